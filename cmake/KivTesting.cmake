@@ -1,0 +1,35 @@
+# GoogleTest is built from Debian's sources so that the same tests also build for MinGW.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+
+include(GoogleTest)
+
+if(CMAKE_CROSSCOMPILING AND WIN32)
+  set(KIV_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+  configure_file("${CMAKE_SOURCE_DIR}/scripts/wine-run.in" "${CMAKE_BINARY_DIR}/wine-run"
+                 @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine-run")
+endif()
+
+# kiv_add_test(NAME SOURCES... LIBS ... [LABELS ...])
+# Natively every test case is its own CTest test; under Wine one process per executable keeps the
+# run short, since each Wine start costs about a second.
+function(kiv_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main kiv_warnings)
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+  target_compile_definitions(${name} PRIVATE
+                             KIV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+  set(labels ${ARG_LABELS})
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name})
+    list(APPEND labels windows)
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 600)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}")
+  endif()
+endfunction()

@@ -1,0 +1,35 @@
+// Fixed byte constants of the package format. The runtime and the packaging tool both read them
+// from here, so a package written by one is understood by the other; changing any value makes
+// every existing package unreadable.
+#pragma once
+
+#include <cstdint>
+
+// Byte i of a scrambled field of length n is XORed with the low byte of
+// (n + KIV_SCRAMBLE_MULTIPLIER * i + addend), the addend chosen by the field's kind.
+inline constexpr std::uint8_t KIV_SCRAMBLE_MULTIPLIER = 0x1D;
+inline constexpr std::uint8_t KIV_SCRAMBLE_STRING = 0x5B;
+inline constexpr std::uint8_t KIV_SCRAMBLE_SWF = 0xA7;
+inline constexpr std::uint8_t KIV_SCRAMBLE_BINARY = 0x3C;
+inline constexpr std::uint8_t KIV_SCRAMBLE_SPLASH = 0xC2;
+inline constexpr std::uint8_t KIV_SCRAMBLE_ICON = 0x71;
+// Scrambles the 4-byte length field of an enciphered movie file.
+inline constexpr std::uint8_t KIV_SCRAMBLE_LENGTH = 0x96;
+
+namespace kiv::format {
+
+// Low byte of the key for position `index` in a scrambled field of `length` bytes.
+constexpr std::uint8_t ScrambleKey(std::uint32_t length, std::uint32_t index, std::uint8_t addend)
+{
+    return static_cast<std::uint8_t>(length + KIV_SCRAMBLE_MULTIPLIER * index + addend);
+}
+
+// XORs `data` in place; scrambling and unscrambling are the same operation.
+inline void ScrambleBytes(std::uint8_t* data, std::uint32_t length, std::uint8_t addend)
+{
+    for (std::uint32_t i = 0; i < length; ++i) {
+        data[i] ^= ScrambleKey(length, i, addend);
+    }
+}
+
+}  // namespace kiv::format
