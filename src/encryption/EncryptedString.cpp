@@ -1,0 +1,196 @@
+#include "encryption/EncryptedString.h"
+
+#include "BuildSettings.h"
+#include "encryption/Encryption.h"
+#include "encryption/FileSpace.h"
+#include "encryption/SecureWipe.h"
+#include "system/SysFile.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int kKindCipher = 1;
+
+int PaddedLength(std::size_t plainBytes)
+{
+    const std::size_t block = Encryption::kBlockSize;
+    return static_cast<int>((plainBytes + block - 1) / block * block);
+}
+
+void EncipherInPlace(unsigned char* data, int length)
+{
+    Encryption cipher;
+    cipher.Open(kiv::settings::kStringPassphrase);
+    cipher.EncryptStrong(data, length);
+}
+
+void AppendLittleEndian(std::vector<unsigned char>& bytes, std::uint32_t unit, unsigned size)
+{
+    for (unsigned i = 0; i < size; ++i) {
+        bytes.push_back(static_cast<unsigned char>(unit >> (8 * i)));
+    }
+}
+
+bool IsScalarValue(char32_t c)
+{
+    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
+
+} // namespace
+
+CEncryptedString::~CEncryptedString()
+{
+    Release();
+}
+
+CEncryptedString::CEncryptedString(const CEncryptedString& other)
+{
+    SetCipher(other.m_pCipher, other.m_cipherLength);
+}
+
+CEncryptedString& CEncryptedString::operator=(const CEncryptedString& other)
+{
+    if (this != &other) {
+        SetCipher(other.m_pCipher, other.m_cipherLength);
+    }
+    return *this;
+}
+
+void CEncryptedString::Release()
+{
+    delete[] m_pCipher;
+    m_pCipher = nullptr;
+    m_cipherLength = 0;
+}
+
+void CEncryptedString::Adopt(unsigned char* pCipher, int length)
+{
+    Release();
+    m_pCipher = pCipher;
+    m_cipherLength = length;
+}
+
+void CEncryptedString::SetCipher(const unsigned char* pCipher, int length)
+{
+    if (pCipher == nullptr || length <= 0) {
+        Release();
+        return;
+    }
+    unsigned char* copy = new unsigned char[length];
+    std::memcpy(copy, pCipher, length);
+    Adopt(copy, length);
+}
+
+void CEncryptedString::SetString(const std::wstring& str)
+{
+    if (str.empty() || str.size() >= (INT_MAX - Encryption::kBlockSize) / sizeof(wchar_t) - 1) {
+        return;
+    }
+    const std::size_t plainBytes = (str.size() + 1) * sizeof(wchar_t);
+    const int length = PaddedLength(plainBytes);
+    unsigned char* buffer = new unsigned char[length];
+    std::memset(buffer, 0, length);
+    std::memcpy(buffer, str.data(), str.size() * sizeof(wchar_t));
+    EncipherInPlace(buffer, length);
+    Adopt(buffer, length);
+}
+
+std::wstring CEncryptedString::GetString() const
+{
+    if (m_pCipher == nullptr || m_cipherLength <= 0 ||
+        m_cipherLength % Encryption::kBlockSize != 0) {
+        return std::wstring();
+    }
+    unsigned char* plain = new unsigned char[m_cipherLength];
+    std::memcpy(plain, m_pCipher, m_cipherLength);
+    {
+        Encryption cipher;
+        cipher.Open(kiv::settings::kStringPassphrase);
+        cipher.DecryptStrong(plain, m_cipherLength);
+    }
+
+    const std::size_t units = m_cipherLength / sizeof(wchar_t);
+    std::size_t count = 0;
+    wchar_t unit = 0;
+    for (; count < units; ++count) {
+        std::memcpy(&unit, plain + count * sizeof(wchar_t), sizeof(wchar_t));
+        if (unit == 0) {
+            break;
+        }
+    }
+    std::wstring text(count, L'\0');
+    if (count > 0) {
+        std::memcpy(&text[0], plain, count * sizeof(wchar_t));
+    }
+    kiv::encryption::SecureWipe(plain, m_cipherLength);
+    delete[] plain;
+    return text;
+}
+
+bool CEncryptedString::Read(unsigned /*reserved*/, CSysFile& file)
+{
+    int kind = 0;
+    if (!file.ReadInt(kind)) {
+        return false;
+    }
+    if (kind != kKindCipher) {
+        std::wstring text;
+        if (!file.ReadString(text, true)) {
+            return false;
+        }
+        SetString(text);
+        kiv::encryption::SecureWipe(&text[0], text.size() * sizeof(wchar_t));
+        return true;
+    }
+
+    int count = 0;
+    if (!file.ReadInt(count)) {
+        return false;
+    }
+    if (count <= 0) {
+        Release();
+        return true;
+    }
+    // A count from a damaged or hostile file must not decide how much memory we take.
+    if (kiv::encryption::BytesLeftInFile(file) < count) {
+        return false;
+    }
+    unsigned char* buffer = new unsigned char[count];
+    if (file.Read(buffer, count) != count) {
+        delete[] buffer;
+        return false;
+    }
+    Adopt(buffer, count);
+    return true;
+}
+
+std::vector<unsigned char> CEncryptedString::Encipher(const std::u32string& text,
+                                                      unsigned wideCharSize)
+{
+    std::vector<unsigned char> bytes;
+    if (text.empty() || (wideCharSize != 2 && wideCharSize != 4)) {
+        return bytes;
+    }
+    for (char32_t c : text) {
+        if (!IsScalarValue(c)) {
+            return std::vector<unsigned char>();
+        }
+        if (wideCharSize == 4 || c < 0x10000) {
+            AppendLittleEndian(bytes, c, wideCharSize);
+        } else {
+            const std::uint32_t offset = c - 0x10000;
+            AppendLittleEndian(bytes, 0xD800 + (offset >> 10), 2);
+            AppendLittleEndian(bytes, 0xDC00 + (offset & 0x3FF), 2);
+        }
+    }
+    AppendLittleEndian(bytes, 0, wideCharSize);
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX - Encryption::kBlockSize)) {
+        return std::vector<unsigned char>();
+    }
+    bytes.resize(PaddedLength(bytes.size()), 0);
+    EncipherInPlace(bytes.data(), static_cast<int>(bytes.size()));
+    return bytes;
+}

@@ -1,0 +1,45 @@
+// A text kept enciphered in memory for as long as it lives: global and secure variables of the
+// package. It is deciphered only into a short-lived copy when asked for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CSysFile;
+
+class CEncryptedString
+{
+public:
+    CEncryptedString() = default;
+    ~CEncryptedString();
+    CEncryptedString(const CEncryptedString& other);
+    CEncryptedString& operator=(const CEncryptedString& other);
+
+    // An empty text leaves the current content as it is.
+    void SetString(const std::wstring& str);
+    // Empty when there is no content or the cipher cannot be a whole number of blocks.
+    std::wstring GetString() const;
+
+    // Encrypted-string record: int32 kind; kind 1 → blob of ciphertext as kept in memory, any
+    // other kind → scrambled string, enciphered here. False on a short read.
+    bool Read(unsigned reserved, CSysFile& file);
+
+    // The ciphertext the runtime of another flavour keeps for `text`: UTF-16 units (surrogate
+    // pairs for characters beyond the BMP) when wideCharSize is 2, UTF-32 when it is 4, both
+    // little-endian as on the x86 targets. Empty for an empty text, an unsupported size, or a
+    // character that is not a Unicode scalar value.
+    static std::vector<unsigned char> Encipher(const std::u32string& text, unsigned wideCharSize);
+
+    const unsigned char* GetCipher() const { return m_pCipher; }
+    int GetCipherLength() const { return m_cipherLength; }
+    // Takes a copy of already enciphered bytes; a null or non-positive length empties the string.
+    void SetCipher(const unsigned char* pCipher, int length);
+
+private:
+    void Release();
+    // Takes ownership of an array-allocated buffer.
+    void Adopt(unsigned char* pCipher, int length);
+
+    unsigned char* m_pCipher = nullptr;
+    int m_cipherLength = 0;
+};

@@ -1,0 +1,69 @@
+// A file with the primitive encodings of the package format: little-endian numbers, bools as
+// int32, strings as an int32 byte count followed by UTF-8 bytes (optionally scrambled).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class CSysFile
+{
+public:
+    enum SEEK_FLAGS { KIV_SEEK_START = 0, KIV_SEEK_CURRENT = 1, KIV_SEEK_END = 2 };
+
+    CSysFile();
+    // Wraps a stream opened elsewhere; Close() leaves it open.
+    explicit CSysFile(FILE* fp);
+    ~CSysFile();
+    CSysFile(const CSysFile&) = delete;
+    CSysFile& operator=(const CSysFile&) = delete;
+
+    void OpenFromHandle(FILE* fp);
+    // strFlags is a standard open mode ("rb", "wb", "wb+", "r"...).
+    bool Open(const std::wstring& strName, const std::wstring& strFlags);
+    void Close();
+    bool IsOpen() const;
+    FILE* GetHandle() const;
+
+    int Read(void* pv, int length);
+    int Write(const void* pv, int length);
+
+    bool ReadChar(char& ch);
+    bool ReadShort(short& sh);
+    bool ReadInt(int& i);
+    bool ReadUInt(unsigned int& ui);
+    // True only for a stored 1; any other value reads as false.
+    bool ReadBool(bool& b);
+    bool WriteChar(char ch);
+    bool WriteShort(short sh);
+    bool WriteInt(int i);
+    bool WriteUInt(unsigned int ui);
+    bool WriteBool(bool b);
+
+    // Wide-text strings, stored as UTF-8.
+    bool ReadString(std::wstring& str, bool bDecrypt);
+    bool WriteString(const std::wstring& str, bool bEncrypt);
+    // The same wire format with the UTF-8 bytes as they are, for writers that produce text for a
+    // flavour other than their own.
+    bool ReadStringUTF8(std::string& bytes, bool bDecrypt);
+    bool WriteStringUTF8(const std::string& bytes, bool bEncrypt);
+
+    // Returns the new position from the start, or -1; origin is one of SEEK_FLAGS.
+    int Seek(int offset, int origin);
+
+    // One line of at most 2047 wide characters, line end kept.
+    bool ReadStringTextMode(std::wstring& str);
+    bool WriteStringTextMode(const std::wstring& str);
+
+    // Reads a whole file into a new[] buffer the caller deletes.
+    static bool ReadToRamFromDisk(const std::wstring& strName, unsigned char** pp, int& length);
+    // Creates or truncates the file and writes the bytes; true only when all were written.
+    static bool WriteFromRamToDisk(const std::wstring& strName, const void* pv, int length);
+
+private:
+    // Bytes between the current position and the end, or -1 when the stream cannot tell.
+    long RemainingBytes();
+    bool ReadCountedBytes(int count, std::string& bytes);
+
+    FILE* m_fp;
+    bool m_bDeleteHandle;
+};

@@ -1,0 +1,217 @@
+#include "system/SysStringHelper.h"
+
+#include "system/ConvertUTF.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cwchar>
+#include <cwctype>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+// The platform's wide code unit as the converter sees it.
+using WideUnit = std::conditional_t<sizeof(wchar_t) == 2, UTF16, UTF32>;
+
+static_assert(sizeof(WideUnit) == sizeof(wchar_t), "wide text is UTF-16 or UTF-32");
+
+// Overloads pick the converter for the platform's unit width.
+[[maybe_unused]] ConversionResult WideToUTF8(const UTF16** source, const UTF16* sourceEnd,
+                                             UTF8** target, UTF8* targetEnd)
+{
+    return ConvertUTF16toUTF8(source, sourceEnd, target, targetEnd, strictConversion);
+}
+
+[[maybe_unused]] ConversionResult WideToUTF8(const UTF32** source, const UTF32* sourceEnd,
+                                             UTF8** target, UTF8* targetEnd)
+{
+    return ConvertUTF32toUTF8(source, sourceEnd, target, targetEnd, strictConversion);
+}
+
+[[maybe_unused]] ConversionResult UTF8ToWide(const UTF8** source, const UTF8* sourceEnd,
+                                             UTF16** target, UTF16* targetEnd)
+{
+    return ConvertUTF8toUTF16(source, sourceEnd, target, targetEnd, lenientConversion);
+}
+
+[[maybe_unused]] ConversionResult UTF8ToWide(const UTF8** source, const UTF8* sourceEnd,
+                                             UTF32** target, UTF32* targetEnd)
+{
+    return ConvertUTF8toUTF32(source, sourceEnd, target, targetEnd, lenientConversion);
+}
+
+std::vector<WideUnit> ToUnits(const std::wstring& text)
+{
+    return std::vector<WideUnit>(text.begin(), text.end());
+}
+
+// Converts as far as the strict conversion goes; false when it stopped early.
+bool AppendUTF8(const std::wstring& strWide, std::string& strUTF8)
+{
+    if (strWide.empty()) {
+        return true;
+    }
+    const std::vector<WideUnit> vUnits = ToUnits(strWide);
+    // Four bytes cover one UTF-32 unit; three cover one UTF-16 unit (a pair takes four).
+    std::vector<UTF8> vBytes(vUnits.size() * 4);
+    const WideUnit* source = vUnits.data();
+    UTF8* target = vBytes.data();
+    const ConversionResult result =
+        WideToUTF8(&source, source + vUnits.size(), &target, target + vBytes.size());
+    strUTF8.append(reinterpret_cast<const char*>(vBytes.data()),
+                   static_cast<std::size_t>(target - vBytes.data()));
+    return result == conversionOK;
+}
+
+} // namespace
+
+CSysStringHelper& CSysStringHelper::GetSingleton()
+{
+    static CSysStringHelper instance;
+    return instance;
+}
+
+std::wstring CSysStringHelper::FromUTF8(const std::string& strUTF8) const
+{
+    if (strUTF8.empty()) {
+        return std::wstring();
+    }
+    // Every byte yields at most one unit, so the target never runs out.
+    std::vector<WideUnit> vUnits(strUTF8.size());
+    const UTF8* source = reinterpret_cast<const UTF8*>(strUTF8.data());
+    const UTF8* sourceEnd = source + strUTF8.size();
+    WideUnit* target = vUnits.data();
+    const ConversionResult result = UTF8ToWide(&source, sourceEnd, &target, target + vUnits.size());
+    std::wstring strWide(vUnits.data(), target);
+    if (result == sourceExhausted) {
+        // A character cut off at the end is one more malformed piece.
+        strWide.push_back(static_cast<wchar_t>(0xFFFD));
+    }
+    return strWide;
+}
+
+std::string CSysStringHelper::ToUTF8(const std::wstring& strWide) const
+{
+    std::string strUTF8;
+    if (!AppendUTF8(strWide, strUTF8)) {
+        return std::string();
+    }
+    return strUTF8;
+}
+
+bool CSysStringHelper::NativeToUTF8(const std::wstring& strNative, std::string& strUTF8) const
+{
+    return AppendUTF8(strNative, strUTF8);
+}
+
+bool CSysStringHelper::UTF8ToNative(const std::string& strUTF8, std::wstring& strNative) const
+{
+    strNative = FromUTF8(strUTF8);
+    return true;
+}
+
+void CSysStringHelper::Replace(std::wstring& strResult, const std::wstring& strOld,
+                               const std::wstring& strNew) const
+{
+    if (strOld.empty()) {
+        return;
+    }
+    std::size_t position = strResult.find(strOld);
+    while (position != std::wstring::npos) {
+        strResult.replace(position, strOld.size(), strNew);
+        position = strResult.find(strOld, position + strNew.size());
+    }
+}
+
+bool CSysStringHelper::SplitByDelimiter(const std::wstring& strInput,
+                                        const std::wstring& strDelimiter,
+                                        std::vector<std::wstring>& vStrings,
+                                        bool /*bIncludeEmpties*/) const
+{
+    // Empty pieces are kept whatever the caller asks: positions in split lists carry meaning.
+    if (strDelimiter.empty()) {
+        vStrings.push_back(strInput);
+        return vStrings.size() > 1;
+    }
+    std::size_t start = 0;
+    std::size_t found = strInput.find(strDelimiter);
+    while (found != std::wstring::npos) {
+        vStrings.push_back(strInput.substr(start, found - start));
+        start = found + strDelimiter.size();
+        found = strInput.find(strDelimiter, start);
+    }
+    vStrings.push_back(strInput.substr(start));
+    return vStrings.size() > 1;
+}
+
+bool CSysStringHelper::SplitByDelimiter(const std::wstring& strInput, wchar_t delimiter,
+                                        std::vector<std::wstring>& vStrings,
+                                        bool bIncludeEmpties) const
+{
+    return SplitByDelimiter(strInput, std::wstring(1, delimiter), vStrings, bIncludeEmpties);
+}
+
+std::wstring CSysStringHelper::Join(const std::vector<std::wstring>& vStrings,
+                                    const std::wstring& strJoin) const
+{
+    std::wstring strResult;
+    for (std::size_t i = 0; i < vStrings.size(); ++i) {
+        if (i > 0) {
+            strResult += strJoin;
+        }
+        strResult += vStrings[i];
+    }
+    return strResult;
+}
+
+int CSysStringHelper::ToInt(const std::wstring& str) const
+{
+    std::size_t i = 0;
+    while (i < str.size() && std::iswspace(static_cast<wint_t>(str[i]))) {
+        ++i;
+    }
+    bool bNegative = false;
+    if (i < str.size() && (str[i] == L'-' || str[i] == L'+')) {
+        bNegative = str[i] == L'-';
+        ++i;
+    }
+    // Saturates instead of wrapping: numbers arrive as text from movies and may be anything.
+    long long value = 0;
+    for (; i < str.size() && str[i] >= L'0' && str[i] <= L'9'; ++i) {
+        value = value * 10 + (str[i] - L'0');
+        if (value > static_cast<long long>(INT_MAX) + 1) {
+            value = static_cast<long long>(INT_MAX) + 1;
+        }
+    }
+    if (bNegative) {
+        value = -value;
+    }
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    return static_cast<int>(value);
+}
+
+float CSysStringHelper::ToFloat(const std::wstring& str) const
+{
+    const double value = std::wcstod(str.c_str(), nullptr);
+    if (std::isfinite(value) && std::fabs(value) > static_cast<double>(FLT_MAX)) {
+        return value > 0 ? HUGE_VALF : -HUGE_VALF;
+    }
+    return static_cast<float>(value);
+}
+
+std::wstring CSysStringHelper::FromInt(int i) const
+{
+    const std::string text = std::to_string(i);
+    return std::wstring(text.begin(), text.end());
+}
+
+std::wstring CSysStringHelper::FromFloat(float f) const
+{
+    // to_string formats a float as "%f".
+    const std::string text = std::to_string(f);
+    return std::wstring(text.begin(), text.end());
+}

@@ -1,0 +1,36 @@
+// Conversions between UTF-8 and the platform's wide text (UTF-16 on Windows, UTF-32 elsewhere)
+// and small text utilities.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CSysStringHelper
+{
+public:
+    static CSysStringHelper& GetSingleton();
+
+    // Malformed UTF-8 becomes U+FFFD.
+    std::wstring FromUTF8(const std::string& strUTF8) const;
+    // Empty when the wide text holds something that has no UTF-8 form (a lone surrogate).
+    std::string ToUTF8(const std::wstring& strWide) const;
+    // Appends to strUTF8; stops at the first unconvertible character and returns false, keeping
+    // what was appended before it.
+    bool NativeToUTF8(const std::wstring& strNative, std::string& strUTF8) const;
+    bool UTF8ToNative(const std::string& strUTF8, std::wstring& strNative) const;
+
+    void Replace(std::wstring& strResult, const std::wstring& strOld,
+                 const std::wstring& strNew) const;
+    // Appends the pieces between delimiters (empty pieces always kept); true when vStrings then
+    // holds more than one element.
+    bool SplitByDelimiter(const std::wstring& strInput, const std::wstring& strDelimiter,
+                          std::vector<std::wstring>& vStrings, bool bIncludeEmpties) const;
+    bool SplitByDelimiter(const std::wstring& strInput, wchar_t delimiter,
+                          std::vector<std::wstring>& vStrings, bool bIncludeEmpties) const;
+    std::wstring Join(const std::vector<std::wstring>& vStrings, const std::wstring& strJoin) const;
+
+    int ToInt(const std::wstring& str) const;
+    float ToFloat(const std::wstring& str) const;
+    std::wstring FromInt(int i) const;
+    std::wstring FromFloat(float f) const;
+};

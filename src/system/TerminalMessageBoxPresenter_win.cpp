@@ -1,0 +1,10 @@
+#include "system/TerminalMessageBoxPresenter.h"
+
+#include <io.h>
+
+#include <cstdio>
+
+bool IsStdinInteractive()
+{
+    return _isatty(_fileno(stdin)) != 0;
+}
