@@ -32,4 +32,4 @@ inline void ScrambleBytes(std::uint8_t* data, std::uint32_t length, std::uint8_t
     }
 }
 
-}  // namespace kiv::format
+} // namespace kiv::format
