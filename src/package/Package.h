@@ -1,0 +1,77 @@
+// The package: application settings, forms, modules, Library files and variables, read into
+// memory once at start-up.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+class CSysFile;
+class CEncryptedString;
+class CPackageBinary;
+class CPackageForm;
+
+class CPackage
+{
+public:
+    // The newest package version this reader knows; newer ones are read as this one.
+    static constexpr int kNewestVersion = 11;
+
+    CPackage() = default;
+    ~CPackage();
+    CPackage(const CPackage&) = delete;
+    CPackage& operator=(const CPackage&) = delete;
+
+    // Reads one package record from the file's current position (the first argument carries
+    // nothing). Starts from an empty package; on failure the members read so far stay filled in.
+    bool Read(unsigned, CSysFile& file);
+
+    // Lookups by exact name; null when absent. The package keeps ownership.
+    CPackageBinary* FindFile(const std::wstring& name) const;
+    CEncryptedString* FindSecureVar(const std::wstring& name) const;
+    CEncryptedString* FindGlobalVar(const std::wstring& name) const;
+
+    // Appends a form record; the package takes ownership.
+    void AddForm(CPackageForm* form);
+
+    // New buffers (array-allocated, the caller frees) with the inflated image; false when there
+    // is no image data or it does not inflate.
+    bool UnpackSplashToRam(unsigned char** pp, int& length) const;
+    bool UnpackTrayIconToRam(unsigned char** pp, int& length) const;
+
+    // Frees every record and buffer, empties the lists and maps and resets the settings.
+    void Close();
+
+    int m_packageVersion = 0; // as stored, for inspection only
+    int m_projectType = 0;    // 0 application, 1 screensaver, 2 kiosk
+    std::wstring m_strTitle;
+    std::wstring m_strReserved1;
+    bool m_bTrayIcon = false;
+    bool m_bTaskbarButton = false;
+    bool m_bSplash = false;
+    std::wstring m_strReserved2;
+    int m_splashWidth = 0;
+    int m_splashHeight = 0;
+    int m_splashTime = 0;
+    std::vector<CPackageForm*> m_vPackageForms;
+    std::vector<CPackageBinary*> m_vModules;
+    std::map<std::wstring, CEncryptedString*> m_mSecureVars;
+    std::map<std::wstring, CPackageBinary*> m_mFiles;
+    std::vector<CEncryptedString*> m_vReservedStrings;
+    // Not consulted by the runtime; kept for inspection.
+    int m_reservedNumbers[4] = {0, 0, 0, 0};
+    bool m_bReservedFlag = false;
+    std::wstring m_strReserved3;
+    int m_reservedAfterPassword = 0;
+    bool m_bPassword = false;
+    int m_splashLength = 0; // stored (compressed) byte count
+    int m_splashSize = 0;   // inflated byte count
+    unsigned char* m_pSplash = nullptr;
+    std::wstring m_strPassword;
+    int m_trayIconLength = 0;
+    int m_trayIconSize = 0;
+    unsigned char* m_pTrayIcon = nullptr;
+    std::map<std::wstring, CEncryptedString*> m_mGlobalVars;
+    std::wstring m_strText[7];
+    bool m_bReserved = false;
+};

@@ -1,0 +1,24 @@
+// One embedded file of the package: an extension module or a Library file.
+#pragma once
+
+class CSysFile;
+
+class CPackageBinary
+{
+public:
+    CPackageBinary() = default;
+    ~CPackageBinary();
+    CPackageBinary(const CPackageBinary&) = delete;
+    CPackageBinary& operator=(const CPackageBinary&) = delete;
+
+    // Reads one binary record from the file's current position; the first argument carries nothing.
+    bool Read(unsigned, CSysFile& file);
+    // A new buffer (array-allocated, the caller frees) with the unscrambled bytes; false when the
+    // entry holds no data.
+    bool UnPackDataAndDecrypt(unsigned char** pp, int& length) const;
+    void Release();
+
+    unsigned char* m_pData = nullptr; // scrambled, as stored
+    int m_length = 0;
+    int m_recordVersion = 0; // as read, for inspection only
+};

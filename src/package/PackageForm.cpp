@@ -1,0 +1,169 @@
+#include "package/PackageForm.h"
+
+#include "package/BlobIo.h"
+#include "system/FormatConstants.h"
+#include "system/SysFile.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int kSwfVersionOffset = 3;
+
+std::uint8_t SwfVersionKey(int swfLength)
+{
+    return kiv::format::ScrambleKey(static_cast<std::uint32_t>(swfLength), kSwfVersionOffset,
+                                    KIV_SCRAMBLE_SWF);
+}
+
+} // namespace
+
+CPackageForm::~CPackageForm()
+{
+    Release();
+}
+
+bool CPackageForm::Read(unsigned, CSysFile& file)
+{
+    using kiv::package::ReadBlob;
+    using kiv::package::ReadBytes;
+    Release();
+
+    if (!file.ReadInt(m_recordVersion)) {
+        return false;
+    }
+    const int f = m_recordVersion;
+    bool ok = file.ReadString(m_strName, true) && file.ReadBool(m_bCentre) && file.ReadInt(m_x) &&
+              file.ReadInt(m_y) && file.ReadInt(m_sizeUnit) && file.ReadInt(m_width) &&
+              file.ReadInt(m_height) && file.ReadInt(m_kind) && file.ReadInt(m_style) &&
+              file.ReadBool(m_bMaximiseButton) && file.ReadBool(m_bMinimiseButton) &&
+              file.ReadBool(m_bCloseButton) && file.ReadInt(m_startState) &&
+              file.ReadBool(m_bScale) && file.ReadBool(m_bKeepAspect) &&
+              file.ReadBool(m_bVisible) && file.ReadBool(m_bTopmost) && file.ReadInt(m_reserved1) &&
+              file.ReadInt(m_reserved2) && file.ReadInt(m_alpha) && file.ReadInt(m_fadeDelay) &&
+              file.ReadInt(m_fadeIn) && file.ReadInt(m_fadeOut) &&
+              file.ReadString(m_strReserved, true) && file.ReadBool(m_bEscapeCloses) &&
+              file.ReadBool(m_bAltF4Closes) && ReadBlob(file, m_pSwf, m_swfLength);
+    if (ok && f > 1) {
+        ok = file.ReadInt(m_maskLength) && file.ReadInt(m_maskSize);
+        if (ok && m_maskLength > 0) {
+            ok = ReadBytes(file, m_maskLength, m_pMask);
+        }
+        if (m_pMask == nullptr) {
+            m_maskLength = 0;
+        }
+    }
+    if (ok && f > 2) {
+        ok = file.ReadUInt(m_backgroundColour);
+    }
+    if (ok && f > 3) {
+        ok = file.ReadBool(m_bHideCaption);
+    }
+    if (ok && f > 4) {
+        ok = file.ReadInt(m_leftMouse) && file.ReadInt(m_middleMouse) && file.ReadInt(m_rightMouse);
+    }
+    if (ok && f > 5) {
+        ok = file.ReadString(m_strWindowTitle, true);
+    }
+    if (ok && f > 6) {
+        ok = file.ReadInt(m_positionUnit);
+    }
+    if (ok && f > 7) {
+        ok = ReadBlob(file, m_pPreview, m_previewLength) && ReadBlob(file, m_pExtra, m_extraLength);
+    }
+    if (ok && f > 8) {
+        ok = file.ReadBool(m_bClip) && file.ReadUInt(m_clipColour);
+    }
+    if (ok && f > 9) {
+        ok = file.ReadInt(m_clipWidth) && file.ReadInt(m_clipHeight);
+    }
+    return ok;
+}
+
+bool CPackageForm::UnpackSWF(const std::wstring& strPath) const
+{
+    std::unique_ptr<unsigned char[]> movie(
+        kiv::package::UnscrambledCopy(m_pSwf, m_swfLength, KIV_SCRAMBLE_SWF));
+    if (!movie) {
+        return false;
+    }
+    return CSysFile::WriteFromRamToDisk(strPath, movie.get(), m_swfLength);
+}
+
+bool CPackageForm::UnpackSWFToRam(unsigned char** pp, int& length) const
+{
+    unsigned char* movie = kiv::package::UnscrambledCopy(m_pSwf, m_swfLength, KIV_SCRAMBLE_SWF);
+    if (pp == nullptr || movie == nullptr) {
+        delete[] movie;
+        return false;
+    }
+    *pp = movie;
+    length = m_swfLength;
+    return true;
+}
+
+bool CPackageForm::UnpackPreviewToRam(unsigned char** pp, int& length) const
+{
+    unsigned char* movie =
+        kiv::package::UnscrambledCopy(m_pPreview, m_previewLength, KIV_SCRAMBLE_SWF);
+    if (pp == nullptr || movie == nullptr) {
+        delete[] movie;
+        return false;
+    }
+    *pp = movie;
+    length = m_previewLength;
+    return true;
+}
+
+bool CPackageForm::UnpackMaskToRam(unsigned char** pp, int& length) const
+{
+    return kiv::package::InflateScrambled(m_pMask, m_maskLength, m_maskSize, KIV_SCRAMBLE_SWF, pp,
+                                          length);
+}
+
+bool CPackageForm::PackSWF(const std::wstring& strPath)
+{
+    delete[] m_pSwf;
+    m_pSwf = nullptr;
+    m_swfLength = 0;
+    unsigned char* movie = nullptr;
+    int length = 0;
+    if (!CSysFile::ReadToRamFromDisk(strPath, &movie, length)) {
+        return false;
+    }
+    if (length <= 0) {
+        delete[] movie;
+        return true;
+    }
+    kiv::format::ScrambleBytes(movie, static_cast<std::uint32_t>(length), KIV_SCRAMBLE_SWF);
+    m_pSwf = movie;
+    m_swfLength = length;
+    return true;
+}
+
+int CPackageForm::GetSWFVersion() const
+{
+    if (m_pSwf == nullptr || m_swfLength <= kSwfVersionOffset) {
+        return 0;
+    }
+    return m_pSwf[kSwfVersionOffset] ^ SwfVersionKey(m_swfLength);
+}
+
+void CPackageForm::SetSWFVersion(int version)
+{
+    if (m_pSwf == nullptr || m_swfLength <= kSwfVersionOffset) {
+        return;
+    }
+    m_pSwf[kSwfVersionOffset] =
+        static_cast<unsigned char>(static_cast<std::uint8_t>(version) ^ SwfVersionKey(m_swfLength));
+}
+
+void CPackageForm::Release()
+{
+    delete[] m_pSwf;
+    delete[] m_pMask;
+    delete[] m_pPreview;
+    delete[] m_pExtra;
+    m_pSwf = m_pMask = m_pPreview = m_pExtra = nullptr;
+    m_swfLength = m_maskLength = m_maskSize = m_previewLength = m_extraLength = 0;
+}

@@ -1,0 +1,84 @@
+// One form record of the package: a window's settings and its movie.
+#pragma once
+
+#include <string>
+
+class CSysFile;
+
+class CPackageForm
+{
+public:
+    CPackageForm() = default;
+    ~CPackageForm();
+    CPackageForm(const CPackageForm&) = delete;
+    CPackageForm& operator=(const CPackageForm&) = delete;
+
+    // Frees the current buffers, then reads one form record; the first argument carries nothing.
+    bool Read(unsigned, CSysFile& file);
+
+    // Writes the unscrambled movie to strPath; the record keeps its scrambled copy.
+    bool UnpackSWF(const std::wstring& strPath) const;
+    // New buffers (array-allocated, the caller frees). False when there is nothing to unpack.
+    bool UnpackSWFToRam(unsigned char** pp, int& length) const;
+    bool UnpackPreviewToRam(unsigned char** pp, int& length) const;
+    // Unscrambles and inflates the mask to m_maskSize bytes.
+    bool UnpackMaskToRam(unsigned char** pp, int& length) const;
+    // Replaces the movie with the file strPath; on failure the old movie is already gone.
+    bool PackSWF(const std::wstring& strPath);
+
+    // Byte 3 of the movie header, unscrambled on the fly; 0 when the movie is shorter than 4 bytes.
+    int GetSWFVersion() const;
+    // Stores `version` into byte 3, scrambled; does nothing without a movie header.
+    void SetSWFVersion(int version);
+
+    // Frees the movie, mask, preview and extra buffers.
+    void Release();
+
+    int m_recordVersion = 0; // as read, for inspection only
+    std::wstring m_strName;
+    bool m_bCentre = false;
+    int m_x = 0;
+    int m_y = 0;
+    int m_sizeUnit = 0;
+    int m_width = 0;
+    int m_height = 0;
+    int m_kind = 0;
+    int m_style = 0;
+    bool m_bMaximiseButton = false;
+    bool m_bMinimiseButton = false;
+    bool m_bCloseButton = false;
+    int m_startState = 0;
+    bool m_bScale = false;
+    bool m_bKeepAspect = false;
+    bool m_bVisible = false;
+    bool m_bTopmost = false;
+    int m_reserved1 = 0;
+    int m_reserved2 = 0;
+    int m_alpha = 0;
+    int m_fadeDelay = 0;
+    int m_fadeIn = 0;
+    int m_fadeOut = 0;
+    std::wstring m_strReserved;
+    bool m_bEscapeCloses = false;
+    bool m_bAltF4Closes = false;
+    unsigned char* m_pSwf = nullptr; // scrambled, as stored
+    int m_swfLength = 0;
+    int m_maskLength = 0; // stored (compressed) byte count
+    int m_maskSize = 0;   // inflated byte count
+    unsigned char* m_pMask = nullptr;
+    unsigned int m_backgroundColour = 0; // 0x00BBGGRR
+    bool m_bHideCaption = true;
+    int m_leftMouse = 0;
+    int m_middleMouse = 0;
+    int m_rightMouse = 0;
+    std::wstring m_strWindowTitle = L"form";
+    int m_positionUnit = 0;
+    unsigned char* m_pPreview = nullptr;
+    int m_previewLength = 0;
+    unsigned char* m_pExtra = nullptr;
+    int m_extraLength = 0;
+    bool m_bClip = false;
+    unsigned int m_clipColour = 0; // 0x00BBGGRR
+    int m_clipWidth = 0;
+    int m_clipHeight = 0;
+};

@@ -1,0 +1,155 @@
+// Unpacking movies and compressed images, and the movie header's version byte.
+#include "PackageTestSupport.h"
+
+#include "package/PackageForm.h"
+
+#include <memory>
+
+namespace kiv::package::test {
+namespace {
+
+using Unpacker = bool (CPackage::*)(unsigned char**, int&) const;
+
+Bytes Take(unsigned char* data, int length)
+{
+    std::unique_ptr<unsigned char[]> owned(data);
+    return Bytes(data, data + length);
+}
+
+TEST_F(PackageTest, SwfVersionIsReadAndChangedInPlace)
+{
+    PackageSource source;
+    FormSource form;
+    form.swf = MakeMovie(5000, 6);
+    source.forms = {form};
+    CPackage package;
+    RoundTrip(source, package);
+    CPackageForm& read = *package.m_vPackageForms.at(0);
+    const Bytes stored(read.m_pSwf, read.m_pSwf + read.m_swfLength);
+
+    EXPECT_EQ(read.GetSWFVersion(), 6);
+    // Reading the version must not unscramble the stored copy.
+    EXPECT_EQ(Bytes(read.m_pSwf, read.m_pSwf + read.m_swfLength), stored);
+
+    read.SetSWFVersion(8);
+    EXPECT_EQ(read.GetSWFVersion(), 8);
+    const std::filesystem::path out = PathOf("movie.swf");
+    ASSERT_TRUE(read.UnpackSWF(out.wstring()));
+    Bytes expected = form.swf;
+    expected[3] = 8;
+    EXPECT_EQ(ReadAll(out), expected);
+
+    unsigned char* data = nullptr;
+    int length = 0;
+    ASSERT_TRUE(read.UnpackSWFToRam(&data, length));
+    EXPECT_EQ(Take(data, length), expected);
+}
+
+TEST_F(PackageTest, PackSwfReplacesTheMovie)
+{
+    PackageSource source;
+    source.forms = {FormSource{}};
+    source.forms[0].swf = MakeMovie(100, 9);
+    CPackage package;
+    RoundTrip(source, package);
+    CPackageForm& form = *package.m_vPackageForms.at(0);
+
+    const Bytes replacement = MakeMovie(777, 7, 5);
+    WriteAll(PathOf("new.swf"), replacement);
+    ASSERT_TRUE(form.PackSWF(PathOf("new.swf").wstring()));
+    EXPECT_EQ(form.GetSWFVersion(), 7);
+    unsigned char* data = nullptr;
+    int length = 0;
+    ASSERT_TRUE(form.UnpackSWFToRam(&data, length));
+    EXPECT_EQ(Take(data, length), replacement);
+
+    EXPECT_FALSE(form.PackSWF(PathOf("missing.swf").wstring()));
+    EXPECT_EQ(form.m_pSwf, nullptr);
+    EXPECT_EQ(form.m_swfLength, 0);
+}
+
+TEST_F(PackageTest, MaskAndPreviewUnpack)
+{
+    PackageSource source;
+    FormSource form;
+    form.mask = Incompressible(300);
+    form.mask.resize(900, 0);
+    form.preview = MakeMovie(64, 8);
+    source.forms = {form};
+    CPackage package;
+    RoundTrip(source, package);
+    const CPackageForm& read = *package.m_vPackageForms.at(0);
+
+    unsigned char* data = nullptr;
+    int length = 0;
+    ASSERT_TRUE(read.UnpackMaskToRam(&data, length));
+    EXPECT_EQ(Take(data, length), form.mask);
+    ASSERT_TRUE(read.UnpackPreviewToRam(&data, length));
+    EXPECT_EQ(Take(data, length), form.preview);
+}
+
+struct ImageCase
+{
+    const char* name;
+    Bytes PackageSource::*image;
+    Unpacker unpack;
+};
+
+class ImageTest : public PackageTest, public ::testing::WithParamInterface<ImageCase>
+{
+};
+
+TEST_P(ImageTest, ImageThatDoesNotCompressStillUnpacks)
+{
+    PackageSource source;
+    source.*GetParam().image = Incompressible(2000);
+    CPackage package;
+    RoundTrip(source, package);
+    unsigned char* data = nullptr;
+    int length = 0;
+    ASSERT_TRUE((package.*GetParam().unpack)(&data, length));
+    EXPECT_EQ(Take(data, length), source.*GetParam().image);
+}
+
+TEST_P(ImageTest, CorruptedStreamDoesNotUnpack)
+{
+    PackageSource source;
+    source.*GetParam().image = Bytes(4000, 'x');
+    CPackage package;
+    RoundTrip(source, package);
+    unsigned char* stored =
+        GetParam().image == &PackageSource::splashImage ? package.m_pSplash : package.m_pTrayIcon;
+    ASSERT_NE(stored, nullptr);
+    stored[0] ^= 0xFF; // breaks the zlib header
+    unsigned char* data = nullptr;
+    int length = -1;
+    EXPECT_FALSE((package.*GetParam().unpack)(&data, length));
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(length, -1);
+}
+
+TEST_P(ImageTest, InflatedSizeBeyondAnyDeflateRatioIsRefused)
+{
+    PackageSource source;
+    source.*GetParam().image = Bytes(100, 'x');
+    CPackage package;
+    RoundTrip(source, package);
+    int& size = GetParam().image == &PackageSource::splashImage ? package.m_splashSize
+                                                                : package.m_trayIconSize;
+    size = 0x7FFFFFFF;
+    unsigned char* data = nullptr;
+    int length = 0;
+    EXPECT_FALSE((package.*GetParam().unpack)(&data, length));
+}
+
+INSTANTIATE_TEST_SUITE_P(SplashAndTrayIcon, ImageTest,
+                         ::testing::Values(ImageCase{"splash", &PackageSource::splashImage,
+                                                     &CPackage::UnpackSplashToRam},
+                                           ImageCase{"trayIcon", &PackageSource::trayIconImage,
+                                                     &CPackage::UnpackTrayIconToRam}),
+                         [](const ::testing::TestParamInfo<ImageCase>& testInfo) {
+                             return std::string(testInfo.param.name);
+                         });
+
+} // namespace
+} // namespace kiv::package::test
