@@ -1,0 +1,310 @@
+#include "ToolTestSupport.h"
+
+#include "kivpack/Sha256.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using kiv::tooltest::CScratchDir;
+using kiv::tooltest::ReadBytes;
+using kiv::tooltest::RunKivpack;
+using kiv::tooltest::ToolRun;
+using kiv::tooltest::WriteBytes;
+using kiv::tooltest::WriteText;
+using nlohmann::json;
+
+constexpr char kSecretValue[] = "s3cret-Token-42";
+constexpr char kGlobalValue[] = "Gr\xC3\xBC\xC3\x9F"
+                                "e aus dem Paket";
+constexpr char kPasswordText[] = "open-sesame";
+const std::vector<unsigned char> kMarker = {0x14, 0x09, 0x13, 0x49, 0x49, 0x13, 0x09, 0x14};
+
+std::string Sha(const std::vector<unsigned char>& bytes)
+{
+    return kiv::kivpack::Sha256Hex(bytes.data(), bytes.size());
+}
+
+class KivpackCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_main = kiv::tooltest::MakeMovie(10, 640, 480, true);
+        m_about = kiv::tooltest::MakeMovie(6, 320, 200, false);
+        m_library = {'l', 'i', 'b', 0, 1, 2, 0xFF};
+        m_hostile = {'e', 'v', 'i', 'l'};
+        m_module = std::vector<unsigned char>(3000, 0x5A);
+        m_splash = {'B', 'M', 9, 8, 7, 6, 5, 4, 3, 2, 1};
+        m_tray = {0, 0, 1, 0, 1, 0, 16, 16};
+        WriteBytes(m_scratch.Path() / "in" / "main.swf", m_main);
+        WriteBytes(m_scratch.Path() / "in" / "about.swf", m_about);
+        WriteBytes(m_scratch.Path() / "in" / "lib.bin", m_library);
+        WriteBytes(m_scratch.Path() / "in" / "hostile.txt", m_hostile);
+        WriteBytes(m_scratch.Path() / "in" / "module.kvx", m_module);
+        WriteBytes(m_scratch.Path() / "in" / "splash.bmp", m_splash);
+        WriteBytes(m_scratch.Path() / "in" / "tray.ico", m_tray);
+        WriteText(Manifest(), R"({
+          "title": "Round Trip", "projectType": "screensaver", "taskbarButton": false,
+          "splash": {"image": "splash.bmp", "width": 200, "height": 100, "time": 1500},
+          "trayIcon": {"image": "tray.ico"},
+          "password": {"text": ")" +
+                                  std::string(kPasswordText) + R"("},
+          "texts": ["t0", "t1", "legal", "", "", "", "1.2.3"],
+          "forms": [
+            {"name": "main", "movie": "main.swf", "width": 640, "height": 480,
+             "backgroundColour": "#1E3A5F", "style": "sizeable", "centre": true},
+            {"name": "about", "movie": "about.swf", "recordVersion": 4, "kind": "alpha",
+             "alpha": 200, "hideCaption": false, "preview": "about.swf"}
+          ],
+          "modules": ["module.kvx"],
+          "files": ["lib.bin", {"name": "../../x", "file": "hostile.txt"}],
+          "globalVariables": [{"name": "greeting", "value": ")" +
+                                  std::string(kGlobalValue) + R"("}],
+          "secureVariables": [{"name": "token", "value": ")" +
+                                  std::string(kSecretValue) + R"(", "kind": "enciphered"},
+                              {"name": "plain", "value": "p", "kind": "plain"}]
+        })");
+    }
+
+    std::string Manifest() const { return m_scratch / "in/manifest.json"; }
+
+    json InspectJson(const std::string& file, bool secrets)
+    {
+        std::vector<std::string> args = {"inspect", file, "--json"};
+        if (secrets) {
+            args.push_back("--show-secrets");
+        }
+        const ToolRun run = RunKivpack(args, m_scratch);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return json::parse(run.out, nullptr, false);
+    }
+
+    void ExpectRoundTrip(const json& d, unsigned wideCharSize)
+    {
+        ASSERT_FALSE(d.is_discarded());
+        EXPECT_EQ(d["packageVersion"], 11);
+        EXPECT_EQ(d["projectType"], 1);
+        EXPECT_EQ(d["title"], "Round Trip");
+        EXPECT_EQ(d["taskbarButton"], false);
+        EXPECT_EQ(d["trayIcon"], true);
+        EXPECT_EQ(d["splash"], true);
+        EXPECT_EQ(d["splashWidth"], 200);
+        EXPECT_EQ(d["splashHeight"], 100);
+        EXPECT_EQ(d["splashTime"], 1500);
+        EXPECT_EQ(d["password"], true);
+        EXPECT_EQ(d["passwordText"], kPasswordText);
+        EXPECT_EQ(d["texts"][2], "legal");
+        EXPECT_EQ(d["texts"][6], "1.2.3");
+        EXPECT_EQ(d["splashImage"]["sha256"], Sha(m_splash));
+        EXPECT_EQ(d["trayIconImage"]["sha256"], Sha(m_tray));
+
+        ASSERT_EQ(d["forms"].size(), 2U);
+        const json& main = d["forms"][0];
+        EXPECT_EQ(main["name"], "main");
+        EXPECT_EQ(main["recordVersion"], 10);
+        EXPECT_EQ(main["width"], 640);
+        EXPECT_EQ(main["style"], "sizeable");
+        EXPECT_EQ(main["centre"], true);
+        EXPECT_EQ(main["backgroundColour"], "#1E3A5F");
+        EXPECT_EQ(main["movie"]["swfVersion"], 10);
+        EXPECT_EQ(main["movie"]["length"], m_main.size());
+        EXPECT_EQ(main["movie"]["sha256"], Sha(m_main));
+        EXPECT_EQ(main["movie"]["stageWidth"], 640);
+        const json& about = d["forms"][1];
+        EXPECT_EQ(about["recordVersion"], 4);
+        EXPECT_EQ(about["kind"], "alpha");
+        EXPECT_EQ(about["alpha"], 200);
+        EXPECT_EQ(about["hideCaption"], false);
+        EXPECT_EQ(about["movie"]["swfVersion"], 6);
+        EXPECT_EQ(about["movie"]["sha256"], Sha(m_about));
+        // Fields newer than record version 4 are not written; the reader's defaults show.
+        EXPECT_EQ(about["windowTitle"], "form");
+        EXPECT_TRUE(about["preview"].is_null());
+
+        ASSERT_EQ(d["modules"].size(), 1U);
+        EXPECT_EQ(d["modules"][0]["length"], m_module.size());
+        EXPECT_EQ(d["modules"][0]["sha256"], Sha(m_module));
+        ASSERT_EQ(d["files"].size(), 2U);
+        EXPECT_EQ(d["files"][0]["name"], "../../x");
+        EXPECT_EQ(d["files"][0]["sha256"], Sha(m_hostile));
+        EXPECT_EQ(d["files"][1]["name"], "lib.bin");
+        EXPECT_EQ(d["files"][1]["length"], m_library.size());
+        EXPECT_EQ(d["files"][1]["sha256"], Sha(m_library));
+
+        ASSERT_EQ(d["globalVariables"].size(), 1U);
+        EXPECT_EQ(d["globalVariables"][0]["name"], "greeting");
+        EXPECT_EQ(d["globalVariables"][0]["value"], kGlobalValue);
+        EXPECT_EQ(d["globalVariables"][0]["wideCharSize"], wideCharSize);
+        ASSERT_EQ(d["secureVariables"].size(), 2U);
+        EXPECT_EQ(d["secureVariables"][0]["name"], "plain");
+        EXPECT_EQ(d["secureVariables"][0]["value"], "p");
+        EXPECT_EQ(d["secureVariables"][1]["name"], "token");
+        EXPECT_EQ(d["secureVariables"][1]["value"], kSecretValue);
+    }
+
+    CScratchDir m_scratch;
+    std::vector<unsigned char> m_main, m_about, m_library, m_hostile, m_module, m_splash, m_tray;
+};
+
+TEST_F(KivpackCommandTest, BarePackageRoundTripsThroughInspect)
+{
+    const std::string out = m_scratch / "app.kiv";
+    const ToolRun build = RunKivpack({"build", Manifest(), "-o", out}, m_scratch);
+    ASSERT_EQ(build.exitCode, 0) << build.err;
+    EXPECT_TRUE(build.err.empty()) << build.err; // no progress line off a terminal
+    const json d = InspectJson(out, true);
+    EXPECT_EQ(d["layout"], "bare");
+    EXPECT_EQ(d["packageOffset"], 0);
+    ExpectRoundTrip(d, 2);
+}
+
+TEST_F(KivpackCommandTest, RuntimeOutputIsTheProgramThenMarkerThenPackage)
+{
+    std::vector<unsigned char> program = {'M', 'Z'};
+    program.resize(70000, 0xCC);
+    WriteBytes(m_scratch.Path() / "runner.exe", program);
+    const std::string out = m_scratch / "app.exe";
+    const ToolRun build = RunKivpack(
+        {"build", Manifest(), "-o", out, "--runtime", m_scratch / "runner.exe"}, m_scratch);
+    ASSERT_EQ(build.exitCode, 0) << build.err;
+
+    const auto bytes = ReadBytes(out);
+    ASSERT_GT(bytes.size(), program.size() + kMarker.size());
+    EXPECT_TRUE(std::equal(program.begin(), program.end(), bytes.begin()));
+    EXPECT_TRUE(std::equal(kMarker.begin(), kMarker.end(), bytes.begin() + 70000));
+
+    const json d = InspectJson(out, true);
+    EXPECT_EQ(d["layout"], "runtime");
+    EXPECT_EQ(d["packageOffset"], 70008);
+    ExpectRoundTrip(d, 2);
+}
+
+TEST_F(KivpackCommandTest, RuntimeThatAlreadyCarriesAMarkerIsRefused)
+{
+    std::vector<unsigned char> program = {'M', 'Z', 0, 0};
+    program.insert(program.end(), kMarker.begin(), kMarker.end());
+    WriteBytes(m_scratch.Path() / "packed.exe", program);
+    const ToolRun build = RunKivpack(
+        {"build", Manifest(), "-o", m_scratch / "x.exe", "--runtime", m_scratch / "packed.exe"},
+        m_scratch);
+    EXPECT_EQ(build.exitCode, 1);
+    EXPECT_FALSE(build.err.empty());
+}
+
+TEST_F(KivpackCommandTest, BundleGetsKivDatInItsResources)
+{
+    const std::string app = m_scratch / "Demo.app";
+    const ToolRun build = RunKivpack({"build", Manifest(), "--bundle", app}, m_scratch);
+    ASSERT_EQ(build.exitCode, 0) << build.err;
+    const auto dat = m_scratch.Path() / "Demo.app" / "Contents" / "Resources" / "kiv.dat";
+    ASSERT_TRUE(std::filesystem::is_regular_file(dat));
+
+    const json d = InspectJson(app, true);
+    EXPECT_EQ(d["layout"], "bundle");
+    ExpectRoundTrip(d, 4); // a bundle is the Mac flavour unless the manifest says otherwise
+    EXPECT_EQ(InspectJson(dat.string(), false)["layout"], "bare");
+}
+
+TEST_F(KivpackCommandTest, ExtractWritesTheOriginalBytesInsideTheFolder)
+{
+    const std::string out = m_scratch / "app.kiv";
+    ASSERT_EQ(RunKivpack({"build", Manifest(), "-o", out}, m_scratch).exitCode, 0);
+    const auto dir = m_scratch.Path() / "deep" / "extracted";
+    const ToolRun run = RunKivpack({"extract", out, "-d", dir.string()}, m_scratch);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    EXPECT_EQ(ReadBytes(dir / "form0-main.swf"), m_main);
+    EXPECT_EQ(ReadBytes(dir / "form1-about.swf"), m_about);
+    EXPECT_EQ(ReadBytes(dir / "files" / "lib.bin"), m_library);
+    EXPECT_EQ(ReadBytes(dir / "modules" / "module0.bin"), m_module);
+    EXPECT_EQ(ReadBytes(dir / "splash.bmp"), m_splash);
+    EXPECT_EQ(ReadBytes(dir / "trayicon.ico"), m_tray);
+    // "../../x" must not climb out of the folder.
+    EXPECT_EQ(ReadBytes(dir / "files" / ".._.._x"), m_hostile);
+    EXPECT_FALSE(std::filesystem::exists(m_scratch.Path() / "x"));
+    EXPECT_FALSE(std::filesystem::exists(m_scratch.Path() / "deep" / "x"));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_scratch.Path())) {
+        if (entry.is_regular_file() && entry.path().filename().string().find('x') == 0) {
+            ADD_FAILURE() << "stray file " << entry.path();
+        }
+    }
+}
+
+TEST_F(KivpackCommandTest, SecretsStayHiddenWithoutShowSecrets)
+{
+    const std::string out = m_scratch / "app.kiv";
+    ASSERT_EQ(RunKivpack({"build", Manifest(), "-o", out}, m_scratch).exitCode, 0);
+    for (const bool asJson : {false, true}) {
+        std::vector<std::string> args = {"inspect", out};
+        if (asJson) {
+            args.push_back("--json");
+        }
+        const ToolRun run = RunKivpack(args, m_scratch);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out.find(kSecretValue), std::string::npos);
+        EXPECT_EQ(run.out.find("Paket"), std::string::npos);
+        EXPECT_EQ(run.out.find(kPasswordText), std::string::npos);
+        EXPECT_NE(run.out.find("(hidden)"), std::string::npos);
+        EXPECT_NE(run.out.find("token"), std::string::npos); // names are shown
+    }
+}
+
+TEST_F(KivpackCommandTest, MalformedManifestFailsNamingTheField)
+{
+    WriteText(m_scratch.Path() / "in" / "bad.json",
+              R"({"forms": [{"name": "m", "movie": "main.swf", "startState": "hidden"}]})");
+    const ToolRun run =
+        RunKivpack({"build", m_scratch / "in/bad.json", "-o", m_scratch / "x.kiv"}, m_scratch);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("bad.json: forms[0].startState"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(m_scratch.Path() / "x.kiv"));
+}
+
+TEST_F(KivpackCommandTest, UsageErrorsExitWithTwo)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"build"},
+        {"build", Manifest()},
+        {"build", Manifest(), "-o"},
+        {"build", Manifest(), "-o", "a", "--runtime", "r", "--bundle", "b"},
+        {"inspect"},
+        {"inspect", "a", "--colour"},
+        {"extract", "a"},
+        {"extract", "a", "b", "-d", "c"},
+    };
+    for (const auto& args : cases) {
+        const ToolRun run = RunKivpack(args, m_scratch);
+        EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(args);
+        EXPECT_NE(run.err.find("usage:"), std::string::npos) << testing::PrintToString(args);
+    }
+}
+
+TEST_F(KivpackCommandTest, TruncatedPackageNamesFileAndOffset)
+{
+    const std::string out = m_scratch / "app.kiv";
+    ASSERT_EQ(RunKivpack({"build", Manifest(), "-o", out}, m_scratch).exitCode, 0);
+    const auto bytes = ReadBytes(out);
+    for (const std::size_t keep :
+         {std::size_t{6}, std::size_t{40}, bytes.size() / 2, bytes.size() - 1}) {
+        const std::string cut = m_scratch / ("cut" + std::to_string(keep) + ".kiv");
+        WriteBytes(cut, {bytes.begin(), bytes.begin() + static_cast<long>(keep)});
+        for (const char* command : {"inspect", "extract"}) {
+            std::vector<std::string> args = {command, cut};
+            if (std::string(command) == "extract") {
+                args.insert(args.end(), {"-d", m_scratch / "never"});
+            }
+            const ToolRun run = RunKivpack(args, m_scratch);
+            EXPECT_EQ(run.exitCode, 1) << keep;
+            EXPECT_NE(run.err.find(cut), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("byte offset"), std::string::npos) << run.err;
+            EXPECT_TRUE(run.out.empty()) << keep;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_scratch.Path() / "never"));
+}
+
+} // namespace

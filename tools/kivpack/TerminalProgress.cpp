@@ -1,0 +1,58 @@
+#include "kivpack/TerminalProgress.h"
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace kiv::kivpack {
+namespace {
+
+// Builds shorter than this never show a line, so small packages leave no flicker.
+constexpr std::chrono::milliseconds kQuietStart{300};
+constexpr double kMegabyte = 1024.0 * 1024.0;
+
+} // namespace
+
+CTerminalProgress::CTerminalProgress(std::ostream& out, bool enabled)
+    : m_out(out), m_bEnabled(enabled), m_start(std::chrono::steady_clock::now())
+{}
+
+CTerminalProgress::~CTerminalProgress()
+{
+    Finish();
+}
+
+bool CTerminalProgress::StderrIsTerminal()
+{
+    return isatty(STDERR_FILENO) == 1;
+}
+
+void CTerminalProgress::Update(std::uint64_t done, std::uint64_t total)
+{
+    if (!m_bEnabled || total == 0) {
+        return;
+    }
+    if (!m_bShown && std::chrono::steady_clock::now() - m_start < kQuietStart) {
+        return;
+    }
+    const int percent = static_cast<int>(done * 100 / total);
+    if (percent == m_lastPercent) {
+        return;
+    }
+    m_lastPercent = percent;
+    m_bShown = true;
+    char line[96];
+    std::snprintf(line, sizeof line, "\rkivpack: writing %3d%% (%.1f of %.1f MB)", percent,
+                  static_cast<double>(done) / kMegabyte, static_cast<double>(total) / kMegabyte);
+    m_out << line << std::flush;
+}
+
+void CTerminalProgress::Finish()
+{
+    if (m_bShown) {
+        m_out << "\r\033[K" << std::flush;
+        m_bShown = false;
+    }
+}
+
+} // namespace kiv::kivpack

@@ -1,0 +1,32 @@
+// A one-line progress display on stderr for builds that take a moment. Quiet when stderr is not a
+// terminal, and for builds that finish before anyone would look.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+
+namespace kiv::kivpack {
+
+class CTerminalProgress
+{
+public:
+    CTerminalProgress(std::ostream& out, bool enabled);
+    ~CTerminalProgress();
+
+    void Update(std::uint64_t done, std::uint64_t total);
+    // Clears the line once something was shown.
+    void Finish();
+
+    // True when stderr is a terminal.
+    static bool StderrIsTerminal();
+
+private:
+    std::ostream& m_out;
+    bool m_bEnabled;
+    bool m_bShown = false;
+    int m_lastPercent = -1;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+} // namespace kiv::kivpack

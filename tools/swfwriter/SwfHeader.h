@@ -1,0 +1,26 @@
+// Reads back the header and tag list of a SWF file (plain or zlib-compressed).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kiv::swf {
+
+struct SwfHeader
+{
+    bool compressed = false;
+    int version = 0;
+    std::uint32_t fileLength = 0; // as stored: the inflated length, header included
+    std::int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0; // twips
+    double frameRate = 0;
+    int frameCount = 0;
+    std::vector<std::uint16_t> tagCodes; // in file order, End included
+};
+
+// Fails with a reason when the signature, the length field or the tag chain is wrong.
+bool ReadSwfHeader(const unsigned char* data, std::size_t length, SwfHeader& header,
+                   std::string& error);
+
+} // namespace kiv::swf
