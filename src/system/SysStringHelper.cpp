@@ -119,10 +119,22 @@ void CSysStringHelper::Replace(std::wstring& strResult, const std::wstring& strO
         return;
     }
     std::size_t position = strResult.find(strOld);
-    while (position != std::wstring::npos) {
-        strResult.replace(position, strOld.size(), strNew);
-        position = strResult.find(strOld, position + strNew.size());
+    if (position == std::wstring::npos) {
+        return;
     }
+    // One pass into a new buffer: replacing in place shifts the tail at every hit, which makes
+    // long texts with many hits (the module description) quadratic.
+    std::wstring replaced;
+    replaced.reserve(strResult.size() + (strNew.size() > strOld.size() ? strResult.size() / 4 : 0));
+    std::size_t copiedUpTo = 0;
+    while (position != std::wstring::npos) {
+        replaced.append(strResult, copiedUpTo, position - copiedUpTo);
+        replaced.append(strNew);
+        copiedUpTo = position + strOld.size();
+        position = strResult.find(strOld, copiedUpTo);
+    }
+    replaced.append(strResult, copiedUpTo, std::wstring::npos);
+    strResult.swap(replaced);
 }
 
 bool CSysStringHelper::SplitByDelimiter(const std::wstring& strInput,
