@@ -1,0 +1,125 @@
+// Cost of one call through the dispatcher, measured against copying the request text once.
+#include "commandshandler/CommandsHandler.h"
+#include "commandshandler/CommandsHandlerForm.h"
+#include "commandshandler/ModuleDescriptionSource.h"
+#include "commandshandler/RecordingForm.h"
+#include "commandsplugin/Command.h"
+#include "commandsplugin/CommandsPlugin.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class CAnswerCommand : public CCommand
+{
+public:
+    const wchar_t* OnExecute(CCommandsHandlerForm*, const std::vector<std::wstring>&) override
+    {
+        m_strReturn = L"\"ok\"";
+        return m_strReturn.c_str();
+    }
+    std::wstring GetMethodName() const override { return L"settitle"; }
+};
+
+class CBenchModule : public CCommandsPlugin
+{
+public:
+    CBenchModule() : CCommandsPlugin(L"bench", L"1.0.0", L"kiv.Application", true) {}
+    bool Initialise() override { return AddCommand(new CAnswerCommand); }
+};
+
+class CLongDescription : public CModuleDescriptionSource
+{
+public:
+    CLongDescription()
+    {
+        while (m_strText.size() < 2048) {
+            m_strText += L"System.Paths<{!!z!!}>fonts<{z}>string<{z}>ppsv<{z}>C:\\Windows\\Fonts\\"
+                         L"<{!z!}><{!z!!}>";
+        }
+    }
+    std::wstring InitialiseStr() override { return m_strText; }
+    std::wstring InitForms(int) override { return {}; }
+
+private:
+    std::wstring m_strText;
+};
+
+const std::wstring kCommandRequest =
+    L"<invoke name=\"kiv.Application.settitle\" returntype=\"xml\"><arguments>"
+    L"<string>000000</string><string>&lt;{kest}&gt;&quot;alpha&quot;,&quot;beta&quot;,"
+    L"&quot;gamma&quot;</string></arguments></invoke>";
+
+const std::wstring kInitialiseRequest =
+    L"<invoke name=\"kiv.initialise\" returntype=\"xml\"><arguments><string>000000</string>"
+    L"</arguments></invoke>";
+
+struct SBenchSetup
+{
+    SBenchSetup()
+    {
+        module.Initialise();
+        handler.AddPluginLookup(L"kiv.Application", &module);
+        handler.Add_Form(0, &form);
+        handler.SetModuleDescriptionSource(&description);
+    }
+    CCommandsHandler handler;
+    CBenchModule module;
+    // The call path asks nothing of the form, so recording costs nothing here.
+    CRecordingForm form{0, L"main"};
+    CLongDescription description;
+};
+
+void RunRequest(benchmark::State& state, const std::wstring& request)
+{
+    SBenchSetup setup;
+    for (auto _ : state) {
+        std::wstring result = setup.handler.OnExecuteCommandEI(request);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void CopyRequest(benchmark::State& state, const std::wstring& request)
+{
+    for (auto _ : state) {
+        std::wstring copy = request;
+        benchmark::DoNotOptimize(copy);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CommandWithThreeArguments(benchmark::State& state)
+{
+    RunRequest(state, kCommandRequest);
+}
+void BM_CopyCommandRequest(benchmark::State& state)
+{
+    CopyRequest(state, kCommandRequest);
+}
+void BM_Initialise2KB(benchmark::State& state)
+{
+    RunRequest(state, kInitialiseRequest);
+}
+void BM_CopyInitialiseRequest(benchmark::State& state)
+{
+    CopyRequest(state, kInitialiseRequest);
+}
+void BM_CopyDescription(benchmark::State& state)
+{
+    CLongDescription description;
+    CopyRequest(state, description.InitialiseStr());
+}
+
+BENCHMARK(BM_CommandWithThreeArguments);
+BENCHMARK(BM_CopyCommandRequest);
+BENCHMARK(BM_Initialise2KB);
+BENCHMARK(BM_CopyInitialiseRequest);
+BENCHMARK(BM_CopyDescription);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,254 @@
+#include "commandshandler/CommandsHandler.h"
+
+#include "commandshandler/BridgeCall.h"
+#include "commandshandler/BridgeTokens.h"
+#include "commandshandler/CommandTrace.h"
+#include "commandshandler/CommandsHandlerForm.h"
+#include "commandshandler/CommandsPluginLibrary.h"
+#include "commandshandler/ModuleDescriptionSource.h"
+#include "commandshandler/ParameterCollector.h"
+#include "commandshandler/ProbeAnswer.h"
+#include "commandshandler/ResultEncoder.h"
+#include "commandshandler/TraceSink.h"
+#include "commandsplugin/Command.h"
+#include "commandsplugin/CommandsPlugin.h"
+#include "system/MessageBox.h"
+#include "system/Platform.h"
+#include "system/SysStringHelper.h"
+#include "system/System.h"
+
+namespace tokens = kiv::bridge::tokens;
+
+namespace {
+
+constexpr unsigned kRuntimeErrorFlags = KIV_MSGBOX_TYPE_OK | KIV_MSGBOX_ICON_WARNING;
+constexpr wchar_t kRuntimeErrorCaption[] = L"RUNTIME ERROR";
+
+void ShowRuntimeError(const std::wstring& strMessage)
+{
+    CSystem::GetSingleton().ShowMessageBox(strMessage, kRuntimeErrorCaption, kRuntimeErrorFlags);
+}
+
+} // namespace
+
+CCommandsHandler& CCommandsHandler::GetSingleton()
+{
+    static CCommandsHandler handler;
+    return handler;
+}
+
+CCommandsHandler::CCommandsHandler() = default;
+
+CCommandsHandler::~CCommandsHandler()
+{
+    Release();
+}
+
+void CCommandsHandler::Release()
+{
+    ReleaseThread();
+    std::vector<std::unique_ptr<CCommandsPluginLibrary>> vLoaders;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        vLoaders.swap(m_vPluginLoaders);
+        m_mCommandPlugins.clear();
+        m_mForms.clear();
+    }
+    for (auto& pLoader : vLoaders) {
+        const int count = pLoader->GetNumPlugins();
+        for (int i = 0; i < count; ++i) {
+            if (CCommandsPlugin* pPlugin = pLoader->GetPluginInstance(i)) {
+                pPlugin->Release();
+            }
+        }
+        pLoader->Close();
+        pLoader.reset();
+    }
+}
+
+void CCommandsHandler::Add_Form(int id, CCommandsHandlerForm* pForm)
+{
+    if (id < 0 || pForm == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mForms.emplace(id, pForm);
+}
+
+bool CCommandsHandler::Delete_Form(int id)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_mForms.erase(id) > 0;
+}
+
+CCommandsHandlerForm* CCommandsHandler::FindForm(int id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_mForms.find(id);
+    return found == m_mForms.end() ? nullptr : found->second;
+}
+
+CCommandsHandlerForm* CCommandsHandler::FindForm(const std::wstring& strName) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& entry : m_mForms) {
+        if (entry.second->GetName() == strName) {
+            return entry.second;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::pair<int, CCommandsHandlerForm*>> CCommandsHandler::GetForms() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return {m_mForms.begin(), m_mForms.end()};
+}
+
+void CCommandsHandler::AddPluginLookup(const std::wstring& strModuleName, CCommandsPlugin* pPlugin)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mCommandPlugins.emplace(strModuleName, pPlugin);
+}
+
+std::vector<std::pair<std::wstring, CCommandsPlugin*>> CCommandsHandler::GetPlugins() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return {m_mCommandPlugins.begin(), m_mCommandPlugins.end()};
+}
+
+void CCommandsHandler::AddPluginLibrary(std::unique_ptr<CCommandsPluginLibrary> pLibrary)
+{
+    if (pLibrary == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_vPluginLoaders.push_back(std::move(pLibrary));
+}
+
+void CCommandsHandler::SendModuleUpdate()
+{
+    for (const auto& entry : GetPlugins()) {
+        if (entry.second != nullptr) {
+            entry.second->OnUpdate();
+        }
+    }
+}
+
+std::wstring CCommandsHandler::InitialiseStr()
+{
+    CModuleDescriptionSource* pSource = m_pDescriptionSource;
+    return (pSource ? *pSource : GetEmptyModuleDescriptionSource()).InitialiseStr();
+}
+
+std::wstring CCommandsHandler::InitForms(int formId)
+{
+    CModuleDescriptionSource* pSource = m_pDescriptionSource;
+    return (pSource ? *pSource : GetEmptyModuleDescriptionSource()).InitForms(formId);
+}
+
+void CCommandsHandler::SetModuleDescriptionSource(CModuleDescriptionSource* pSource)
+{
+    m_pDescriptionSource = pSource;
+}
+
+void CCommandsHandler::SetTraceSink(CTraceSink* pSink)
+{
+    m_pTraceSink = pSink;
+}
+
+void CCommandsHandler::Trace(const std::wstring& strLine) const
+{
+    if (CTraceSink* pSink = m_pTraceSink) {
+        pSink->Write(strLine);
+    }
+}
+
+std::wstring CCommandsHandler::OnExecuteCommand(const std::wstring& strFunction,
+                                                const std::wstring& strFormId,
+                                                const std::wstring& strParams)
+{
+    if (kWindowsFlavour) {
+        Trace(kiv::dispatch::TraceCallLine(strFunction, strParams));
+    }
+    CCommandsHandlerForm* pForm = FindForm(CSysStringHelper::GetSingleton().ToInt(strFormId));
+
+    std::wstring strResult;
+    if (strFunction == tokens::kProbeFunction) {
+        strResult = kiv::bridge::AnswerProbe();
+    } else if (strFunction == tokens::kInitialiseFunction) {
+        strResult = InitialiseStr();
+    } else if (strFunction == tokens::kInitFormsFunction) {
+        strResult = InitForms(CSysStringHelper::GetSingleton().ToInt(strFormId));
+    } else if (strFunction == tokens::kInitPpsvFunction) {
+        strResult = L"invalid";
+    } else if (strFunction == tokens::kFlash9ReadyFunction) {
+        if (pForm != nullptr) {
+            pForm->SetFlash9(true);
+        }
+    } else {
+        strResult = RunModuleCommand(strFunction, pForm, strParams);
+    }
+
+    strResult = kiv::bridge::EncodeResult(std::move(strResult), pForm && !pForm->IsFlash9());
+    if (kWindowsFlavour) {
+        Trace(kiv::dispatch::TraceResultLine(strFunction, strResult));
+    }
+    return strResult;
+}
+
+std::wstring CCommandsHandler::RunModuleCommand(const std::wstring& strFunction,
+                                                CCommandsHandlerForm* pForm,
+                                                const std::wstring& strParams)
+{
+    const std::size_t lastDot = strFunction.rfind(L'.');
+    if (lastDot == std::wstring::npos) {
+        return {};
+    }
+    const std::wstring strModule = strFunction.substr(0, lastDot);
+    const std::wstring strMethod = strFunction.substr(lastDot + 1);
+
+    CCommandsPlugin* pPlugin = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_mCommandPlugins.find(strModule);
+        if (found == m_mCommandPlugins.end()) {
+            pPlugin = nullptr;
+        } else if (found->second == nullptr) {
+            return {};
+        } else {
+            pPlugin = found->second;
+        }
+    }
+    if (pPlugin == nullptr) {
+        ShowRuntimeError(L"Error: couldn't locate runtime module: " + strModule);
+        return {};
+    }
+    CCommand* pCommand = pPlugin->GetCommand(strMethod);
+    if (pCommand == nullptr) {
+        ShowRuntimeError(L"Error: couldn't locate method '" + strMethod + L"' in runtime module: " +
+                         strModule);
+        return {};
+    }
+    std::vector<std::wstring> vParams;
+    CollectParams(strParams, vParams);
+    if (pForm == nullptr) {
+        return {};
+    }
+    const wchar_t* pResult = pCommand->OnExecute(pForm, vParams);
+    return pResult ? pResult : L"";
+}
+
+std::wstring CCommandsHandler::OnExecuteCommandEI(const std::wstring& strRequest)
+{
+    const kiv::bridge::BridgeCall call = kiv::bridge::CutBridgeCall(strRequest);
+    return OnExecuteCommand(call.functionName, call.formId, call.parameterText);
+}
+
+void CCommandsHandler::CollectParams(const std::wstring& strParams,
+                                     std::vector<std::wstring>& vParams) const
+{
+    std::vector<std::wstring> vDecoded = kiv::bridge::CollectDecodedParameters(strParams);
+    vParams.insert(vParams.end(), std::make_move_iterator(vDecoded.begin()),
+                   std::make_move_iterator(vDecoded.end()));
+}

@@ -1,0 +1,16 @@
+// Menu captions become parts of movie function and event names, so the characters that script
+// names cannot hold are dropped or turned into "_".
+#pragma once
+
+#include "commandshandler/BridgeFlavour.h"
+
+#include <string>
+
+namespace kiv::events {
+
+// Windows drops "&", "(", ")" and "," and turns double quote, ".", "{", "}" and space into "_";
+// the Mac drops only "&" and turns the other eight into "_". "&Save As..." gives "Save_As___".
+std::wstring MenuItemIdentifier(const std::wstring& caption,
+                                bridge::BridgeFlavour flavour = bridge::kBuildFlavour);
+
+} // namespace kiv::events

@@ -1,0 +1,31 @@
+#include "commandshandler/ProbeAnswer.h"
+
+#include <atomic>
+
+namespace kiv::bridge {
+
+namespace {
+
+std::atomic<unsigned long> g_nextProbeCount{0};
+
+} // namespace
+
+std::wstring AnswerProbe(BridgeFlavour flavour)
+{
+    if (flavour == BridgeFlavour::Mac) {
+        return L"yes";
+    }
+    return FormatProbeCount(g_nextProbeCount.fetch_add(1));
+}
+
+std::wstring FormatProbeCount(unsigned long count)
+{
+    std::wstring digits = std::to_wstring(count);
+    constexpr std::size_t kWidth = 6;
+    if (digits.size() < kWidth) {
+        digits.insert(0, kWidth - digits.size(), L'0');
+    }
+    return digits;
+}
+
+} // namespace kiv::bridge

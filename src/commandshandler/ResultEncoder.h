@@ -1,0 +1,16 @@
+// The last encoding of a command's result before it goes back to the player, applied to
+// whatever the command returned.
+#pragma once
+
+#include <string>
+
+namespace kiv::bridge {
+
+// doubleBackslashes: the calling form exists and its movie is not a Flash 9 movie; the older
+// bridge movie reads the result through a string literal that halves them again.
+std::wstring EncodeResult(std::wstring resultText, bool doubleBackslashes);
+
+// "<string>" + text + "</string>", the return value the player expects.
+std::wstring WrapInStringElement(const std::wstring& text);
+
+} // namespace kiv::bridge

@@ -1,0 +1,28 @@
+#include "commandshandler/ProbeAnswer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kiv::bridge::AnswerProbe;
+using kiv::bridge::BridgeFlavour;
+
+TEST(FirstProbe, WindowsCounterStartsAtZero)
+{
+    EXPECT_EQ(AnswerProbe(BridgeFlavour::Mac), L"yes");
+    EXPECT_EQ(AnswerProbe(BridgeFlavour::Windows), L"000000");
+    EXPECT_EQ(AnswerProbe(BridgeFlavour::Windows), L"000001");
+    EXPECT_EQ(AnswerProbe(BridgeFlavour::Windows), L"000002");
+}
+
+TEST(FirstProbe, DefaultIsTheBuildFlavour)
+{
+    const std::wstring answer = AnswerProbe();
+    if (kiv::bridge::kBuildFlavour == BridgeFlavour::Mac) {
+        EXPECT_EQ(answer, L"yes");
+    } else {
+        EXPECT_EQ(answer.size(), 6u);
+    }
+}
+
+} // namespace

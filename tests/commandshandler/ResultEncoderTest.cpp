@@ -1,0 +1,58 @@
+#include "commandshandler/ResultEncoder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kiv::bridge::EncodeResult;
+
+struct EncodeCase
+{
+    const wchar_t* result;
+    const wchar_t* encoded;
+};
+
+void PrintTo(const EncodeCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(c.result);
+}
+
+class ResultEncoding : public testing::TestWithParam<EncodeCase>
+{
+};
+
+TEST_P(ResultEncoding, EscapesQuotesAndAngleBrackets)
+{
+    EXPECT_EQ(EncodeResult(GetParam().result, false), GetParam().encoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, ResultEncoding,
+    testing::Values(EncodeCase{L"", L""}, EncodeCase{L"true", L"true"},
+                    EncodeCase{L"\"abc\"", L"&quot;abc&quot;"},
+                    EncodeCase{L"\"a\"b\"", L"&quot;a@q@b&quot;"}, EncodeCase{L"a\"b", L"a@q@b"},
+                    // A lone quote is both the first and the last character: replaced once.
+                    EncodeCase{L"\"", L"&quot;"}, EncodeCase{L"\"\"", L"&quot;&quot;"},
+                    // Arrays keep their element quotes as quotes.
+                    EncodeCase{L"[\"a\",\"b\"]", L"[&quot;a&quot;,&quot;b&quot;]"},
+                    EncodeCase{L"[\"a\"", L"[&quot;a&quot;"}, EncodeCase{L"a\"]", L"a&quot;]"},
+                    EncodeCase{L"[]", L"[]"}, EncodeCase{L"{\"k\":1}", L"{@q@k@q@:1}"},
+                    EncodeCase{L"<*>x=\"1\"</*>", L"&lt;*&gt;x=@q@1@q@&lt;/*&gt;"},
+                    EncodeCase{L"a&b", L"a&b"}, EncodeCase{L"a\\b", L"a\\b"}));
+
+TEST(ResultEncoding, DoublesBackslashesOnlyWhenAsked)
+{
+    EXPECT_EQ(EncodeResult(L"\"C:\\dir\\\"", true), L"&quot;C:\\\\dir\\\\&quot;");
+    EXPECT_EQ(EncodeResult(L"\"C:\\dir\\\"", false), L"&quot;C:\\dir\\&quot;");
+    EXPECT_EQ(EncodeResult(L"\\\\", true), L"\\\\\\\\");
+    EXPECT_EQ(EncodeResult(L"", true), L"");
+}
+
+TEST(ResultEncoding, WrapsInTheStringElement)
+{
+    EXPECT_EQ(kiv::bridge::WrapInStringElement(L"&quot;a&quot;"),
+              L"<string>&quot;a&quot;</string>");
+    EXPECT_EQ(kiv::bridge::WrapInStringElement(L""), L"<string></string>");
+}
+
+} // namespace
