@@ -12,8 +12,7 @@
 namespace kiv::description {
 
 // Where a property's value comes from.
-enum class EValueSource
-{
+enum class EValueSource {
     None,            // no value field at all
     Text,            // the literal text (possibly empty: an empty value field)
     ProgramFolder,   // Windows: the executable's folder, doubled backslashes halved, + "\"
@@ -34,12 +33,11 @@ struct SCatalogueProperty
     std::wstring strType;
     std::wstring strAccess;
     EValueSource valueSource = EValueSource::None;
-    std::wstring strValue;                  // EValueSource::Text
+    std::wstring strValue;                   // EValueSource::Text
     EHostFolder folder = EHostFolder::Fonts; // EValueSource::Folder
 };
 
-enum class ESection
-{
+enum class ESection {
     None,   // the path alone
     Listed, // the path, the section marker and the properties (maybe none)
 };

@@ -33,8 +33,8 @@ std::optional<wchar_t> FreeSeparator(const std::vector<std::wstring>& arguments)
 
 } // namespace
 
-std::optional<SDirectCallArguments> JoinDirectCallArguments(
-    const std::vector<std::wstring>& arguments)
+std::optional<SDirectCallArguments>
+JoinDirectCallArguments(const std::vector<std::wstring>& arguments)
 {
     const std::optional<wchar_t> separator = FreeSeparator(arguments);
     if (!separator) {

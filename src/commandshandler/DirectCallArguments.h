@@ -17,7 +17,7 @@ struct SDirectCallArguments
 // The arguments joined with a one-character separator that none of them holds: the unit separator
 // U+001F when it is free (always, in practice), else the first free private-use character
 // U+E000..U+F8FF. Empty when every candidate is taken. An empty list gives one empty argument.
-std::optional<SDirectCallArguments> JoinDirectCallArguments(
-    const std::vector<std::wstring>& arguments);
+std::optional<SDirectCallArguments>
+JoinDirectCallArguments(const std::vector<std::wstring>& arguments);
 
 } // namespace kiv::events

@@ -17,6 +17,7 @@ namespace {
 
 using bridge::BridgeFlavour;
 
+constexpr int kMainFormId = 0;
 constexpr wchar_t kApplication[] = L"Application";
 constexpr wchar_t kTrue[] = L"true";
 constexpr wchar_t kFalse[] = L"false";
@@ -43,7 +44,8 @@ bool DirectCall(CCommandsHandlerForm& form, const std::wstring& function,
 bool GeometryCall(CCommandsHandlerForm& form, const std::wstring& function,
                   const std::vector<std::wstring>& arguments)
 {
-    return form.RaiseEvent(function, CSysStringHelper::GetSingleton().Join(arguments, kGeometrySeparator),
+    return form.RaiseEvent(function,
+                           CSysStringHelper::GetSingleton().Join(arguments, kGeometrySeparator),
                            kGeometrySeparator);
 }
 
@@ -67,8 +69,10 @@ bool RaiseSizeEvent(CCommandsHandlerForm& form, const std::wstring& eventName, i
                     int clientHeight, int width, int height)
 {
     const std::vector<EventProperty> properties = {
-        {L"formname", form.GetName()},      {L"clientWidth", Decimal(clientWidth)},
-        {L"clientHeight", Decimal(clientHeight)}, {L"width", Decimal(width)},
+        {L"formname", form.GetName()},
+        {L"clientWidth", Decimal(clientWidth)},
+        {L"clientHeight", Decimal(clientHeight)},
+        {L"width", Decimal(width)},
         {L"height", Decimal(height)},
     };
     std::vector<std::wstring> arguments;
@@ -121,6 +125,36 @@ bool RaiseFormRestore(CCommandsHandlerForm& form, int clientWidth, int clientHei
                       int height)
 {
     return RaiseSizeEvent(form, L"FormRestore", clientWidth, clientHeight, width, height);
+}
+
+bool RaiseWindowMinimized(CCommandsHandlerForm& form, int clientWidth, int clientHeight, int width,
+                          int height)
+{
+    bool bDone = RaiseFormMinimize(form, clientWidth, clientHeight, width, height);
+    if (form.GetId() == kMainFormId) {
+        bDone = RaiseAppMinimize(form) && bDone;
+    }
+    return bDone;
+}
+
+bool RaiseWindowRestored(CCommandsHandlerForm& form, int clientWidth, int clientHeight, int width,
+                         int height)
+{
+    bool bDone = RaiseFormRestore(form, clientWidth, clientHeight, width, height);
+    if (form.GetId() == kMainFormId) {
+        bDone = RaiseAppRestore(form) && bDone;
+    }
+    return bDone;
+}
+
+bool RaiseWindowMaximized(CCommandsHandlerForm& form, int clientWidth, int clientHeight, int width,
+                          int height, BridgeFlavour flavour)
+{
+    bool bDone = RaiseFormMaximize(form, clientWidth, clientHeight, width, height);
+    if (flavour == BridgeFlavour::Mac && form.GetId() == kMainFormId) {
+        bDone = RaiseAppMaximize(form) && bDone;
+    }
+    return bDone;
 }
 
 bool RaiseFormReposition(CCommandsHandlerForm& form, int x, int y)
@@ -178,7 +212,8 @@ bool RaiseSplashClosed(CCommandsHandlerForm& mainForm)
 {
     // The movie's handler takes no value; it receives one empty argument.
     const bool bDirect = DirectCall(mainForm, L"onSplashClosed", {std::wstring()});
-    const bool bDispatched = Dispatch(mainForm, L"SplashClosed", kApplication, {{L"status", kTrue}});
+    const bool bDispatched =
+        Dispatch(mainForm, L"SplashClosed", kApplication, {{L"status", kTrue}});
     return bDirect && bDispatched;
 }
 
@@ -224,7 +259,8 @@ bool RaiseDragDrop(CCommandsHandlerForm& form, const std::vector<std::wstring>& 
     // The movie reads array strings with backslash escapes, so each backslash goes in doubled.
     std::wstring escaped = joined;
     strings.Replace(escaped, L"\\", L"\\\\");
-    const std::wstring files = CCommandReturn::GetSingleton().kivArrayStr(escaped, kPathListSeparator);
+    const std::wstring files =
+        CCommandReturn::GetSingleton().kivArrayStr(escaped, kPathListSeparator);
     const bool bDispatched = Dispatch(form, L"DragDrop", kApplication, {{L"files", files}});
     return bDirect && bDispatched;
 }

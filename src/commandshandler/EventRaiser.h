@@ -26,6 +26,14 @@ bool RaiseFormMaximize(CCommandsHandlerForm& form, int clientWidth, int clientHe
                        int height);
 bool RaiseFormRestore(CCommandsHandlerForm& form, int clientWidth, int clientHeight, int width,
                       int height);
+// A window state change as the hosts report it: the form event, then on the main form (id 0) the
+// application event. The Mac alone reports maximising the application.
+bool RaiseWindowMinimized(CCommandsHandlerForm& form, int clientWidth, int clientHeight, int width,
+                          int height);
+bool RaiseWindowRestored(CCommandsHandlerForm& form, int clientWidth, int clientHeight, int width,
+                         int height);
+bool RaiseWindowMaximized(CCommandsHandlerForm& form, int clientWidth, int clientHeight, int width,
+                          int height, bridge::BridgeFlavour flavour = bridge::kBuildFlavour);
 // The window's left and top edges.
 bool RaiseFormReposition(CCommandsHandlerForm& form, int x, int y);
 bool RaiseFormChangeFocus(CCommandsHandlerForm& form, bool bFocused);

@@ -6,8 +6,7 @@
 
 // The folders the description names. Fonts and Desktop serve both platforms, Preferences only the
 // Mac, the others only Windows (each is the shell folder of the same name).
-enum class EHostFolder
-{
+enum class EHostFolder {
     Programs,
     ProgramFiles,
     Windows,

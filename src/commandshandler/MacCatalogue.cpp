@@ -48,24 +48,24 @@ SCatalogueEntry BrowserClass()
 
 SCatalogueEntry FtpClass()
 {
-    return Entry(L"@FTP", {
-                              Prop(L"id", kInteger, kSet, L"-1"),
-                              Each({L"initialDir", L"currentDir"}, kString, kGetSet, kSpace),
-                              Prop(L"isConnected", kBoolean, kGetSet, kSpace),
-                              Prop(L"account", kString, kGetSet, kSpace),
-                              Prop(L"async", kBoolean, kGetSet, kSpace),
-                              Prop(L"error", kString, kGetSet, kSpace),
-                              Prop(L"success", kBoolean, kGetSet, kSpace),
-                              Prop(L"loggerData", kString, kGetSet, kSpace),
-                              Prop(L"logger", kString, kSet, kSpace),
-                              Prop(L"isBusy", kBoolean, kGetSet, kSpace),
-                              Each({L"lastReply", L"noop", L"passive", L"serverType"}, kString,
-                                   kGetSet, kSpace),
-                              Prop(L"supportsResume", kBoolean, kGetSet, kSpace),
-                              Each({L"timeout", L"transferMode", L"transferTime",
-                                    L"bytesTransferred"},
-                                   kString, kGetSet, kSpace),
-                          });
+    return Entry(
+        L"@FTP",
+        {
+            Prop(L"id", kInteger, kSet, L"-1"),
+            Each({L"initialDir", L"currentDir"}, kString, kGetSet, kSpace),
+            Prop(L"isConnected", kBoolean, kGetSet, kSpace),
+            Prop(L"account", kString, kGetSet, kSpace),
+            Prop(L"async", kBoolean, kGetSet, kSpace),
+            Prop(L"error", kString, kGetSet, kSpace),
+            Prop(L"success", kBoolean, kGetSet, kSpace),
+            Prop(L"loggerData", kString, kGetSet, kSpace),
+            Prop(L"logger", kString, kSet, kSpace),
+            Prop(L"isBusy", kBoolean, kGetSet, kSpace),
+            Each({L"lastReply", L"noop", L"passive", L"serverType"}, kString, kGetSet, kSpace),
+            Prop(L"supportsResume", kBoolean, kGetSet, kSpace),
+            Each({L"timeout", L"transferMode", L"transferTime", L"bytesTransferred"}, kString,
+                 kGetSet, kSpace),
+        });
 }
 
 SCatalogueEntry QuickTimeClass()
@@ -140,8 +140,8 @@ std::vector<SCatalogueEntry> BuildMacCatalogue()
               {Each({L"defaultDirectory", L"title"}, kString, kGetSet, kSpace)}),
         Entry(L"Dialogs.BrowseFile",
               {
-                  Each({L"defaultDirectory", L"filterList", L"title", L"creatorCode",
-                        L"buttonText", L"dialogText"},
+                  Each({L"defaultDirectory", L"filterList", L"title", L"creatorCode", L"buttonText",
+                        L"dialogText"},
                        kString, kGetSet, kSpace),
                   Prop(L"allowMultiple", kBoolean, kGetSet, kSpace),
               }),

@@ -4,7 +4,7 @@ namespace kiv::events {
 
 std::wstring MenuItemIdentifier(const std::wstring& caption, bridge::BridgeFlavour flavour)
 {
-    const std::wstring dropped = flavour == bridge::BridgeFlavour::Windows ? L"&(),": L"&";
+    const std::wstring dropped = flavour == bridge::BridgeFlavour::Windows ? L"&()," : L"&";
     const std::wstring underscored =
         flavour == bridge::BridgeFlavour::Windows ? L"\".{} " : L"(),\".{} ";
     std::wstring identifier;

@@ -141,7 +141,8 @@ std::wstring ProgramFolderValue(const std::wstring& programPath)
 std::wstring ProgramFileNameValue(const std::wstring& programPath)
 {
     const std::size_t lastBackslash = programPath.find_last_of(L'\\');
-    return lastBackslash == std::wstring::npos ? programPath : programPath.substr(lastBackslash + 1);
+    return lastBackslash == std::wstring::npos ? programPath
+                                               : programPath.substr(lastBackslash + 1);
 }
 
 } // namespace kiv::description

@@ -25,8 +25,8 @@ std::wstring CSystemHostConstants::GetBundlePath() const
             return strPath;
         }
         const std::size_t slash = strPath.find_last_of(L'/');
-        strPath = (slash == std::wstring::npos || slash == 0) ? std::wstring()
-                                                              : strPath.substr(0, slash);
+        strPath =
+            (slash == std::wstring::npos || slash == 0) ? std::wstring() : strPath.substr(0, slash);
     }
     return strProgram;
 }

@@ -48,16 +48,15 @@ SCatalogueEntry PdfClass(const wchar_t* path)
 
 SCatalogueEntry ApplicationEntry()
 {
-    SCatalogueEntry entry =
-        Entry(L"Application", {
-                                  Prop(L"title", kString, kGetSet, kSpace),
-                                  Prop(L"isMinimized", kBoolean, kGet, kSpace),
-                                  Host(L"path", kString, kPpsv, EValueSource::ProgramFolder),
-                                  Host(L"pathUnicode", kString, kPpsv, EValueSource::ProgramFolder),
-                                  Host(L"filename", kString, kPpsv, EValueSource::ProgramFileName),
-                                  Host(L"filenameUnicode", kString, kPpsv,
-                                       EValueSource::ProgramFileName),
-                              });
+    SCatalogueEntry entry = Entry(
+        L"Application", {
+                            Prop(L"title", kString, kGetSet, kSpace),
+                            Prop(L"isMinimized", kBoolean, kGet, kSpace),
+                            Host(L"path", kString, kPpsv, EValueSource::ProgramFolder),
+                            Host(L"pathUnicode", kString, kPpsv, EValueSource::ProgramFolder),
+                            Host(L"filename", kString, kPpsv, EValueSource::ProgramFileName),
+                            Host(L"filenameUnicode", kString, kPpsv, EValueSource::ProgramFileName),
+                        });
     // filenameUnicode ends at the entry's end marker.
     entry.bLastPropertyOpen = true;
     return entry;
@@ -169,8 +168,8 @@ std::vector<SCatalogueEntry> BuildWindowsCatalogue()
         Entry(L"Menu.Context", {Prop(L"menuType", kString, kSet, kSpace)}),
     };
     for (const wchar_t* path :
-         {L"Database.MySQL", L"Database", L"Database.MSAccess", L"Database.ADO",
-          L"Database.SQLite", L"FileExplorer", L"FileExplorer.ComboBox", L"FileExplorer.ListView",
+         {L"Database.MySQL", L"Database", L"Database.MSAccess", L"Database.ADO", L"Database.SQLite",
+          L"FileExplorer", L"FileExplorer.ComboBox", L"FileExplorer.ListView",
           L"FileExplorer.TreeView", L"Input.Mouse", L"Input.Joystick", L"Input.Tablet", L"String",
           L"@DLL"}) {
         entries.push_back(EmptySection(path));

@@ -85,9 +85,8 @@ TEST_F(DescriptionFormListTest, DispatcherAnswersTheStartUpCallsWithEncodedTexts
                                L"C:\\\\Kiosk\\\\Demo\\\\&lt;{!z!}&gt;"));
 
     m_main.SetFlash9(true);
-    EXPECT_NE(std::wstring::npos,
-              m_handler.OnExecuteCommand(L"kiv.initialise", L"000000", L"")
-                  .find(L"ppsv&lt;{z}&gt;C:\\Kiosk\\Demo\\&lt;{!z!}&gt;"));
+    EXPECT_NE(std::wstring::npos, m_handler.OnExecuteCommand(L"kiv.initialise", L"000000", L"")
+                                      .find(L"ppsv&lt;{z}&gt;C:\\Kiosk\\Demo\\&lt;{!z!}&gt;"));
 }
 
 TEST(SystemHostConstantsTest, ScreenSizeDefaultsUntilTheHostSetsIt)

@@ -21,7 +21,8 @@ constexpr wchar_t kExtensionsEntry[] = L"Extensions<{!!z!!}><{!z!!}>";
 class CEmptyModule : public CCommandsPlugin
 {
 public:
-    explicit CEmptyModule(const std::wstring& strName) : CCommandsPlugin(L"test", L"1.0.0", strName, true)
+    explicit CEmptyModule(const std::wstring& strName)
+        : CCommandsPlugin(L"test", L"1.0.0", strName, true)
     {}
     bool Initialise() override { return true; }
 };
@@ -53,7 +54,8 @@ void ExpectSameDescription(const std::wstring& expected, const std::wstring& act
 }
 
 class DescriptionGoldenTest : public ::testing::TestWithParam<SGoldenCase>
-{};
+{
+};
 
 TEST_P(DescriptionGoldenTest, WithoutExtensionsMatchesTheCatalogue)
 {
@@ -86,8 +88,8 @@ TEST_P(DescriptionGoldenTest, ExtensionModulesFollowTheFirstEntryInNameOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, DescriptionGoldenTest, ::testing::ValuesIn(kGoldenCases),
-                         [](const ::testing::TestParamInfo<SGoldenCase>& info) {
-                             return std::string(info.param.label);
+                         [](const ::testing::TestParamInfo<SGoldenCase>& testInfo) {
+                             return std::string(testInfo.param.label);
                          });
 
 TEST(DescriptionTest, FirstCatalogueEntryFollowsTheExtensionsEntry)
@@ -150,7 +152,8 @@ TEST(DescriptionTest, UnresolvedFolderIsJustTheSeparator)
 {
     CFixedHostConstants host = CFixedHostConstants::Mac();
     host.mFolders.clear();
-    const std::wstring text = kiv::description::BuildModuleDescription({}, host, BridgeFlavour::Mac);
+    const std::wstring text =
+        kiv::description::BuildModuleDescription({}, host, BridgeFlavour::Mac);
     EXPECT_NE(std::wstring::npos, text.find(L"fonts<{z}>string<{z}>ppsv<{z}>/<{!z!}>"));
     EXPECT_NE(std::wstring::npos,
               kiv::description::BuildModuleDescription({}, host, BridgeFlavour::Windows)
