@@ -36,8 +36,8 @@ int CCommandsPluginLoader::ReadPlugins()
 bool CCommandsPluginLoader::ReadPlugin(int index)
 {
     if (m_fnGetPluginInstance == nullptr) {
-        m_fnGetPluginInstance = reinterpret_cast<GetPluginInstanceFunction>(
-            m_library.GetFunction("GetPluginInstance"));
+        m_fnGetPluginInstance =
+            reinterpret_cast<GetPluginInstanceFunction>(m_library.GetFunction("GetPluginInstance"));
         if (m_fnGetPluginInstance == nullptr) {
             return false;
         }

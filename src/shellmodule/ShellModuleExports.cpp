@@ -1,0 +1,34 @@
+// The two entry points the runtime looks up by name; nothing else leaves the library.
+#include "shellmodule/CommandsPluginMacShell.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+std::vector<CCommandsPlugin*>& ModuleList()
+{
+    static std::vector<CCommandsPlugin*> vModules;
+    return vModules;
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) std::int32_t GetNumPlugins()
+{
+    std::vector<CCommandsPlugin*>& vModules = ModuleList();
+    if (vModules.empty()) {
+        vModules.push_back(&CCommandsPluginMacShell::GetSingleton());
+    }
+    return static_cast<std::int32_t>(vModules.size());
+}
+
+extern "C" __attribute__((visibility("default"))) CCommandsPlugin*
+GetPluginInstance(std::int32_t index)
+{
+    const std::vector<CCommandsPlugin*>& vModules = ModuleList();
+    if (index < 0 || static_cast<std::size_t>(index) >= vModules.size()) {
+        return nullptr;
+    }
+    return vModules[static_cast<std::size_t>(index)];
+}

@@ -1,0 +1,26 @@
+// One dynamic library loaded at run time. The Mac flavour takes a bundle folder and finds the
+// bundle's executable inside it; Windows takes the library file itself.
+#pragma once
+
+#include <string>
+
+class CSysPluginLoader
+{
+public:
+    CSysPluginLoader() = default;
+    virtual ~CSysPluginLoader();
+
+    CSysPluginLoader(const CSysPluginLoader&) = delete;
+    CSysPluginLoader& operator=(const CSysPluginLoader&) = delete;
+
+    // Unloads whatever is held first; false when that fails or the new library does not load.
+    bool Open(const std::wstring& strPath);
+    // Unloads the library and forgets it; false only when the system refused to unload it.
+    bool Close();
+    // Null when nothing is loaded or the library has no such export.
+    void* GetFunction(const std::string& strName) const;
+    bool IsLoaded() const { return m_Handle != nullptr; }
+
+private:
+    void* m_Handle = nullptr;
+};

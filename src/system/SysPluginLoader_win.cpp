@@ -1,0 +1,36 @@
+#include "system/SysPluginLoader.h"
+
+#include <windows.h>
+
+CSysPluginLoader::~CSysPluginLoader()
+{
+    Close();
+}
+
+bool CSysPluginLoader::Open(const std::wstring& strPath)
+{
+    if (!Close() || strPath.empty()) {
+        return false;
+    }
+    // The library's own start-up code runs here.
+    m_Handle = LoadLibraryW(strPath.c_str());
+    return m_Handle != nullptr;
+}
+
+bool CSysPluginLoader::Close()
+{
+    if (m_Handle == nullptr) {
+        return true;
+    }
+    const bool bFreed = FreeLibrary(static_cast<HMODULE>(m_Handle)) != 0;
+    m_Handle = nullptr;
+    return bFreed;
+}
+
+void* CSysPluginLoader::GetFunction(const std::string& strName) const
+{
+    if (m_Handle == nullptr || strName.empty()) {
+        return nullptr;
+    }
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(m_Handle), strName.c_str()));
+}
