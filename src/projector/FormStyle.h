@@ -1,0 +1,25 @@
+// The createForm style names of each flavour and the window kind and style they stand for.
+#pragma once
+
+#include "projector/ProjectorFlavour.h"
+
+#include <string>
+
+class CPackageForm;
+
+namespace kiv::projector {
+
+struct SFormStyle
+{
+    int kind = 0;
+    int style = 0;
+};
+
+// Unknown names give the standard window.
+SFormStyle FormStyleFromName(const std::wstring& strName, EProjectorFlavour flavour);
+
+// Fills a package form for a window the movie creates at run time.
+void InitialiseCreatedForm(CPackageForm& form, const std::wstring& strName, int x, int y, int width,
+                           int height, const std::wstring& strStyle, EProjectorFlavour flavour);
+
+} // namespace kiv::projector

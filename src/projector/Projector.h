@@ -1,0 +1,164 @@
+// The running packaged application: its package, forms, command line, variables, exit switch,
+// temporary movies and (Mac) the queue of fetched URL bodies. One class serves both hosts; the
+// flavour picks each host's rules.
+#pragma once
+
+#include "package/Package.h"
+#include "projector/CommandsPluginApplicationLibrary.h"
+#include "projector/FormGeometry.h"
+#include "projector/MoviePreparation.h"
+#include "projector/ProjectorFlavour.h"
+#include "projector/UrlNotification.h"
+#include "projector/WinApiNames.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CCommandsHandler;
+class CCommandsHandlerForm;
+class CCommandsPlugin;
+class CPackageForm;
+class CProjectorHost;
+
+inline constexpr wchar_t kVariableNotFound[] = L"kiv_notfound";
+
+class CProjector
+{
+public:
+    static CProjector& GetSingleton();
+
+    // The singleton uses the build's flavour and the dispatcher singleton; tests build their own.
+    CProjector();
+    CProjector(CProjectorHost* pHost, EProjectorFlavour flavour, CCommandsHandler& handler);
+    ~CProjector();
+    CProjector(const CProjector&) = delete;
+    CProjector& operator=(const CProjector&) = delete;
+
+    // Not owned; must outlive the projector's start-up and shutdown.
+    void SetHost(CProjectorHost* pHost) { m_pHost = pHost; }
+    EProjectorFlavour GetFlavour() const { return m_flavour; }
+    CCommandsHandler& GetCommandsHandler() { return m_handler; }
+
+    // ---- Start-up. Every failure answers false; Release() then removes whatever was written.
+    // A package without forms is refused: both hosts build the application around form 0.
+    // Mac: player, extensions, modules, then "kiv.dat" in the Resources folder and the movies.
+    bool Initialise(const std::wstring& strResourcePath);
+    // Mac shell at launch: splash, one window per package form, dispatcher marked initialised.
+    bool OpenLaunchForms();
+    // Windows: package, player, password, private folder, extensions, modules, forms.
+    bool InitialiseWindows();
+    bool InitCommandModules();
+    void StoreCmdLineParams(int argc, const char* const* argv);
+
+    // ---- Command line, variables.
+    std::wstring GetCMDParam(int index) const;
+    std::wstring FindGlobalVar(const std::wstring& strName) const;
+    std::wstring FindSecureVar(const std::wstring& strName) const;
+
+    // ---- Forms.
+    int GetNumberOfForms() const;
+    CPackageForm* GetPackageForm(int index) const;
+    void AddForm(CCommandsHandlerForm* pForm);
+    void ReleaseForms();
+    bool IsFormFlash8(int index) const;
+    CCommandsHandlerForm* GetMainForm() const { return m_pMainForm; }
+    const std::vector<CCommandsHandlerForm*>& GetForms() const { return m_vForms; }
+    int GetNextFormId() const { return m_nextFormId; }
+    bool CreateForm(const std::wstring& strName, const std::wstring& strSwfPath, int x, int y,
+                    int width, int height, const std::wstring& strStyle);
+    int GetXFromPackageForm(const CPackageForm* pForm) const;
+    int GetYFromPackageForm(const CPackageForm* pForm) const;
+    int GetWidthFromPackageForm(const CPackageForm* pForm) const;
+    int GetHeightFromPackageForm(const CPackageForm* pForm) const;
+    bool GetFormRect(int index, SFormRect& rect) const;
+    unsigned GetFormCreateMask(int index) const;
+
+    // ---- Application-level actions on the main form.
+    void SetTitle(const std::wstring& strTitle);
+    const std::wstring& GetCurrentTitle() const { return m_strCurrentTitle; }
+    void SwitchFullScreen(bool bOn);
+    void OnAppMinimise();
+    void OnAppMaximise();
+    void OnAppRestore();
+    void OnAppExit();
+    void OnAppExitHandler();
+    void EnableExitHandler() { m_bExitHandler = true; }
+    bool IsExitHandlerEnabled() const { return m_bExitHandler; }
+    void SetExitCode(int code) { m_exitCode = code; }
+    int GetExitCode() const { return m_exitCode; }
+    bool IsKioskMode() const { return m_bKioskMode; }
+    bool IsScreensaverMode() const { return m_bScreensaverMode; }
+
+    // ---- Mac URL bodies; AddNotification may be called from any thread.
+    void AddNotification(const urlNotification_t& notification);
+    void ProcessNotifications();
+
+    // ---- Temporary files.
+    // Mac: the temporary folder of this run, created on first use; empty when there is none.
+    std::wstring GetDirTemp();
+    void DeleteTempSwfs();
+    // Windows: the private folder of this run; empty before start-up made it.
+    const std::wstring& GetTempDir() const { return m_strTempDir; }
+
+    // ---- Library files.
+    bool lib_extractToFile(const std::wstring& strName, const std::wstring& strPath) const;
+    std::wstring lib_extractToVar(const std::wstring& strName) const;
+    void lib_extractToExecPath(const std::wstring& strName, const std::wstring& strRelPath) const;
+    void lib_extractAllToDir(const std::wstring& strFolder) const;
+    void lib_extractAllToExecPath() const;
+
+    CPackage& GetPackage() { return m_package; }
+    const CPackage& GetPackage() const { return m_package; }
+    CCommandsPluginApplicationLibrary& GetLibraryModule() { return m_libraryModule; }
+
+    // Forms, temporary files, queued bodies, modules; a second call finds nothing left.
+    void Release();
+
+private:
+    bool ReadMacPackage(const std::wstring& strResourcePath);
+    bool UnpackSwfs();
+    bool CreateWindowsTempDir();
+    bool WriteExtensionEntries();
+    void LoadWindowsExtensions();
+    bool CreatePackageForms();
+    bool PrepareWindowsForm(int id, CPackageForm& form, SPreparedMovie& movie);
+    SPreparedMovie MacMovieFor(int id) const;
+    CCommandsHandlerForm* OpenFormWindow(int id, CPackageForm& form, const SPreparedMovie& movie);
+    void ApplyProjectType();
+    void RemoveWindowsTempDir();
+    void RememberTempFile(const std::wstring& strPath);
+    void DiscardNotifications();
+    void ReleaseBuiltInModules();
+    std::wstring ExecutionFolder() const;
+    void ScreenSize(int& width, int& height) const;
+
+    CProjectorHost* m_pHost = nullptr;
+    EProjectorFlavour m_flavour;
+    CCommandsHandler& m_handler;
+
+    std::vector<CCommandsHandlerForm*> m_vForms;
+    CCommandsHandlerForm* m_pMainForm = nullptr;
+    CPackage m_package;
+    bool m_bExitHandler = false;
+    std::mutex m_notificationLock;
+    std::vector<urlNotification_t> m_vNotifications;
+    std::atomic<bool> m_bNotificationQueued{false};
+    std::vector<bool> m_vFormsFlash8;
+    std::vector<std::wstring> m_vTempFiles;
+    std::vector<std::wstring> m_vCmdLineParams;
+
+    std::wstring m_strResourcePath;
+    std::wstring m_strMacTempDir;
+    std::wstring m_strTempDir;
+    int m_nextFormId = 0;
+    std::wstring m_strCurrentTitle;
+    bool m_bScreensaverMode = false;
+    bool m_bKioskMode = false;
+    int m_exitCode = 0;
+
+    CCommandsPluginApplicationLibrary m_libraryModule;
+    std::vector<CCommandsPlugin*> m_vBuiltInModules;
+};

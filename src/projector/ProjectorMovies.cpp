@@ -1,0 +1,190 @@
+// Movie preparation and the temporary files it leaves until shutdown.
+#include "projector/Projector.h"
+
+#include "package/PackageForm.h"
+#include "projector/ProjectorHost.h"
+#include "projector/RunIdentity.h"
+#include "projector/TempFileRegistry.h"
+#include "system/SysFile.h"
+#include "system/System.h"
+
+#include <filesystem>
+#include <system_error>
+
+using namespace kiv::projector;
+
+namespace {
+
+bool FileExists(const std::wstring& strPath)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(strPath), error);
+}
+
+bool WriteWhole(const std::wstring& strPath, const std::vector<unsigned char>& vBytes)
+{
+    CSysFile file;
+    const int length = static_cast<int>(vBytes.size());
+    return file.Open(strPath, L"wb+") && file.Write(vBytes.data(), length) == length;
+}
+
+} // namespace
+
+void CProjector::RememberTempFile(const std::wstring& strPath)
+{
+    m_vTempFiles.push_back(strPath);
+    CTempFileRegistry::GetSingleton().Add(strPath);
+}
+
+std::wstring CProjector::GetDirTemp()
+{
+    if (!m_strMacTempDir.empty()) {
+        return m_strMacTempDir;
+    }
+    const std::wstring strBase =
+        m_pHost != nullptr ? m_pHost->GetTempFolder() : CSystem::GetSingleton().GetTempPath();
+    if (strBase.empty()) {
+        return std::wstring();
+    }
+    // A folder of our own keeps two running applications from sharing numbered names.
+    const std::wstring strDir = WithSeparator(strBase) + RunFolderName(RunFolderNumber());
+    std::error_code error;
+    if (!std::filesystem::create_directory(std::filesystem::path(strDir), error)) {
+        return std::wstring();
+    }
+    CTempFileRegistry::GetSingleton().Add(strDir);
+    m_strMacTempDir = strDir;
+    return m_strMacTempDir;
+}
+
+bool CProjector::UnpackSwfs()
+{
+    const std::wstring strResources = WithSeparator(m_strResourcePath);
+    const std::wstring strTempDir = GetDirTemp();
+    const std::wstring strTemp = WithSeparator(strTempDir);
+    std::vector<unsigned char> vLoader;
+    const bool bHaveLoader = m_pHost != nullptr && m_pHost->GetLoaderMovie(vLoader);
+    for (int index = 0; index < GetNumberOfForms(); ++index) {
+        CPackageForm& form = *GetPackageForm(index);
+        // The player's request for this name must always reach the package.
+        const std::wstring strServed = strResources + MacLoaderFileName(index);
+        if (FileExists(strServed)) {
+            CSystem::GetSingleton().DeleteFile(strServed);
+        }
+        const int version = form.GetSWFVersion();
+        if (version > kLoaderVersion) {
+            m_vFormsFlash8.push_back(false);
+            continue;
+        }
+        // Without a temporary folder the names would start at the file-system root, which a
+        // privileged process could write to: stop here instead.
+        if (strTempDir.empty()) {
+            return false;
+        }
+        if (version < kLoaderVersion) {
+            form.SetSWFVersion(kLoaderVersion);
+        }
+        const std::wstring strMovie = strTemp + MacMovieFileName(index);
+        RememberTempFile(strMovie);
+        if (!form.UnpackSWF(strMovie)) {
+            return false;
+        }
+        // A missing loader is not fatal: the player's request for it is answered from the
+        // package and the movie runs without the bridge.
+        if (bHaveLoader) {
+            const std::wstring strLoader = strTemp + MacLoaderFileName(index);
+            RememberTempFile(strLoader);
+            CSysFile::WriteFromRamToDisk(strLoader, vLoader.data(),
+                                         static_cast<int>(vLoader.size()));
+            ReplaceData(strLoader, kFormIdPlaceholder, FormIdText(index));
+            ReplaceData(strLoader, kPortPlaceholder, PortText(index));
+        }
+        m_vFormsFlash8.push_back(true);
+    }
+    return true;
+}
+
+SPreparedMovie CProjector::MacMovieFor(int id) const
+{
+    SPreparedMovie movie;
+    movie.bFlash8 = IsFormFlash8(id);
+    movie.strPath =
+        (movie.bFlash8 ? WithSeparator(m_strMacTempDir) : WithSeparator(m_strResourcePath)) +
+        MacLoaderFileName(id);
+    return movie;
+}
+
+bool CProjector::PrepareWindowsForm(int id, CPackageForm& form, SPreparedMovie& movie)
+{
+    const std::wstring strFolder = WithSeparator(m_strTempDir);
+    const int version = form.GetSWFVersion();
+    if (version > kLoaderVersion) {
+        // Straight from memory to the player: the movie never touches the disk.
+        unsigned char* pMovie = nullptr;
+        int length = 0;
+        if (!form.UnpackSWFToRam(&pMovie, length)) {
+            return false;
+        }
+        movie.vMovie.assign(pMovie, pMovie + length);
+        delete[] pMovie;
+        movie.bFlash8 = false;
+        m_vFormsFlash8.push_back(false);
+        return true;
+    }
+    if (version < kLoaderVersion) {
+        form.SetSWFVersion(kLoaderVersion);
+    }
+    const std::wstring strMovie = strFolder + WindowsMovieFileName(id);
+    RememberTempFile(strMovie);
+    if (!form.UnpackSWF(strMovie)) {
+        return false;
+    }
+    std::vector<unsigned char> vLoader;
+    if (m_pHost == nullptr || !m_pHost->GetLoaderMovie(vLoader) ||
+        !ReplaceFirst(vLoader, kFormIdPlaceholder, FormIdText(id))) {
+        return false;
+    }
+    const std::wstring strLoader = strFolder + WindowsLoaderFileName(id);
+    RememberTempFile(strLoader);
+    if (!WriteWhole(strLoader, vLoader)) {
+        return false;
+    }
+    movie.bFlash8 = true;
+    movie.strPath = strLoader;
+    m_vFormsFlash8.push_back(true);
+    return true;
+}
+
+void CProjector::DeleteTempSwfs()
+{
+    CTempFileRegistry& registry = CTempFileRegistry::GetSingleton();
+    for (const std::wstring& strPath : m_vTempFiles) {
+        CSystem::GetSingleton().DeleteFile(strPath);
+        registry.Forget(strPath);
+    }
+    m_vTempFiles.clear();
+    if (!m_strMacTempDir.empty()) {
+        std::error_code error;
+        std::filesystem::remove(std::filesystem::path(m_strMacTempDir), error);
+        registry.Forget(m_strMacTempDir);
+        m_strMacTempDir.clear();
+    }
+}
+
+void CProjector::RemoveWindowsTempDir()
+{
+    if (m_strTempDir.empty()) {
+        return;
+    }
+    const std::filesystem::path folder(m_strTempDir);
+    std::error_code error;
+    // Files still in use stay; the folder removal below takes what it can.
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code ignored;
+        std::filesystem::remove(it->path(), ignored);
+    }
+    std::filesystem::remove_all(folder, error);
+    CTempFileRegistry::GetSingleton().Forget(m_strTempDir);
+    m_strTempDir.clear();
+}

@@ -1,0 +1,241 @@
+// Both hosts' start-up sequences. The steps that need windows, dialogs or the player are the
+// host's; the order and the failure rules are kept here.
+#include "projector/Projector.h"
+
+#include "commandshandler/CommandsHandler.h"
+#include "commandshandler/CommandsHandlerForm.h"
+#include "commandsplugin/CommandsPlugin.h"
+#include "package/PackageBinary.h"
+#include "package/PackageForm.h"
+#include "package/PackageLocator.h"
+#include "projector/ProjectorHost.h"
+#include "projector/RunIdentity.h"
+#include "projector/TempFileRegistry.h"
+#include "system/MessageBox.h"
+#include "system/SysFile.h"
+#include "system/System.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr int kProjectTypeScreensaver = 1;
+constexpr int kProjectTypeKiosk = 2;
+
+} // namespace
+
+bool CProjector::Initialise(const std::wstring& strResourcePath)
+{
+    if (m_pHost == nullptr) {
+        return false;
+    }
+    m_strResourcePath = strResourcePath;
+    if (!m_pHost->LoadPlayer(strResourcePath)) {
+        return false;
+    }
+    m_pHost->LoadExtensionModules(strResourcePath, m_handler);
+    if (!InitCommandModules()) {
+        return false;
+    }
+    if (!ReadMacPackage(strResourcePath)) {
+        return false;
+    }
+    return UnpackSwfs();
+}
+
+bool CProjector::ReadMacPackage(const std::wstring& strResourcePath)
+{
+    std::wstring strPath = strResourcePath;
+    if (strPath.empty() || strPath.back() != L'/') {
+        strPath += L'/';
+    }
+    strPath += kiv::package::kResourcePackageFileName;
+    CSysFile file;
+    if (!file.Open(strPath, L"rb")) {
+        return false;
+    }
+    const bool bRead = m_package.Read(0, file);
+    file.Close();
+    return bRead && GetNumberOfForms() > 0;
+}
+
+bool CProjector::OpenLaunchForms()
+{
+    if (m_pHost == nullptr || GetNumberOfForms() == 0) {
+        return false;
+    }
+    if (m_package.m_bSplash) {
+        m_pHost->ShowSplash(m_package);
+    }
+    if (!CreatePackageForms()) {
+        return false;
+    }
+    m_handler.Initialised();
+    return true;
+}
+
+bool CProjector::InitialiseWindows()
+{
+    if (m_pHost == nullptr) {
+        return false;
+    }
+    if (!kiv::package::ReadPackageFromProgram(m_pHost->GetProgramPath(), m_package) ||
+        GetNumberOfForms() == 0) {
+        return false;
+    }
+    ApplyProjectType();
+    if (!m_pHost->LoadPlayer(std::wstring())) {
+        return false;
+    }
+    if (m_package.m_bPassword) {
+        std::wstring strEntered;
+        if (!m_pHost->AskPassword(m_package, strEntered)) {
+            return false;
+        }
+        if (strEntered != m_package.m_strPassword) {
+            CSystem::GetSingleton().ShowMessageBox(L"Password is incorrect!", m_package.m_strTitle,
+                                                   KIV_MSGBOX_TYPE_OK);
+            return false;
+        }
+    }
+    if (!CreateWindowsTempDir() || !WriteExtensionEntries()) {
+        return false;
+    }
+    LoadWindowsExtensions();
+    m_pHost->PrepareMenus();
+    m_strCurrentTitle = m_package.m_strTitle;
+    ApplyProjectType();
+    if (!InitCommandModules() || !CreatePackageForms()) {
+        return false;
+    }
+    if (m_pMainForm != nullptr && m_package.m_bTrayIcon) {
+        m_pHost->AddTrayIcon(m_package);
+    }
+    if (!m_pHost->FinishStartup()) {
+        return false;
+    }
+    m_handler.Initialised();
+    return true;
+}
+
+void CProjector::ApplyProjectType()
+{
+    m_bScreensaverMode = m_package.m_projectType == kProjectTypeScreensaver;
+    m_bKioskMode = m_package.m_projectType == kProjectTypeKiosk;
+}
+
+bool CProjector::CreateWindowsTempDir()
+{
+    const std::wstring strBase = m_pHost->GetTempFolder();
+    if (strBase.empty()) {
+        return false;
+    }
+    const std::wstring strDir = kiv::projector::WithSeparator(strBase) +
+                                kiv::projector::RunFolderName(kiv::projector::RunFolderNumber());
+    std::error_code error;
+    // An existing folder of that name belongs to someone else.
+    if (!std::filesystem::create_directory(std::filesystem::path(strDir), error)) {
+        return false;
+    }
+    m_strTempDir = strDir;
+    CTempFileRegistry::GetSingleton().Add(strDir);
+    return true;
+}
+
+bool CProjector::WriteExtensionEntries()
+{
+    const std::wstring strFolder = kiv::projector::WithSeparator(m_strTempDir);
+    for (std::size_t i = 0; i < m_package.m_vModules.size(); ++i) {
+        unsigned char* pData = nullptr;
+        int length = 0;
+        if (!m_package.m_vModules[i]->UnPackDataAndDecrypt(&pData, length)) {
+            return false;
+        }
+        const std::wstring strPath = strFolder + std::to_wstring(i) + L".kvx";
+        RememberTempFile(strPath);
+        CSysFile file;
+        const bool bWritten = file.Open(strPath, L"wb+") && file.Write(pData, length) == length;
+        delete[] pData;
+        if (!bWritten) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CProjector::LoadWindowsExtensions()
+{
+    if (!m_pHost->LoadExtensionModules(m_strTempDir, m_handler)) {
+        m_pHost->LoadExtensionModules(CSystem::GetSingleton().GetCWD(), m_handler);
+    }
+}
+
+bool CProjector::InitCommandModules()
+{
+    std::vector<EBuiltInModule> vOrder;
+    if (m_flavour == EProjectorFlavour::Mac) {
+        vOrder = {EBuiltInModule::Application, EBuiltInModule::Library, EBuiltInModule::Timer};
+    } else {
+        vOrder.push_back(EBuiltInModule::Application);
+        if (m_bKioskMode) {
+            vOrder.push_back(EBuiltInModule::Kiosk);
+        }
+        vOrder.push_back(EBuiltInModule::Library);
+        if (m_bScreensaverMode) {
+            vOrder.push_back(EBuiltInModule::Screensaver);
+        }
+        vOrder.push_back(EBuiltInModule::Timer);
+    }
+    for (EBuiltInModule module : vOrder) {
+        CCommandsPlugin* pModule =
+            module == EBuiltInModule::Library
+                ? &m_libraryModule
+                : (m_pHost != nullptr ? m_pHost->GetBuiltInModule(module) : nullptr);
+        // A host without that module (a test, a host still being written) simply lacks it.
+        if (pModule == nullptr) {
+            continue;
+        }
+        if (!pModule->Initialise()) {
+            return false;
+        }
+        m_vBuiltInModules.push_back(pModule);
+        m_handler.AddPluginLookup(pModule->GetModuleName(), pModule);
+    }
+    return true;
+}
+
+bool CProjector::CreatePackageForms()
+{
+    for (int index = 0; index < GetNumberOfForms(); ++index) {
+        CPackageForm& form = *GetPackageForm(index);
+        const int id = m_nextFormId;
+        SPreparedMovie movie;
+        if (m_flavour == EProjectorFlavour::Windows) {
+            if (!PrepareWindowsForm(id, form, movie)) {
+                return false;
+            }
+        } else {
+            movie = MacMovieFor(id);
+        }
+        if (OpenFormWindow(id, form, movie) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+CCommandsHandlerForm* CProjector::OpenFormWindow(int id, CPackageForm& form,
+                                                 const SPreparedMovie& movie)
+{
+    CCommandsHandlerForm* pForm = m_pHost->CreateFormWindow(id, form, movie);
+    if (pForm == nullptr) {
+        return nullptr;
+    }
+    ++m_nextFormId;
+    if (pForm->GetName().empty()) {
+        pForm->SetName(form.m_strName);
+    }
+    AddForm(pForm);
+    return pForm;
+}

@@ -1,0 +1,14 @@
+#include "projector/RunIdentity.h"
+
+#include <cwchar>
+
+namespace kiv::projector {
+
+std::wstring RunFolderName(std::uint32_t number)
+{
+    wchar_t name[32];
+    std::swprintf(name, sizeof name / sizeof name[0], L"wrd%x.~lk", number);
+    return name;
+}
+
+} // namespace kiv::projector

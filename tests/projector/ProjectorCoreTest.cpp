@@ -1,0 +1,334 @@
+#include "ProjectorTestSupport.h"
+
+#include "commandshandler/FunctionCallString.h"
+#include "commandshandler/RecordingForm.h"
+#include "package/PackageForm.h"
+#include "projector/FormStyle.h"
+
+namespace kiv::projector::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- Variables ------------------------------------------------------------------------------
+
+TEST_F(ProjectorTest, VariablesAreFoundByExactName)
+{
+    package::PackageSource source;
+    source.forms = {Form("main", 9)};
+    source.globalVars = {{"colour", "blue \"sky\"", 1}, {"plain", "scrambled", 0}};
+    source.secureVars = {{"key", "s3cr3t", 1}};
+    auto projector = MakeProjector(kBuildProjectorFlavour);
+    ASSERT_TRUE(Start(*projector, source));
+    EXPECT_EQ(projector->FindGlobalVar(L"colour"), L"blue \"sky\"");
+    EXPECT_EQ(projector->FindGlobalVar(L"plain"), L"scrambled");
+    EXPECT_EQ(projector->FindGlobalVar(L"Colour"), L"kiv_notfound");
+    EXPECT_EQ(projector->FindGlobalVar(L"key"), L"kiv_notfound");
+    EXPECT_EQ(projector->FindSecureVar(L"key"), L"s3cr3t");
+    EXPECT_EQ(projector->FindSecureVar(L"colour"), L"kiv_notfound");
+    EXPECT_EQ(projector->FindSecureVar(L""), L"kiv_notfound");
+}
+
+// ---- Command line ---------------------------------------------------------------------------
+
+TEST(ProjectorCommandLine, MacKeepsEveryArgument)
+{
+    CCommandsHandler handler;
+    CProjector projector(nullptr, EProjectorFlavour::Mac, handler);
+    const char* const argv[] = {"/Apps/X.app/Contents/MacOS/x", "-psn", "caf\xc3\xa9"};
+    projector.StoreCmdLineParams(3, argv);
+    EXPECT_EQ(projector.GetCMDParam(0), L"/Apps/X.app/Contents/MacOS/x");
+    EXPECT_EQ(projector.GetCMDParam(1), L"-psn");
+    EXPECT_EQ(projector.GetCMDParam(2), L"caf\u00e9");
+    EXPECT_EQ(projector.GetCMDParam(3), L"");
+    EXPECT_EQ(projector.GetCMDParam(-1), L"");
+}
+
+TEST(ProjectorCommandLine, WindowsNeverAnswersTheProgramName)
+{
+    CCommandsHandler handler;
+    CProjector projector(nullptr, EProjectorFlavour::Windows, handler);
+    const char* const argv[] = {"app.exe", "first", "second"};
+    projector.StoreCmdLineParams(3, argv);
+    EXPECT_EQ(projector.GetCMDParam(0), L"");
+    EXPECT_EQ(projector.GetCMDParam(-1), L"");
+    EXPECT_EQ(projector.GetCMDParam(1000), L"");
+    if (!kWindowsFlavour) {
+        // Without a system command line the stored arguments stand in for it.
+        EXPECT_EQ(projector.GetCMDParam(1), L"first");
+        EXPECT_EQ(projector.GetCMDParam(2), L"second");
+        EXPECT_EQ(projector.GetCMDParam(3), L"");
+    }
+}
+
+// ---- Exit handling --------------------------------------------------------------------------
+
+TEST(ProjectorExitHandler, RaisesBothEventsOnTheMainFormAndExitClearsTheSwitch)
+{
+    CCommandsHandler handler;
+    CProjector projector(nullptr, kBuildProjectorFlavour, handler);
+    auto* pMain = new CRecordingForm(0, L"main");
+    auto* pOther = new CRecordingForm(1, L"other");
+    projector.AddForm(pMain);
+    projector.AddForm(pOther);
+    projector.EnableExitHandler();
+    projector.OnAppExitHandler();
+    const std::vector<SFormCall> expected = {
+        {L"TransmitEventVariable",
+         {L"onAppExit", kiv::bridge::JoinCallArguments(L"true", L"@{}@")}},
+        {L"TransmitEventVariable",
+         {L"kiv.__dispatchEvent",
+          kiv::bridge::JoinCallArguments(L"AppExit{}Application{}{}status<{z}>true", L"{}")}}};
+    EXPECT_EQ(pMain->GetCallsWithoutId(), expected);
+    EXPECT_TRUE(pOther->GetCallsWithoutId().empty());
+    EXPECT_TRUE(projector.IsExitHandlerEnabled());
+
+    pMain->ClearCalls();
+    projector.OnAppExit();
+    EXPECT_FALSE(projector.IsExitHandlerEnabled());
+    EXPECT_EQ(pMain->GetCallsWithoutId(), (std::vector<SFormCall>{{L"close", {}}}));
+}
+
+TEST(ProjectorExitHandler, NothingHappensWithoutAMainForm)
+{
+    CCommandsHandler handler;
+    CProjector projector(nullptr, kBuildProjectorFlavour, handler);
+    auto* pOther = new CRecordingForm(3, L"other");
+    projector.AddForm(pOther);
+    projector.EnableExitHandler();
+    projector.OnAppExitHandler();
+    projector.OnAppExit();
+    projector.OnAppMaximise();
+    EXPECT_TRUE(projector.IsExitHandlerEnabled());
+    EXPECT_TRUE(pOther->GetCallsWithoutId().empty());
+    EXPECT_FALSE(projector.CreateForm(L"x", L"x.swf", 0, 0, 10, 10, L"standard"));
+}
+
+// ---- URL notifications ----------------------------------------------------------------------
+
+class CRecordingStreamTarget : public CPluginStreamTarget
+{
+public:
+    void* GetInstanceData() override { return this; }
+    int NewStream(const std::string& mimeType, SPluginStream& stream, bool bSeekable,
+                  std::uint16_t&) override
+    {
+        m_vLog.push_back("new " + mimeType + " " + stream.url + " " + std::to_string(stream.end) +
+                         (bSeekable ? " seekable" : ""));
+        EXPECT_EQ(stream.pInstanceData, this);
+        return m_newStreamError;
+    }
+    std::int32_t WriteReady(SPluginStream&) override
+    {
+        m_vLog.push_back("ready");
+        return m_writeReady;
+    }
+    std::int32_t Write(SPluginStream&, std::int32_t offset, std::int32_t length,
+                       const void* pBuffer) override
+    {
+        m_vLog.push_back(
+            "write " + std::to_string(offset) + " " +
+            std::string(static_cast<const char*>(pBuffer), static_cast<std::size_t>(length)));
+        return length;
+    }
+    int DestroyStream(SPluginStream&, int reason) override
+    {
+        m_vLog.push_back("destroy " + std::to_string(reason));
+        return 0;
+    }
+
+    std::vector<std::string> m_vLog;
+    int m_newStreamError = 0;
+    std::int32_t m_writeReady = 1 << 20;
+};
+
+urlNotification_t Body(CRecordingStreamTarget& target, const std::string& url,
+                       const std::string& text)
+{
+    urlNotification_t notification;
+    notification.url = url;
+    notification.instance = &target;
+    notification.length = static_cast<std::int32_t>(text.size());
+    if (!text.empty()) {
+        notification.data = new unsigned char[text.size()];
+        std::copy(text.begin(), text.end(), notification.data);
+    }
+    return notification;
+}
+
+TEST(ProjectorNotifications, OnePerCallInArrivalOrder)
+{
+    CCommandsHandler handler;
+    CProjector projector(nullptr, EProjectorFlavour::Mac, handler);
+    CRecordingStreamTarget target;
+    projector.ProcessNotifications();
+    projector.AddNotification(Body(target, "http://a/1", "hello"));
+    projector.AddNotification(Body(target, "http://a/2", ""));
+    projector.ProcessNotifications();
+    EXPECT_EQ(target.m_vLog,
+              (std::vector<std::string>{"new application/x-shockwave-flash http://a/1 5", "ready",
+                                        "write 0 hello", "destroy 0"}));
+    target.m_vLog.clear();
+    projector.ProcessNotifications();
+    // An empty body opens and closes the stream without a write.
+    EXPECT_EQ(target.m_vLog, (std::vector<std::string>{
+                                 "new application/x-shockwave-flash http://a/2 0", "destroy 0"}));
+    target.m_vLog.clear();
+    projector.ProcessNotifications();
+    EXPECT_TRUE(target.m_vLog.empty());
+}
+
+TEST(ProjectorNotifications, RefusedWriteAndRefusedStream)
+{
+    CCommandsHandler handler;
+    CProjector projector(nullptr, EProjectorFlavour::Mac, handler);
+    CRecordingStreamTarget target;
+    target.m_writeReady = 0;
+    projector.AddNotification(Body(target, "u", "body"));
+    projector.ProcessNotifications();
+    EXPECT_EQ(target.m_vLog, (std::vector<std::string>{"new application/x-shockwave-flash u 4",
+                                                       "ready", "destroy 1"}));
+    target.m_vLog.clear();
+    target.m_newStreamError = 1;
+    projector.AddNotification(Body(target, "v", "body"));
+    projector.ProcessNotifications();
+    EXPECT_EQ(target.m_vLog, (std::vector<std::string>{"new application/x-shockwave-flash v 4"}));
+    // Queued bodies still waiting at shutdown are freed with the queue.
+    projector.AddNotification(Body(target, "w", "left over"));
+}
+
+// ---- CreateForm -----------------------------------------------------------------------------
+
+class CreateFormTest : public ProjectorTest, public ::testing::WithParamInterface<EProjectorFlavour>
+{
+protected:
+    void SetUp() override
+    {
+        ProjectorTest::SetUp();
+        m_projector = MakeProjector(GetParam());
+        package::PackageSource source;
+        source.forms = {Form("main", 9)};
+        ASSERT_TRUE(Start(*m_projector, source));
+        WriteAll(PathOf("eight.swf"), MakeMovie(8, "eight"));
+        WriteAll(PathOf("ten.swf"), MakeMovie(10, "ten"));
+    }
+    void TearDown() override
+    {
+        m_projector.reset();
+        ProjectorTest::TearDown();
+    }
+    std::unique_ptr<CProjector> m_projector;
+};
+
+TEST_P(CreateFormTest, NewFormGetsTheNextIdAndIsRegistered)
+{
+    ASSERT_TRUE(
+        m_projector->CreateForm(L"second", PathOf("ten.swf").wstring(), 10, 20, 300, 200, L"tool"));
+    EXPECT_EQ(m_projector->GetNumberOfForms(), 2);
+    CCommandsHandlerForm* pForm = m_handler->FindForm(L"second");
+    ASSERT_NE(pForm, nullptr);
+    EXPECT_EQ(pForm->GetId(), 1);
+    const CPackageForm* pPackageForm = m_projector->GetPackageForm(1);
+    EXPECT_EQ(pPackageForm->m_x, 10);
+    EXPECT_EQ(pPackageForm->m_height, 200);
+    EXPECT_EQ(pPackageForm->m_style, 2);
+    EXPECT_EQ(pPackageForm->m_bKeepAspect, GetParam() == EProjectorFlavour::Mac);
+    EXPECT_TRUE(pPackageForm->m_bAltF4Closes);
+    EXPECT_FALSE(pPackageForm->m_bEscapeCloses);
+    EXPECT_FALSE(m_projector->IsFormFlash8(1));
+}
+
+TEST_P(CreateFormTest, FlashEightFormIsMarked)
+{
+    ASSERT_TRUE(m_projector->CreateForm(L"eight", PathOf("eight.swf").wstring(), 0, 0, 100, 100,
+                                        L"standard"));
+    EXPECT_TRUE(m_projector->IsFormFlash8(1));
+    if (GetParam() == EProjectorFlavour::Windows) {
+        EXPECT_TRUE(fs::exists(fs::path(m_projector->GetTempDir()) / "~swd2.swf"));
+    }
+}
+
+TEST_P(CreateFormTest, TakenNameOrUnreadableMovieChangesNothing)
+{
+    const auto tree = ListTree(m_temp);
+    EXPECT_FALSE(
+        m_projector->CreateForm(L"main", PathOf("ten.swf").wstring(), 0, 0, 10, 10, L"standard"));
+    EXPECT_FALSE(m_projector->CreateForm(L"fresh", PathOf("missing.swf").wstring(), 0, 0, 10, 10,
+                                         L"standard"));
+    m_host->m_failWindowId = 1;
+    EXPECT_FALSE(m_projector->CreateForm(L"fresh", PathOf("eight.swf").wstring(), 0, 0, 10, 10,
+                                         L"standard"));
+    EXPECT_EQ(m_projector->GetNumberOfForms(), 1);
+    EXPECT_EQ(m_projector->GetForms().size(), 1u);
+    EXPECT_EQ(m_projector->GetNextFormId(), 1);
+    EXPECT_EQ(m_handler->FindForm(L"fresh"), nullptr);
+    EXPECT_EQ(ListTree(m_temp), tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flavours, CreateFormTest,
+                         ::testing::Values(EProjectorFlavour::Mac, EProjectorFlavour::Windows),
+                         [](const auto& testInfo) {
+                             return testInfo.param == EProjectorFlavour::Mac ? "Mac" : "Windows";
+                         });
+
+struct SStyleCase
+{
+    EProjectorFlavour flavour;
+    const wchar_t* name;
+    int kind, style;
+};
+
+class FormStyleNameTest : public ::testing::TestWithParam<SStyleCase>
+{
+};
+
+TEST_P(FormStyleNameTest, NameGivesKindAndStyle)
+{
+    CPackageForm form;
+    InitialiseCreatedForm(form, L"f", 0, 0, 1, 1, GetParam().name, GetParam().flavour);
+    EXPECT_EQ(form.m_kind, GetParam().kind);
+    EXPECT_EQ(form.m_style, GetParam().style);
+}
+
+constexpr auto kMac = EProjectorFlavour::Mac;
+constexpr auto kWin = EProjectorFlavour::Windows;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormStyleNameTest,
+    ::testing::Values(
+        SStyleCase{kMac, L"standard", 0, 0}, SStyleCase{kMac, L"sizablestandard", 0, 1},
+        SStyleCase{kMac, L"sizeablestandard", 0, 0}, SStyleCase{kMac, L"tool", 0, 2},
+        SStyleCase{kMac, L"sizabletool", 0, 3}, SStyleCase{kMac, L"dialog", 0, 4},
+        SStyleCase{kMac, L"noborder", 0, 5}, SStyleCase{kMac, L"transparent", 3, 0},
+        SStyleCase{kMac, L"Standard", 0, 0}, SStyleCase{kWin, L"sizeablestandard", 0, 1},
+        SStyleCase{kWin, L"sizablestandard", 0, 0}, SStyleCase{kWin, L"sizeabletool", 0, 3},
+        SStyleCase{kWin, L"transparent", 3, 0}, SStyleCase{kWin, L"bogus", 0, 0}));
+
+// ---- Geometry through the projector ---------------------------------------------------------
+
+TEST_F(ProjectorTest, FormRectUsesTheHostScreenAndRefusesBadIndexes)
+{
+    package::PackageSource source;
+    source.forms = {Form("main", 9)};
+    source.forms[0].x = 100;
+    source.forms[0].y = 50;
+    source.forms[0].width = 400;
+    source.forms[0].height = 300;
+    source.forms[0].style = 1;
+    auto projector = MakeProjector(EProjectorFlavour::Mac);
+    ASSERT_TRUE(Start(*projector, source));
+    SFormRect rect{-1, -1, -1, -1};
+    EXPECT_FALSE(projector->GetFormRect(1, rect));
+    EXPECT_FALSE(projector->GetFormRect(-1, rect));
+    EXPECT_EQ(rect.x, -1);
+    ASSERT_TRUE(projector->GetFormRect(0, rect));
+    EXPECT_EQ(rect.x, 100);
+    EXPECT_EQ(rect.y, 800 - 50 - 300);
+    EXPECT_EQ(rect.width, 400);
+    EXPECT_NE(projector->GetFormCreateMask(0) & kFormMaskResizable, 0u);
+    EXPECT_FALSE(projector->IsFormFlash8(5));
+    EXPECT_EQ(projector->GetPackageForm(1), nullptr);
+}
+
+} // namespace
+} // namespace kiv::projector::test

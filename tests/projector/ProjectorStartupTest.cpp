@@ -1,0 +1,331 @@
+#include "ProjectorTestSupport.h"
+
+#include "commandshandler/CommandsHandlerForm.h"
+#include "package/PackageForm.h"
+#include "system/RecordingMessageBoxPresenter.h"
+#include "system/System.h"
+
+namespace kiv::projector::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Name(EProjectorFlavour flavour)
+{
+    return flavour == EProjectorFlavour::Mac ? "Mac" : "Windows";
+}
+
+package::PackageSource ThreeForms()
+{
+    package::PackageSource source;
+    source.title = "Three";
+    source.forms = {Form("nine", 9), Form("eight", 8), Form("six", 6)};
+    return source;
+}
+
+class StartupTest : public ProjectorTest, public ::testing::WithParamInterface<EProjectorFlavour>
+{
+protected:
+    bool IsMac() const { return GetParam() == EProjectorFlavour::Mac; }
+    // The folder the run's files went into: one private folder below the host's temp folder.
+    fs::path RunFolder() const
+    {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(m_temp)) {
+            found.push_back(entry.path());
+        }
+        EXPECT_EQ(found.size(), 1u);
+        return found.empty() ? fs::path() : found[0];
+    }
+    std::string MovieName(int n) const
+    {
+        return (IsMac() ? "" : "~swd") + std::to_string(n) + ".dat";
+    }
+    std::string LoaderName(int n) const
+    {
+        return (IsMac() ? "" : "~swd") + std::to_string(n) + ".swf";
+    }
+};
+
+TEST_P(StartupTest, FormsGetTheirFilesByPosition)
+{
+    const package::PackageSource source = ThreeForms();
+    auto projector = MakeProjector(GetParam());
+    ASSERT_TRUE(Start(*projector, source));
+
+    const fs::path run = RunFolder();
+    EXPECT_EQ(ListTree(run),
+              (std::vector<std::string>{MovieName(2), LoaderName(2), MovieName(3), LoaderName(3)}));
+    // The written Flash 8 movie is the packaged one; the Flash 6 one only gains version 8.
+    EXPECT_EQ(ReadAll(run / MovieName(2)), source.forms[1].swf);
+    Bytes raised = source.forms[2].swf;
+    raised[3] = 8;
+    EXPECT_EQ(ReadAll(run / MovieName(3)), raised);
+
+    const Bytes loader2 = ReadAll(run / LoaderName(2));
+    const Bytes loader3 = ReadAll(run / LoaderName(3));
+    EXPECT_TRUE(Contains(loader2, "000001"));
+    EXPECT_TRUE(Contains(loader3, "000002"));
+    EXPECT_FALSE(Contains(loader2, kFormIdPlaceholder));
+    EXPECT_EQ(Contains(loader2, "12345!formmport!50001"), IsMac());
+    EXPECT_EQ(Contains(loader3, "12345!formmport!50002"), IsMac());
+    EXPECT_EQ(Contains(loader2, kPortPlaceholder), !IsMac());
+
+    ASSERT_EQ(m_host->m_vWindows.size(), 3u);
+    EXPECT_FALSE(m_host->m_vWindows[0].movie.bFlash8);
+    EXPECT_TRUE(m_host->m_vWindows[1].movie.bFlash8);
+    EXPECT_EQ(fs::path(m_host->m_vWindows[1].movie.strPath), run / LoaderName(2));
+    EXPECT_EQ(fs::path(m_host->m_vWindows[2].movie.strPath), run / LoaderName(3));
+    EXPECT_FALSE(projector->IsFormFlash8(0));
+    EXPECT_TRUE(projector->IsFormFlash8(1));
+    EXPECT_TRUE(projector->IsFormFlash8(2));
+    EXPECT_EQ(projector->GetMainForm(), m_handler->FindForm(0));
+    EXPECT_EQ(m_handler->FindForm(L"six"), m_handler->FindForm(2));
+    EXPECT_TRUE(m_handler->IsInitialised());
+}
+
+TEST_P(StartupTest, FlashTenMovieNeverTouchesTheDisk)
+{
+    package::PackageSource source;
+    source.forms = {Form("ten", 10)};
+    auto projector = MakeProjector(GetParam());
+    ASSERT_TRUE(Start(*projector, source));
+
+    EXPECT_TRUE(ListTree(RunFolder()).empty());
+    ASSERT_EQ(m_host->m_vWindows.size(), 1u);
+    const SPreparedMovie& movie = m_host->m_vWindows[0].movie;
+    EXPECT_FALSE(movie.bFlash8);
+    if (IsMac()) {
+        // Named in Resources, where no such file exists: the stream layer serves it from memory.
+        EXPECT_EQ(fs::path(movie.strPath), m_dir / "Resources" / "1.swf");
+        EXPECT_FALSE(fs::exists(movie.strPath));
+    } else {
+        EXPECT_EQ(movie.vMovie, source.forms[0].swf);
+    }
+}
+
+TEST_P(StartupTest, ReleaseLeavesNothingBehind)
+{
+    auto projector = MakeProjector(GetParam());
+    ASSERT_TRUE(Start(*projector, ThreeForms()));
+    projector->Release();
+    EXPECT_TRUE(ListTree(m_temp).empty());
+    EXPECT_EQ(projector->GetMainForm(), nullptr);
+    EXPECT_EQ(m_handler->FindForm(0), nullptr);
+    projector->Release();
+}
+
+TEST_P(StartupTest, FailedWindowLeavesNothingAfterRelease)
+{
+    m_host->m_failWindowId = 2;
+    auto projector = MakeProjector(GetParam());
+    EXPECT_FALSE(Start(*projector, ThreeForms()));
+    EXPECT_FALSE(m_handler->IsInitialised());
+    projector.reset();
+    EXPECT_TRUE(ListTree(m_temp).empty());
+}
+
+TEST_P(StartupTest, MovieThatCannotBeUnpackedFailsCleanly)
+{
+    package::PackageSource source;
+    source.forms = {Form("main", 9), Form("empty", 8)};
+    source.forms[1].swf.clear();
+    auto projector = MakeProjector(GetParam());
+    EXPECT_FALSE(Start(*projector, source));
+    projector.reset();
+    EXPECT_TRUE(ListTree(m_temp).empty());
+}
+
+TEST_P(StartupTest, UnwritableTempFolderFailsTheStart)
+{
+    m_host->m_strTempFolder = (m_dir / "missing" / "deeper").wstring() + kPathSeparator;
+    auto projector = MakeProjector(GetParam());
+    EXPECT_FALSE(Start(*projector, ThreeForms()));
+    projector.reset();
+    EXPECT_FALSE(fs::exists(m_dir / "missing"));
+}
+
+TEST_P(StartupTest, PackageWithoutFormsIsRefused)
+{
+    package::PackageSource source;
+    source.title = "empty";
+    auto projector = MakeProjector(GetParam());
+    EXPECT_FALSE(Start(*projector, source));
+    EXPECT_TRUE(m_host->m_vWindows.empty());
+}
+
+TEST_P(StartupTest, MissingPlayerFailsBeforeAnythingIsWritten)
+{
+    m_host->m_bPlayerLoads = false;
+    auto projector = MakeProjector(GetParam());
+    EXPECT_FALSE(Start(*projector, ThreeForms()));
+    EXPECT_TRUE(ListTree(m_temp).empty());
+    EXPECT_TRUE(m_host->m_vWindows.empty());
+}
+
+TEST_P(StartupTest, LibraryModuleIsRegistered)
+{
+    auto projector = MakeProjector(GetParam());
+    ASSERT_TRUE(Start(*projector, ThreeForms()));
+    bool bFound = false;
+    for (const auto& entry : m_handler->GetPlugins()) {
+        bFound = bFound || (entry.first == L"kiv.Application.Library" &&
+                            entry.second == &projector->GetLibraryModule());
+    }
+    EXPECT_TRUE(bFound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flavours, StartupTest,
+                         ::testing::Values(EProjectorFlavour::Mac, EProjectorFlavour::Windows),
+                         [](const auto& testInfo) { return Name(testInfo.param); });
+
+// ---- Flavour-specific steps ----------------------------------------------------------------
+
+struct SModuleOrderCase
+{
+    EProjectorFlavour flavour;
+    int projectType;
+    std::vector<std::wstring> vExpected;
+};
+
+class ModuleOrderTest : public ProjectorTest, public ::testing::WithParamInterface<SModuleOrderCase>
+{
+};
+
+TEST_P(ModuleOrderTest, BuiltInModulesStartInTheirOrder)
+{
+    package::PackageSource source = ThreeForms();
+    source.projectType = GetParam().projectType;
+    auto projector = MakeProjector(GetParam().flavour);
+    ASSERT_TRUE(Start(*projector, source));
+    EXPECT_EQ(m_host->m_vModuleLog, GetParam().vExpected);
+    for (const std::wstring& strName : GetParam().vExpected) {
+        bool bRegistered = false;
+        for (const auto& entry : m_handler->GetPlugins()) {
+            bRegistered = bRegistered || entry.first == strName;
+        }
+        EXPECT_TRUE(bRegistered) << std::string(strName.begin(), strName.end());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModuleOrderTest,
+    ::testing::Values(
+        SModuleOrderCase{EProjectorFlavour::Mac, 1, {L"kiv.Application", L"kiv.Application.Timer"}},
+        SModuleOrderCase{
+            EProjectorFlavour::Windows, 0, {L"kiv.Application", L"kiv.Application.Timer"}},
+        SModuleOrderCase{
+            EProjectorFlavour::Windows,
+            1,
+            {L"kiv.Application", L"kiv.Application.Screensaver", L"kiv.Application.Timer"}},
+        SModuleOrderCase{EProjectorFlavour::Windows,
+                         2,
+                         {L"kiv.Application", L"kiv.Application.Kiosk", L"kiv.Application.Timer"}},
+        SModuleOrderCase{
+            EProjectorFlavour::Windows, 7, {L"kiv.Application", L"kiv.Application.Timer"}}));
+
+TEST_F(ProjectorTest, RefusedModuleFailsTheStart)
+{
+    m_host->m_mModules[EBuiltInModule::Timer] =
+        std::make_unique<CRecordingModule>(L"kiv.Application.Timer", m_host->m_vModuleLog, false);
+    auto projector = MakeProjector(EProjectorFlavour::Windows);
+    EXPECT_FALSE(Start(*projector, ThreeForms()));
+    EXPECT_TRUE(m_host->m_vWindows.empty());
+}
+
+TEST_F(ProjectorTest, WindowsWritesExtensionEntriesAndFallsBackToTheWorkingFolder)
+{
+    package::PackageSource source = ThreeForms();
+    source.modules.resize(2);
+    source.modules[0].data = {1, 2, 3};
+    source.modules[1].data = {4, 5};
+    auto projector = MakeProjector(EProjectorFlavour::Windows);
+    ASSERT_TRUE(Start(*projector, source));
+
+    const fs::path run(projector->GetTempDir());
+    EXPECT_EQ(ReadAll(run / "0.kvx"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(ReadAll(run / "1.kvx"), (Bytes{4, 5}));
+    EXPECT_EQ(run.filename().string().rfind("wrd", 0), 0u);
+    EXPECT_EQ(run.extension().string(), ".~lk");
+    // The test host's loader reports failure, so the working folder is tried next.
+    EXPECT_EQ(
+        m_host->m_vExtensionFolders,
+        (std::vector<std::wstring>{projector->GetTempDir(), CSystem::GetSingleton().GetCWD()}));
+    EXPECT_EQ(projector->GetCurrentTitle(), L"Three");
+    projector->Release();
+    EXPECT_FALSE(fs::exists(run));
+}
+
+TEST_F(ProjectorTest, MacLoadsExtensionsFromResourcesAndShowsTheSplash)
+{
+    package::PackageSource source = ThreeForms();
+    source.splash = true;
+    auto projector = MakeProjector(EProjectorFlavour::Mac);
+    ASSERT_TRUE(Start(*projector, source));
+    EXPECT_EQ(m_host->m_vExtensionFolders,
+              (std::vector<std::wstring>{(m_dir / "Resources").wstring()}));
+    EXPECT_TRUE(m_host->m_bSplashShown);
+}
+
+TEST_F(ProjectorTest, MacWithoutLoaderStillStarts)
+{
+    m_host->m_bHaveLoader = false;
+    auto projector = MakeProjector(EProjectorFlavour::Mac);
+    ASSERT_TRUE(Start(*projector, ThreeForms()));
+    EXPECT_TRUE(projector->IsFormFlash8(1));
+}
+
+TEST_F(ProjectorTest, WindowsWithoutLoaderFailsForAFlashEightForm)
+{
+    m_host->m_bHaveLoader = false;
+    auto projector = MakeProjector(EProjectorFlavour::Windows);
+    EXPECT_FALSE(Start(*projector, ThreeForms()));
+    projector.reset();
+    EXPECT_TRUE(ListTree(m_temp).empty());
+}
+
+struct SPasswordCase
+{
+    std::string stored;
+    bool answered;
+    std::wstring entered;
+    bool bStarts;
+    bool bMessage;
+};
+
+class PasswordTest : public ProjectorTest, public ::testing::WithParamInterface<SPasswordCase>
+{
+};
+
+TEST_P(PasswordTest, PasswordDecidesTheStart)
+{
+    CRecordingMessageBoxPresenter presenter;
+    CSystem::SetMessageBoxPresenter(&presenter);
+    package::PackageSource source = ThreeForms();
+    source.password = true;
+    source.passwordText = GetParam().stored;
+    m_host->m_bPasswordAnswered = GetParam().answered;
+    m_host->m_strPassword = GetParam().entered;
+    auto projector = MakeProjector(EProjectorFlavour::Windows);
+    EXPECT_EQ(Start(*projector, source), GetParam().bStarts);
+    CSystem::SetMessageBoxPresenter(nullptr);
+    const auto boxes = presenter.GetRecorded();
+    ASSERT_EQ(boxes.size(), GetParam().bMessage ? 1u : 0u);
+    if (GetParam().bMessage) {
+        EXPECT_EQ(boxes[0].strMessage, L"Password is incorrect!");
+        EXPECT_EQ(boxes[0].strCaption, L"Three");
+    }
+    projector.reset();
+    EXPECT_TRUE(ListTree(m_temp).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PasswordTest,
+                         ::testing::Values(SPasswordCase{"", true, L"", true, false},
+                                           SPasswordCase{"", true, L"x", false, true},
+                                           SPasswordCase{"Secret", true, L"Secret", true, false},
+                                           SPasswordCase{"Secret", true, L"secret", false, true},
+                                           SPasswordCase{"Secret", false, L"Secret", false,
+                                                         false}));
+
+} // namespace
+} // namespace kiv::projector::test
