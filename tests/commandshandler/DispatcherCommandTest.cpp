@@ -142,8 +142,9 @@ TEST_F(DispatcherCommand, FormIdTextThatIsNoNumberMeansFormZero)
 
 TEST_F(DispatcherCommand, FirstModuleOfANameStays)
 {
-    CTestModule impostor(L"kiv.Application");
+    // The log outlives the module: the module's destructor deletes the command, which counts it.
     SCommandLog impostorLog;
+    CTestModule impostor(L"kiv.Application");
     impostor.AddCommand(MakeAnsweringCommand(L"maximize", L"2", &impostorLog));
     m_handler.AddPluginLookup(L"kiv.Application", &impostor);
 
