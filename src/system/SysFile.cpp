@@ -14,7 +14,7 @@ namespace {
 constexpr int kScrambleChunk = 512;
 // Counts read from a stream that cannot tell its size are filled in steps of this many bytes, so
 // a lying count cannot make us allocate more than the stream really holds plus one step.
-constexpr std::size_t kUnsizedReadStep = 64 * 1024;
+constexpr std::size_t kUnsizedReadStep = std::size_t{64} * 1024;
 constexpr int kTextLineUnits = 2048;
 
 // Scrambles (or unscrambles) `length` bytes as consecutive 512-byte chunks and a final partial
