@@ -1,0 +1,6 @@
+#include "projector/application/PrintService.h"
+
+bool CPrintService::Print(const SPrintJob&)
+{
+    return false;
+}
