@@ -34,6 +34,9 @@ CProjector::CProjector(CProjectorHost* pHost, EProjectorFlavour flavour, CComman
 
 CProjector::~CProjector()
 {
+    // At process exit the built-in module singletons, made after the projector, are already
+    // gone and have released their commands themselves; only the rest is left to release.
+    m_vBuiltInModules.clear();
     Release();
 }
 
