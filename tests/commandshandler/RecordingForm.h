@@ -39,13 +39,14 @@ public:
     // Set to true when the form is destroyed.
     void SetDestroyedFlag(bool* pbDestroyed) { m_pbDestroyed = pbDestroyed; }
 
-#ifdef _WIN32
     int GetId() override;
+#ifdef _WIN32
     void* GetHWND() override;
     void* GetHInstance() override;
     void* GetPlayerHWND() override;
     bool IsTopmost() override;
     const wchar_t* GetCaption() override;
+#endif
     void addMask(const std::wstring& strX, const std::wstring& strY,
                  const std::wstring& strImage) override;
     bool callFunction(const std::wstring& strFunction, const std::wstring& strArgumentText,
@@ -123,6 +124,7 @@ public:
     void mainMenu_removeHeader(const std::wstring& strHeader) override;
     void mainMenu_removeItem(const std::wstring& strHeader, const std::wstring& strItem) override;
     void mainMenu_setmenuType(const std::wstring& strType) override;
+#ifdef _WIN32
     void trayIcon_remove() override;
     void trayMenu_insertDivider() override;
     void trayMenu_insertItem(const std::wstring& strItem) override;
@@ -137,6 +139,7 @@ public:
     void trayIcon_show() override;
     void trayMenu_setmenuType(const std::wstring& strType) override;
     void trayIcon_setHint(const std::wstring& strHint) override;
+#endif
     void ctxMenu_disable() override;
     void ctxMenu_enable() override;
     void ctxMenu_insertDivider() override;
@@ -146,110 +149,19 @@ public:
     void ctxMenu_itemVisible(const std::wstring& strItem, bool bVisible) override;
     void ctxMenu_removeItem(const std::wstring& strItem) override;
     void ctxMenu_setmenuType(const std::wstring& strType) override;
+#ifdef _WIN32
     std::wstring GetAppTrayMenuType() override;
     void SetAppTrayMenuType(const std::wstring& strType) override;
     std::wstring GetAppCtxMenuType() override;
     void SetAppCtxMenuType(const std::wstring& strType) override;
-    void setScrMouseMoveExists(bool bExits) override;
-    void setScrKeyPressExists(bool bExits) override;
-    bool TransmitEventCallback(const std::wstring& strInvokeXml) override;
-    bool TransmitEventVariable(const std::wstring& strFunction,
-                               const std::wstring& strJoinedArguments) override;
 #else
-    int GetId() override;
-    void addMask(const std::wstring& strX, const std::wstring& strY,
-                 const std::wstring& strImage) override;
-    bool callFunction(const std::wstring& strFunction, const std::wstring& strArgumentText,
-                      const std::wstring& strSeparator) override;
-    bool callFunctionUnicode(const std::wstring& strFunction, const std::wstring& strArgumentText,
-                             const std::wstring& strSeparator) override;
-    void constraints(const std::wstring& strMaxWidth, const std::wstring& strMaxHeight,
-                     const std::wstring& strMinWidth, const std::wstring& strMinHeight) override;
-    void dndDisable() override;
-    void dndEnable() override;
-    void goToFrame(const std::wstring& strFrame) override;
-    void goToLabel(const std::wstring& strLabel) override;
-    void hide() override;
-    void hideMask() override;
-    void hideCaption(const std::wstring& strFlag) override;
-    void maximize() override;
-    void minimize() override;
-    void restore() override;
-    void setFocus() override;
-    void setStatusBarText(const std::wstring& strText) override;
-    void shake(const std::wstring& strCount) override;
-    void show() override;
-    void showFullScreen(const std::wstring& strFlag) override;
-    void showInScreen(const std::wstring& strText) override;
-    void showMask(const std::wstring& strImage) override;
-    std::wstring showModal() override;
-    void showStatusBar() override;
-    void startDrag() override;
-    void stopDrag() override;
-    int getalpha() override;
-    void setalpha(const std::wstring& strValue) override;
-    void setbaseURL(const std::wstring& strURL) override;
-    void setbgColor(const std::wstring& strColour) override;
-    int getheight() override;
-    void setheight(const std::wstring& strValue) override;
-    bool getisCreated() override;
-    void settitle(const std::wstring& strTitle) override;
-    void settitleUnicode(const std::wstring& strTitle) override;
-    std::wstring gettitle() override;
-    bool getvisible() override;
-    void setvisible(const std::wstring& strFlag) override;
-    int getwidth() override;
-    void setwidth(const std::wstring& strValue) override;
-    std::wstring getwindowState() override;
-    int getx() override;
-    void setx(const std::wstring& strValue) override;
-    int gety() override;
-    void sety(const std::wstring& strValue) override;
-    void setshowMaxBtn(bool bShow) override;
-    void setshowMinBtn(bool bShow) override;
-    void setshowSysBtn(bool bShow) override;
-    void close() override;
-    void setstyle(const std::wstring& strStyle) override;
-    void settype(const std::wstring& strType) override;
-    void setleftmousebtn(const std::wstring& strMode) override;
-    void setrightmousebtn(const std::wstring& strMode) override;
-    void setmiddlemousebtn(const std::wstring& strMode) override;
-    void setvariable(const std::wstring& strName, const std::wstring& strValue) override;
-    bool SetScaleMode(int mode) override;
-    bool SetAlignMode(int mode) override;
-    std::wstring GetVariable(const std::wstring& strName) override;
-    bool LoadMovie(int level, const std::wstring& strURL) override;
-    bool SetSWFDir(const std::wstring& strFolder) override;
-    bool SetVariable(const std::wstring& strName, const std::wstring& strValue) override;
-    void EnableExitHandler() override;
-    void mainMenu_insertDivider(const std::wstring& strHeader) override;
-    void mainMenu_insertHeader(const std::wstring& strHeader) override;
-    void mainMenu_insertItem(const std::wstring& strHeader, const std::wstring& strItem) override;
-    void mainMenu_itemChecked(const std::wstring& strHeader, const std::wstring& strItem,
-                              bool bChecked) override;
-    void mainMenu_itemEnabled(const std::wstring& strHeader, const std::wstring& strItem,
-                              bool bEnabled) override;
-    void mainMenu_itemVisible(const std::wstring& strHeader, const std::wstring& strItem,
-                              bool bVisible) override;
-    void mainMenu_removeHeader(const std::wstring& strHeader) override;
-    void mainMenu_removeItem(const std::wstring& strHeader, const std::wstring& strItem) override;
-    void mainMenu_setmenuType(const std::wstring& strType) override;
-    void ctxMenu_disable() override;
-    void ctxMenu_enable() override;
-    void ctxMenu_insertDivider() override;
-    void ctxMenu_insertItem(const std::wstring& strItem) override;
-    void ctxMenu_itemChecked(const std::wstring& strItem, bool bChecked) override;
-    void ctxMenu_itemEnabled(const std::wstring& strItem, bool bEnabled) override;
-    void ctxMenu_itemVisible(const std::wstring& strItem, bool bVisible) override;
-    void ctxMenu_removeItem(const std::wstring& strItem) override;
-    void ctxMenu_setmenuType(const std::wstring& strType) override;
     void* GetNSView() override;
+#endif
     void setScrMouseMoveExists(bool bExits) override;
     void setScrKeyPressExists(bool bExits) override;
     bool TransmitEventCallback(const std::wstring& strInvokeXml) override;
     bool TransmitEventVariable(const std::wstring& strFunction,
                                const std::wstring& strJoinedArguments) override;
-#endif
 
 private:
     void Record(const wchar_t* strName, std::vector<std::wstring> vArgs = {});
