@@ -15,18 +15,24 @@ namespace {
 // Large enough that the scan costs little more than reading the file.
 constexpr int kScanChunk = 1 << 20;
 
-const unsigned char* FindMarker(const unsigned char* data, std::size_t length)
+// The marker XORed with kMarkerMask; neither this table nor the mask is the marker.
+constexpr PackageMarkerBytes kMaskedMarker = {0x4E, 0x53, 0x49, 0x13, 0x13, 0x49, 0x53, 0x4E};
+// Read through a volatile so the compiler cannot fold the marker back into one constant.
+volatile unsigned char kMarkerMask = 0x5A;
+
+const unsigned char* FindMarker(const unsigned char* data, std::size_t length,
+                                const PackageMarkerBytes& marker)
 {
     const unsigned char* end = data + length;
     const unsigned char* candidate = data;
     while (static_cast<std::size_t>(end - candidate) >= kPackageMarkerLength) {
         candidate = static_cast<const unsigned char*>(
-            std::memchr(candidate, kPackageMarker[0], static_cast<std::size_t>(end - candidate)));
+            std::memchr(candidate, marker[0], static_cast<std::size_t>(end - candidate)));
         if (candidate == nullptr ||
             static_cast<std::size_t>(end - candidate) < kPackageMarkerLength) {
             return nullptr;
         }
-        if (std::memcmp(candidate, kPackageMarker, kPackageMarkerLength) == 0) {
+        if (std::memcmp(candidate, marker.data(), kPackageMarkerLength) == 0) {
             return candidate;
         }
         ++candidate;
@@ -42,6 +48,16 @@ bool ReadPackageAfterMarker(const std::wstring& path, CPackage& package)
 
 } // namespace
 
+PackageMarkerBytes PackageMarker()
+{
+    PackageMarkerBytes marker{};
+    const unsigned char mask = kMarkerMask;
+    for (std::size_t i = 0; i < kPackageMarkerLength; ++i) {
+        marker[i] = static_cast<unsigned char>(kMaskedMarker[i] ^ mask);
+    }
+    return marker;
+}
+
 bool SeekPastPackageMarker(CSysFile& file)
 {
     if (file.Seek(0, CSysFile::KIV_SEEK_START) != 0) {
@@ -54,6 +70,7 @@ bool SeekPastPackageMarker(CSysFile& file)
     if (!buffer) {
         return false;
     }
+    const PackageMarkerBytes packageMarker = PackageMarker();
     std::size_t carried = 0;
     for (;;) {
         const int got = file.Read(buffer.get() + carried, kScanChunk);
@@ -61,7 +78,7 @@ bool SeekPastPackageMarker(CSysFile& file)
             return false;
         }
         const std::size_t available = carried + static_cast<std::size_t>(got);
-        const unsigned char* marker = FindMarker(buffer.get(), available);
+        const unsigned char* marker = FindMarker(buffer.get(), available, packageMarker);
         if (marker != nullptr) {
             const auto markerEnd =
                 static_cast<std::size_t>(marker - buffer.get()) + kPackageMarkerLength;

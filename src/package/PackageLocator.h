@@ -2,6 +2,7 @@
 // "kiv.dat" in the bundle's Resources folder (Mac).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -10,8 +11,12 @@ class CPackage;
 
 namespace kiv::package {
 
-inline constexpr unsigned char kPackageMarker[] = {0x14, 0x09, 0x13, 0x49, 0x49, 0x13, 0x09, 0x14};
-inline constexpr std::size_t kPackageMarkerLength = sizeof(kPackageMarker);
+inline constexpr std::size_t kPackageMarkerLength = 8;
+using PackageMarkerBytes = std::array<unsigned char, kPackageMarkerLength>;
+// The 8-byte marker that precedes an appended package. It is assembled at run time: a program
+// that held the bytes as one constant would carry a marker inside its own image, and the scan,
+// which takes the first one, would stop there instead of at the package.
+PackageMarkerBytes PackageMarker();
 inline constexpr wchar_t kResourcePackageFileName[] = L"kiv.dat";
 // Looked for in the current working directory when the program file carries no package.
 inline constexpr wchar_t kFallbackPackageFileName[] = L"~~~~,~k3.exe";

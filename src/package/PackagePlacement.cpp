@@ -96,7 +96,7 @@ bool CPackageWriter::AppendToProgram(const PackageSource& source, const std::wst
     bool ok = CopyAll(program, out);
     if (!ok) {
         error = "copying the runtime to " + Describe(outputPath) + " failed";
-    } else if (out.Write(kPackageMarker, static_cast<int>(kPackageMarkerLength)) !=
+    } else if (out.Write(PackageMarker().data(), static_cast<int>(kPackageMarkerLength)) !=
                static_cast<int>(kPackageMarkerLength)) {
         error = "writing " + Describe(outputPath) + " failed";
         ok = false;

@@ -4,13 +4,17 @@
 #include "package/PackageLocator.h"
 #include "package/PackageWriter.h"
 #include "system/SysFile.h"
+#include "system/System.h"
 
 #include <iterator>
 
 namespace kiv::package::test {
 namespace {
 
-const Bytes kMarker(std::begin(kPackageMarker), std::end(kPackageMarker));
+const Bytes kMarker = [] {
+    const PackageMarkerBytes marker = PackageMarker();
+    return Bytes(marker.begin(), marker.end());
+}();
 // The scan reads the file in chunks of this size; markers around its multiples cross a read.
 constexpr std::size_t kChunk = 1 << 20;
 
@@ -222,6 +226,17 @@ TEST_F(LocatorTest, AppendRefusesAProgramThatAlreadyCarriesAPackage)
     EXPECT_FALSE(CPackageWriter::AppendToProgram(Titled("x"), PathOf("runtime.exe").wstring(),
                                                  PathOf("runtime.exe").wstring(), error));
     EXPECT_EQ(ReadAll(PathOf("runtime.exe")), Filler(3000));
+}
+
+// The scan takes the first marker in the program file, so a program built with the package
+// reader must not carry the marker in its own image, or an appended package is never found.
+TEST(PackageMarkerTest, ProgramImageCarriesNoMarker)
+{
+    const std::wstring programPath = CSystem::GetSingleton().GetProgramPath();
+    ASSERT_FALSE(programPath.empty());
+    CSysFile program;
+    ASSERT_TRUE(program.Open(programPath, L"rb"));
+    EXPECT_FALSE(SeekPastPackageMarker(program));
 }
 
 } // namespace
