@@ -1,0 +1,50 @@
+#!/bin/sh
+# Start-up of headlessrunner (to its first form and straight out again) against "kivpack inspect"
+# on the same package: 10 forms, 50 MB of movies, half of them Flash 8 (written out at start-up),
+# half Flash 9 (served from the package).
+# usage: bench/headless/startup.sh BUILD_DIR [RUNS]
+set -eu
+build=$1
+runs=${2:-10}
+kivpack="$build/tools/kivpack/kivpack"
+kivswf="$build/tools/swfwriter/kivswf"
+runner="$build/src/headlessrunner/headlessrunner"
+for tool in "$kivpack" "$kivswf" "$runner"; do
+  [ -x "$tool" ] || { echo "missing $tool: build kivpack, kivswf and headlessrunner" >&2; exit 2; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/temp"
+
+forms=""
+for i in 0 1 2 3 4 5 6 7 8 9; do
+  version=$((i % 2 == 0 ? 9 : 8))
+  "$kivswf" --version "$version" -o "$work/head$i.swf"
+  # A 5 MB movie: a real header, then bulk the runtime copies but never parses.
+  cat "$work/head$i.swf" > "$work/movie$i.swf"
+  head -c 5242880 /dev/urandom >> "$work/movie$i.swf"
+  forms="$forms${forms:+,}{\"name\": \"form$i\", \"movie\": \"movie$i.swf\"}"
+done
+printf '{"target": "mac", "forms": [%s]}\n' "$forms" > "$work/manifest.json"
+"$kivpack" build "$work/manifest.json" --bundle "$work/App.app" 2>/dev/null >/dev/null
+
+# Milliseconds of the fastest and the median of RUNS runs of the command.
+measure() {
+  i=0
+  : > "$work/times"
+  while [ "$i" -lt "$runs" ]; do
+    start=$(date +%s%N)
+    "$@" > /dev/null 2>&1 </dev/null
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000)) >> "$work/times"
+    i=$((i + 1))
+  done
+  sort -n "$work/times" | awk '{ v[NR] = $1 } END { printf "%.1f %.1f\n", v[1] / 1000, v[int((NR + 1) / 2)] / 1000 }'
+}
+
+runner_ms=$(TMPDIR="$work/temp" measure "$runner" --bundle "$work/App.app" --exit-after-startup)
+inspect_ms=$(measure "$kivpack" inspect "$work/App.app")
+echo "package: $(du -k "$work/App.app/Contents/Resources/kiv.dat" | cut -f1) KiB, 10 forms, $runs runs each"
+echo "headlessrunner --exit-after-startup: fastest/median ms = $runner_ms"
+echo "kivpack inspect:                    fastest/median ms = $inspect_ms"
+echo "$runner_ms $inspect_ms" | awk '{ printf "ratio (median): %.2f (goal <= 1.5)\n", $2 / $4 }'

@@ -1,0 +1,267 @@
+#include "headlessrunner/HeadlessForm.h"
+
+#include "commandshandler/BridgeTokens.h"
+#include "commandshandler/EventRaiser.h"
+#include "commandshandler/FunctionCallString.h"
+#include "headlessrunner/HeadlessOutput.h"
+#include "headlessrunner/LineSyntax.h"
+#include "system/Platform.h"
+#include "system/SysStringHelper.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+int ToInt(const std::wstring& strValue)
+{
+    return CSysStringHelper::GetSingleton().ToInt(strValue);
+}
+
+} // namespace
+
+CHeadlessForm::CHeadlessForm(int id, const SHeadlessFormRecord& record,
+                             std::function<void()> onMainClosed)
+    : m_id(id), m_record(record), m_onMainClosed(std::move(onMainClosed))
+{}
+
+std::wstring CHeadlessForm::Describe() const
+{
+    return DescribeFormRecord(m_id, m_strName, m_strMenuType, m_record);
+}
+
+void CHeadlessForm::Emit(const std::wstring& strFunctionCall) const
+{
+    CHeadlessOutput::GetSingleton().WriteLine(L"event " + std::to_wstring(m_id) + L" " +
+                                              strFunctionCall);
+}
+
+// Without a frame the movie's area is the whole window.
+void CHeadlessForm::RaiseGeometryEvent(const std::wstring& strState)
+{
+    const int w = m_record.width;
+    const int h = m_record.height;
+    if (strState == L"min") {
+        kiv::events::RaiseWindowMinimized(*this, w, h, w, h);
+    } else if (strState == L"max") {
+        kiv::events::RaiseWindowMaximized(*this, w, h, w, h);
+    } else {
+        kiv::events::RaiseWindowRestored(*this, w, h, w, h);
+    }
+}
+
+void CHeadlessForm::OnResized(int width, int height)
+{
+    m_record.width = width;
+    m_record.height = height;
+    kiv::events::RaiseFormResize(*this, width, height, width, height);
+}
+
+void CHeadlessForm::OnMoved(int x, int y)
+{
+    m_record.x = x;
+    m_record.y = y;
+    kiv::events::RaiseFormReposition(*this, x, y);
+}
+
+void CHeadlessForm::OnStateChanged(const std::wstring& strState)
+{
+    m_record.strWindowState = strState;
+    RaiseGeometryEvent(strState);
+}
+
+void CHeadlessForm::OnFocus(bool bFocused)
+{
+    if (m_id == 0) {
+        kiv::events::RaiseAppChangeFocus(*this, bFocused);
+    }
+    kiv::events::RaiseFormChangeFocus(*this, bFocused);
+}
+
+void CHeadlessForm::OnFilesDropped(const std::vector<std::wstring>& vPaths)
+{
+    if (m_record.bDropsAccepted) {
+        kiv::events::RaiseDragDrop(*this, vPaths);
+    }
+}
+
+void CHeadlessForm::OnCloseBox()
+{
+    if (m_record.bExitHandler) {
+        kiv::events::RaiseFormClose(*this);
+        return;
+    }
+    close();
+}
+
+void CHeadlessForm::close()
+{
+    if (m_record.bClosed) {
+        return;
+    }
+    m_record.bVisible = false;
+    if (m_id != 0) {
+        m_record.bClosed = true;
+        return;
+    }
+    m_record.bClosed = true;
+    if (m_onMainClosed) {
+        m_onMainClosed();
+    }
+}
+
+void CHeadlessForm::addMask(const std::wstring& strX, const std::wstring& strY,
+                            const std::wstring& strImage)
+{
+    m_record.strMask = strImage + L"@" + strX + L"," + strY;
+}
+
+bool CHeadlessForm::callFunction(const std::wstring& strFunction,
+                                 const std::wstring& strArgumentText,
+                                 const std::wstring& strSeparator)
+{
+    Emit(kiv::bridge::BuildFunctionCallString(strFunction, strArgumentText, strSeparator));
+    return true;
+}
+
+bool CHeadlessForm::callFunctionUnicode(const std::wstring& strFunction,
+                                        const std::wstring& strArgumentText,
+                                        const std::wstring& strSeparator)
+{
+    return callFunction(strFunction, strArgumentText, strSeparator);
+}
+
+void CHeadlessForm::constraints(const std::wstring& strMaxWidth, const std::wstring& strMaxHeight,
+                                const std::wstring& strMinWidth, const std::wstring& strMinHeight)
+{
+    m_record.strConstraints =
+        strMaxWidth + L"," + strMaxHeight + L"," + strMinWidth + L"," + strMinHeight;
+}
+
+void CHeadlessForm::hideCaption(const std::wstring& strFlag)
+{
+    m_record.bCaption = strFlag != L"true";
+}
+
+void CHeadlessForm::shake(const std::wstring& strCount)
+{
+    m_record.shakes += std::max(0, ToInt(strCount));
+}
+
+void CHeadlessForm::showFullScreen(const std::wstring& strFlag)
+{
+    if (strFlag == L"true" || strFlag == L"false") {
+        m_record.bFullScreen = strFlag == L"true";
+    }
+}
+
+void CHeadlessForm::showInScreen(const std::wstring&)
+{
+    m_record.x = std::max(0, m_record.x);
+    m_record.y = std::max(0, m_record.y);
+}
+
+std::wstring CHeadlessForm::showModal()
+{
+    m_record.bModal = true;
+    m_record.bVisible = true;
+    return std::wstring();
+}
+
+void CHeadlessForm::setalpha(const std::wstring& strValue)
+{
+    m_record.alpha = std::clamp(ToInt(strValue), 0, 255);
+}
+
+void CHeadlessForm::setheight(const std::wstring& strValue)
+{
+    OnResized(m_record.width, ToInt(strValue));
+}
+
+void CHeadlessForm::setwidth(const std::wstring& strValue)
+{
+    OnResized(ToInt(strValue), m_record.height);
+}
+
+void CHeadlessForm::setx(const std::wstring& strValue)
+{
+    OnMoved(ToInt(strValue), m_record.y);
+}
+
+void CHeadlessForm::sety(const std::wstring& strValue)
+{
+    OnMoved(m_record.x, ToInt(strValue));
+}
+
+void CHeadlessForm::setvisible(const std::wstring& strFlag)
+{
+    m_record.bVisible = strFlag == L"true";
+}
+
+void CHeadlessForm::setvariable(const std::wstring& strName, const std::wstring& strValue)
+{
+    m_record.mVariables[strName] = strValue;
+}
+
+bool CHeadlessForm::SetScaleMode(int mode)
+{
+    m_record.scaleMode = mode;
+    return true;
+}
+
+bool CHeadlessForm::SetAlignMode(int mode)
+{
+    m_record.alignMode = mode;
+    return true;
+}
+
+std::wstring CHeadlessForm::GetVariable(const std::wstring& strName)
+{
+    const auto found = m_record.mVariables.find(strName);
+    return found != m_record.mVariables.end() ? found->second : std::wstring();
+}
+
+bool CHeadlessForm::LoadMovie(int level, const std::wstring& strURL)
+{
+    m_record.mLoadedMovies[level] = strURL;
+    return true;
+}
+
+bool CHeadlessForm::SetSWFDir(const std::wstring& strFolder)
+{
+    m_record.strSwfDir = strFolder;
+    return true;
+}
+
+bool CHeadlessForm::SetVariable(const std::wstring& strName, const std::wstring& strValue)
+{
+    m_record.mVariables[strName] = strValue;
+    return true;
+}
+
+bool CHeadlessForm::TransmitEventCallback(const std::wstring& strInvokeXml)
+{
+    Emit(kiv::headless::FirstStringElement(strInvokeXml));
+    return true;
+}
+
+bool CHeadlessForm::TransmitEventVariable(const std::wstring& strFunction,
+                                          const std::wstring& strJoinedArguments)
+{
+    const std::wstring strCall =
+        strFunction + kiv::bridge::tokens::kFieldSeparator + strJoinedArguments;
+    Emit(strCall);
+    // The Mac movie collects its calls; a Flash 9 movie has no dispatcher to take events.
+    if (!kWindowsFlavour &&
+        !(m_bFlash9 && strFunction == kiv::bridge::tokens::kDispatchEventFunction)) {
+        m_vQueuedCalls.push_back(strCall);
+    }
+    return true;
+}
+
+std::vector<std::wstring> CHeadlessForm::TakeQueuedCalls()
+{
+    std::vector<std::wstring> vCalls;
+    vCalls.swap(m_vQueuedCalls);
+    return vCalls;
+}

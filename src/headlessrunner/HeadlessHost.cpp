@@ -1,0 +1,92 @@
+#include "headlessrunner/HeadlessHost.h"
+
+#include "headlessrunner/ApplicationModule.h"
+#include "headlessrunner/HeadlessForm.h"
+#include "headlessrunner/HeadlessOutput.h"
+#include "headlessrunner/LineSyntax.h"
+#include "headlessrunner/LoaderMovie.h"
+#include "package/PackageForm.h"
+#include "projector/Projector.h"
+#include "projector/timer/CommandsPluginApplicationTimer.h"
+
+#include <utility>
+
+namespace {
+
+constexpr int kStartMinimised = 1;
+constexpr int kStartMaximised = 2;
+constexpr int kKindTransparent = 3;
+
+std::wstring MovieDescription(const SPreparedMovie& movie)
+{
+    if (!movie.strPath.empty()) {
+        return movie.strPath;
+    }
+    return L"memory:" + std::to_wstring(movie.vMovie.size());
+}
+
+} // namespace
+
+CHeadlessHost::CHeadlessHost(const SRunnerOptions& options, std::function<void()> onMainClosed)
+    : m_options(options), m_onMainClosed(std::move(onMainClosed))
+{}
+
+CCommandsPlugin* CHeadlessHost::GetBuiltInModule(EBuiltInModule module)
+{
+    switch (module) {
+    case EBuiltInModule::Application:
+        return HeadlessApplicationModule();
+    case EBuiltInModule::Timer:
+        return &CCommandsPluginApplicationTimer::GetSingleton();
+    default:
+        return nullptr;
+    }
+}
+
+CCommandsHandlerForm* CHeadlessHost::CreateFormWindow(int id, CPackageForm& packageForm,
+                                                      const SPreparedMovie& movie)
+{
+    const CProjector& projector = CProjector::GetSingleton();
+    SHeadlessFormRecord record;
+    // The main window carries the application's title, the others their own.
+    const std::wstring& strAppTitle = projector.GetPackage().m_strTitle;
+    record.strTitle = id == 0 && !strAppTitle.empty() ? strAppTitle : packageForm.m_strWindowTitle;
+    record.x = projector.GetXFromPackageForm(&packageForm);
+    record.y = projector.GetYFromPackageForm(&packageForm);
+    record.width = projector.GetWidthFromPackageForm(&packageForm);
+    record.height = projector.GetHeightFromPackageForm(&packageForm);
+    record.bVisible = packageForm.m_bVisible;
+    record.alpha = packageForm.m_alpha;
+    record.bTopmost = packageForm.m_bTopmost;
+    record.bCaption = !packageForm.m_bHideCaption;
+    record.kind = packageForm.m_kind;
+    record.style = packageForm.m_style;
+    record.bMaxButton = packageForm.m_bMaximiseButton;
+    record.bMinButton = packageForm.m_bMinimiseButton;
+    record.bSysButton = packageForm.m_bCloseButton;
+    record.strWindowState = packageForm.m_startState == kStartMinimised   ? L"min"
+                            : packageForm.m_startState == kStartMaximised ? L"max"
+                                                                          : L"nor";
+    record.bFlash8 = movie.bFlash8;
+    record.strMovie = MovieDescription(movie);
+
+    auto* pForm = new CHeadlessForm(id, record, m_onMainClosed);
+    pForm->SetName(packageForm.m_strName);
+    pForm->SetFlash9(!movie.bFlash8);
+    pForm->SetTransparent(packageForm.m_kind == kKindTransparent);
+    CHeadlessOutput::GetSingleton().WriteLine(L"form " + std::to_wstring(id) + L" " +
+                                              kiv::headless::QuoteWord(packageForm.m_strName));
+    return pForm;
+}
+
+bool CHeadlessHost::GetLoaderMovie(std::vector<unsigned char>& vLoader)
+{
+    vLoader = BuildHeadlessLoaderMovie();
+    return true;
+}
+
+void CHeadlessHost::GetScreenSize(int& width, int& height)
+{
+    width = m_options.screenWidth;
+    height = m_options.screenHeight;
+}

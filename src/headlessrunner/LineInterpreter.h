@@ -1,0 +1,41 @@
+// Runs one protocol line: calls into the dispatcher, happenings on forms, and the runner's own
+// commands (wait, state, forms, echo, quit).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CCommandsHandler;
+class CHeadlessForm;
+class CProjector;
+
+class CLineInterpreter
+{
+public:
+    struct SRunControl
+    {
+        // Pumps timers and module updates for the given time, or until the run ends.
+        std::function<void(std::chrono::milliseconds)> pump;
+        // Ends the run now.
+        std::function<void()> end;
+    };
+
+    CLineInterpreter(CProjector& projector, CCommandsHandler& handler, SRunControl control);
+
+    void HandleLine(const std::wstring& strLine);
+    // The user's quit request: refused while the movie handles exit itself, which then hears of it.
+    void RequestQuit();
+
+private:
+    void HandleWords(const std::vector<std::wstring>& vWords);
+    void Answer(const std::wstring& strRequest);
+    CHeadlessForm* FormFromWord(const std::wstring& strWord);
+    void Error(const std::wstring& strMessage);
+    void ListForms();
+
+    CProjector& m_projector;
+    CCommandsHandler& m_handler;
+    SRunControl m_control;
+};

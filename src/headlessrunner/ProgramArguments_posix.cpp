@@ -1,0 +1,12 @@
+#include "headlessrunner/ProgramArguments.h"
+
+#include "system/SysStringHelper.h"
+
+std::vector<std::wstring> ProgramArguments(int argc, char** argv)
+{
+    std::vector<std::wstring> vArguments;
+    for (int i = 0; i < argc; ++i) {
+        vArguments.push_back(CSysStringHelper::GetSingleton().FromUTF8(argv[i]));
+    }
+    return vArguments;
+}

@@ -1,0 +1,506 @@
+// End-to-end runs of the headless runner: a package made by the writer, the runner started on it
+// as a child process, and the line protocol checked from outside.
+#include "RunnerProcess.h"
+
+#include "package/PackageSource.h"
+#include "package/PackageWriter.h"
+#include "swfwriter/SwfMovie.h"
+#include "system/Platform.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <regex>
+
+namespace kiv::headless::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+// -1 from the runner reads as 255 through a POSIX exit status.
+constexpr int kStartupFailure = kWindowsFlavour ? -1 : 255;
+
+Bytes MakeMovie(int version)
+{
+    swf::MovieSettings settings;
+    settings.version = version;
+    settings.rectangle = true;
+    Bytes out;
+    std::string error;
+    EXPECT_TRUE(swf::BuildMovie(settings, out, error)) << error;
+    return out;
+}
+
+package::FormSource Form(const std::string& name, int version)
+{
+    package::FormSource form;
+    form.name = name;
+    form.swf = MakeMovie(version);
+    return form;
+}
+
+Bytes ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Contains(const Bytes& haystack, const std::string& needle)
+{
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
+           haystack.end();
+}
+
+bool Contains(const std::vector<std::string>& vLines, const std::string& strLine)
+{
+    return std::find(vLines.begin(), vLines.end(), strLine) != vLines.end();
+}
+
+// The value of key=value in a state line (bare values only).
+std::string StateValue(const std::string& strState, const std::string& strKey)
+{
+    const std::string strFind = " " + strKey + "=";
+    const std::size_t at = strState.find(strFind);
+    if (at == std::string::npos) {
+        return "(missing)";
+    }
+    const std::size_t from = at + strFind.size();
+    return strState.substr(from, strState.find(' ', from) - from);
+}
+
+package::PackageSource ThreeForms()
+{
+    package::PackageSource source;
+    source.title = "Headless";
+    source.forms = {Form("main", 9), Form("second", 8), Form("third", 6)};
+    source.globalVars = {{"greeting", "hello, \"world\"", 1}, {"plain", "as is", 0}};
+    source.secureVars = {{"token", "s3cr3t", 1}};
+    package::BinarySource readme;
+    readme.data = {'r', 'e', 'a', 'd', ' ', 'm', 'e'};
+    source.files = {{"readme.txt", readme}};
+    return source;
+}
+
+class HeadlessRunnerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static std::atomic<int> counter{0};
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // The clock keeps two test processes running side by side apart.
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        m_dir =
+            fs::temp_directory_path() / ("kiv_headless_" + std::string(info->name()) + "_" +
+                                         std::to_string(++counter) + "_" + std::to_string(stamp));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "temp");
+        fs::create_directories(m_dir / "Resources");
+    }
+    void TearDown() override
+    {
+        m_runner.reset();
+        std::error_code error;
+        fs::remove_all(m_dir, error);
+    }
+
+    // Packages the source the way this flavour's runtime finds it and starts the runner on it.
+    // Windows: the fallback file in the working folder (see AppendedToTheProgramFile).
+    bool Launch(package::PackageSource source, std::vector<std::string> vOptions = {},
+                const std::vector<std::string>& vApplication = {})
+    {
+        source.wideCharSize = static_cast<unsigned>(kWideCharSize);
+        std::string error;
+        if (kWindowsFlavour) {
+            const fs::path stub = m_dir / "stub.exe";
+            std::ofstream(stub, std::ios::binary) << "MZ stub";
+            if (!package::CPackageWriter::AppendToProgram(
+                    source, stub.wstring(), (m_dir / "~~~~,~k3.exe").wstring(), error)) {
+                ADD_FAILURE() << error;
+                return false;
+            }
+        } else {
+            if (!package::CPackageWriter::WritePackageFile(
+                    source, (m_dir / "Resources" / "kiv.dat").wstring(), error)) {
+                ADD_FAILURE() << error;
+                return false;
+            }
+            vOptions.insert(vOptions.begin(), {"--resources", (m_dir / "Resources").string()});
+        }
+        return Run(KIV_HEADLESS_RUNNER, vOptions, vApplication);
+    }
+
+    bool Run(const std::string& strProgram, std::vector<std::string> vArguments,
+             const std::vector<std::string>& vApplication)
+    {
+        if (!vApplication.empty()) {
+            // Without options the parameters follow the program directly, as the Windows flavour
+            // hands its whole command line to the movie.
+            if (!vArguments.empty()) {
+                vArguments.push_back("--");
+            }
+            vArguments.insert(vArguments.end(), vApplication.begin(), vApplication.end());
+        }
+        const std::string strTemp = (m_dir / "temp").string();
+        m_runner = std::make_unique<CRunnerProcess>();
+        return m_runner->Start(strProgram, vArguments,
+                               {{"TMPDIR", strTemp}, {"TMP", strTemp}, {"TEMP", strTemp}},
+                               m_dir.string());
+    }
+
+    // Sends the line and answers the "result" line it brings, with the lines before it.
+    std::string Call(const std::string& strLine, std::vector<std::string>* pBefore = nullptr)
+    {
+        m_runner->Send(strLine);
+        std::vector<std::string> vLines = m_runner->ReadUntil("result ");
+        if (vLines.empty()) {
+            ADD_FAILURE() << "no result for " << strLine;
+            return std::string();
+        }
+        const std::string strResult = vLines.back().substr(7);
+        vLines.pop_back();
+        if (pBefore != nullptr) {
+            *pBefore = vLines;
+        }
+        return strResult;
+    }
+
+    // Every line the command brings, up to a marker echoed behind it.
+    std::vector<std::string> Lines(const std::string& strLine)
+    {
+        m_runner->Send(strLine);
+        m_runner->Send("echo end-of-lines");
+        std::vector<std::string> vLines = m_runner->ReadUntil("echo end-of-lines");
+        EXPECT_FALSE(vLines.empty()) << "no marker after " << strLine;
+        if (!vLines.empty()) {
+            vLines.pop_back();
+        }
+        return vLines;
+    }
+
+    std::string State(int id)
+    {
+        const std::vector<std::string> vLines = Lines("state " + std::to_string(id));
+        return vLines.size() == 1 ? vLines[0] : std::string();
+    }
+
+    int Finish(std::vector<std::string>& vRest) { return m_runner->Finish(vRest); }
+
+    std::vector<std::string> TempTree() const
+    {
+        std::vector<std::string> vNames;
+        for (const auto& entry : fs::recursive_directory_iterator(m_dir / "temp")) {
+            vNames.push_back(entry.path().string());
+        }
+        return vNames;
+    }
+
+    fs::path m_dir;
+    std::unique_ptr<CRunnerProcess> m_runner;
+};
+
+TEST_F(HeadlessRunnerTest, StartsFormsInPackageOrderWithTheirMoviesAndCleansUp)
+{
+    ASSERT_TRUE(Launch(ThreeForms()));
+    const auto vStart = m_runner->ReadUntil("form 2 ");
+    ASSERT_EQ(vStart, (std::vector<std::string>{"form 0 main", "form 1 second", "form 2 third"}));
+    EXPECT_EQ(Lines("forms"), std::vector<std::string>{"forms 0=main 1=second 2=third"});
+
+    const std::string strMain = State(0);
+    const std::string strSecond = State(1);
+    const std::string strThird = State(2);
+    EXPECT_EQ(StateValue(strMain, "flash8"), "0");
+    EXPECT_EQ(StateValue(strSecond, "flash8"), "1");
+    EXPECT_EQ(StateValue(strThird, "flash8"), "1");
+    EXPECT_EQ(StateValue(strMain, "title"), "Headless");
+
+    const fs::path secondLoader = StateValue(strSecond, "movie");
+    const fs::path thirdLoader = StateValue(strThird, "movie");
+    const Bytes vSecondLoader = ReadAll(secondLoader);
+    const Bytes vThirdLoader = ReadAll(thirdLoader);
+    EXPECT_TRUE(Contains(vSecondLoader, "000001"));
+    EXPECT_TRUE(Contains(vThirdLoader, "000002"));
+    EXPECT_FALSE(Contains(vThirdLoader, "!}id}!"));
+    if (kWindowsFlavour) {
+        // Flash 9 and later never touch the disk; the loaders sit beside their movies.
+        EXPECT_EQ(StateValue(strMain, "movie").rfind("memory:", 0), 0u);
+        EXPECT_EQ(secondLoader.filename(), "~swd2.swf") << "files count forms from 1";
+        const Bytes vThirdMovie = ReadAll(thirdLoader.parent_path() / "~swd3.dat");
+        ASSERT_GT(vThirdMovie.size(), 3u);
+        EXPECT_EQ(vThirdMovie[3], 8) << "a Flash 6 movie runs as Flash 8 behind the loader";
+    } else {
+        EXPECT_EQ(fs::path(StateValue(strMain, "movie")), m_dir / "Resources" / "1.swf");
+        EXPECT_EQ(secondLoader.filename(), "2.swf");
+        EXPECT_TRUE(Contains(vSecondLoader, "12345!formmport!50001"));
+        EXPECT_TRUE(Contains(vThirdLoader, "12345!formmport!50002"));
+        const Bytes vThirdMovie = ReadAll(thirdLoader.parent_path() / "3.dat");
+        ASSERT_GT(vThirdMovie.size(), 3u);
+        EXPECT_EQ(vThirdMovie[3], 8) << "a Flash 6 movie runs as Flash 8 behind the loader";
+    }
+    EXPECT_FALSE(TempTree().empty());
+
+    std::vector<std::string> vRest;
+    EXPECT_EQ(Finish(vRest), 0);
+    EXPECT_EQ(vRest, std::vector<std::string>{"exit 0"});
+    EXPECT_EQ(TempTree(), std::vector<std::string>{});
+}
+
+TEST_F(HeadlessRunnerTest, AnswersVariablesAndCommandLineParameters)
+{
+    ASSERT_TRUE(Launch(ThreeForms(), {}, {"first", "two words"}));
+    struct SCase
+    {
+        const char* line;
+        const char* result;
+    };
+    const SCase kCases[] = {
+        {"call 0 kiv.Application.getGlobalVar greeting",
+         "<string>&quot;hello, @q@world@q@&quot;</string>"},
+        {"call 0 kiv.Application.getGlobalVar plain", "<string>&quot;as is&quot;</string>"},
+        {"call 0 kiv.Application.getSecureVar token", "<string>&quot;s3cr3t&quot;</string>"},
+        {"call 0 kiv.Application.getGlobalVar token", "<string>&quot;kiv_notfound&quot;</string>"},
+        {"call 1 kiv.Application.getCMDParams 1", "<string>&quot;first&quot;</string>"},
+        {"call 0 kiv.Application.getCMDParams 2", "<string>&quot;two words&quot;</string>"},
+        {"call 0 kiv.Application.getCMDParams 3", "<string>&quot;&quot;</string>"},
+        {"call 0 kiv.Application.getCMDParams -1", "<string>&quot;&quot;</string>"},
+        {"<invoke name=\"kiv.Application.getSecureVar\" returntype=\"xml\"><arguments>"
+         "<string>000000</string><string>&lt;{kest}&gt;&quot;token&quot;</string></arguments>"
+         "</invoke>",
+         "<string>&quot;s3cr3t&quot;</string>"},
+    };
+    for (const SCase& c : kCases) {
+        EXPECT_EQ(Call(c.line), c.result) << c.line;
+    }
+    // Index 0: the program path on the Mac, never answered on Windows.
+    const std::string strZero = Call("call 0 kiv.Application.getCMDParams 0");
+    if (kWindowsFlavour) {
+        EXPECT_EQ(strZero, "<string>&quot;&quot;</string>");
+    } else {
+        EXPECT_NE(strZero.find("headlessrunner"), std::string::npos) << strZero;
+    }
+}
+
+TEST_F(HeadlessRunnerTest, DescribesModulesAndBoxesUnknownOnes)
+{
+    ASSERT_TRUE(Launch(ThreeForms(), {"--screen", "800x600"}));
+    const std::string strDescription = Call("call 0 kiv.initialise");
+    EXPECT_EQ(strDescription.rfind("<string>Extensions&lt;", 0), 0u) << strDescription;
+    for (const char* pPart : {"&lt;{!z!!}&gt;Application.Library",
+                              "screenWidth&lt;{z}&gt;string&lt;{z}&gt;ppsv&lt;{z}&gt;800&lt;",
+                              "screenHeight&lt;{z}&gt;string&lt;{z}&gt;ppsv&lt;{z}&gt;600&lt;"}) {
+        EXPECT_NE(strDescription.find(pPart), std::string::npos) << pPart;
+    }
+    std::vector<std::string> vBefore;
+    EXPECT_EQ(Call("call 0 kiv.Nowhere.run 1", &vBefore), "<string></string>");
+    EXPECT_EQ(vBefore,
+              std::vector<std::string>{
+                  "box 264 RUNTIME ERROR: Error: couldn't locate runtime module: kiv.Nowhere"});
+    EXPECT_EQ(Call("call 0 kiv.Application.noSuchMethod", &vBefore), "<string></string>");
+    EXPECT_EQ(vBefore, std::vector<std::string>{"box 264 RUNTIME ERROR: Error: couldn't locate "
+                                                "method 'noSuchMethod' in runtime module: "
+                                                "kiv.Application"});
+}
+
+TEST_F(HeadlessRunnerTest, CreatesFormsAtRunTime)
+{
+    ASSERT_TRUE(Launch(ThreeForms()));
+    m_runner->ReadUntil("form 2 ");
+    const fs::path movie = m_dir / "extra.swf";
+    {
+        const Bytes vMovie = MakeMovie(9);
+        std::ofstream(movie, std::ios::binary)
+            .write(reinterpret_cast<const char*>(vMovie.data()),
+                   static_cast<std::streamsize>(vMovie.size()));
+    }
+    std::vector<std::string> vBefore;
+    const std::string strCreate =
+        "call 0 kiv.Application.createForm extra noborder \"" + movie.string() + "\" 10 20 300 200";
+    EXPECT_EQ(Call(strCreate, &vBefore), "<string>true</string>");
+    EXPECT_EQ(vBefore, std::vector<std::string>{"form 3 extra"});
+    const std::string strState = State(3);
+    EXPECT_EQ(StateValue(strState, "width"), "300");
+    EXPECT_EQ(StateValue(strState, "x"), "10");
+    EXPECT_EQ(StateValue(strState, "style"), "5");
+    // A taken name changes nothing.
+    EXPECT_EQ(Call(strCreate), "<string>false</string>");
+    EXPECT_EQ(Lines("forms"), std::vector<std::string>{"forms 0=main 1=second 2=third 3=extra"});
+}
+
+TEST_F(HeadlessRunnerTest, QuitWithExitHandlerRaisesAppExitUntilTheMovieExits)
+{
+    ASSERT_TRUE(Launch(ThreeForms()));
+    m_runner->ReadUntil("form 2 ");
+    // Windows keeps the switch on the calling form, the Mac on the projector: call on form 0.
+    Call("call 0 kiv.Application.enableExitHandler");
+    const std::vector<std::string> vQuit = Lines("quit");
+    EXPECT_TRUE(Contains(vQuit, "event 0 onAppExit!}}v{}!true"));
+    EXPECT_TRUE(Contains(vQuit, "event 0 kiv.__dispatchEvent!}}v{}!AppExit!}}v{}!Application"
+                                "!}}v{}!!}}v{}!status<{z}>true"));
+    // Still running: calls are answered.
+    EXPECT_EQ(Call("call 0 kiv.Application.getGlobalVar plain"),
+              "<string>&quot;as is&quot;</string>");
+    m_runner->Send(kWindowsFlavour ? "call 0 kiv.Application.exitWithCode 7"
+                                   : "call 0 kiv.Application.exit");
+    std::vector<std::string> vRest;
+    const int code = Finish(vRest);
+    EXPECT_EQ(code, kWindowsFlavour ? 7 : 0);
+    ASSERT_FALSE(vRest.empty());
+    EXPECT_EQ(vRest.back(), kWindowsFlavour ? "exit 7" : "exit 0");
+}
+
+TEST_F(HeadlessRunnerTest, EndOfInputQuitsAtOnceWithoutExitHandler)
+{
+    ASSERT_TRUE(Launch(ThreeForms()));
+    std::vector<std::string> vRest;
+    EXPECT_EQ(Finish(vRest), 0);
+    EXPECT_EQ(vRest.back(), "exit 0");
+    EXPECT_FALSE(Contains(vRest, "event 0 onAppExit!}}v{}!true"));
+}
+
+TEST_F(HeadlessRunnerTest, ExtractsLibraryFiles)
+{
+    ASSERT_TRUE(Launch(ThreeForms()));
+    const fs::path target = m_dir / "out" / "readme copy.txt";
+    fs::create_directories(target.parent_path());
+    Call("call 0 kiv.Application.Library.extractToFile readme.txt \"" + target.string() + "\"");
+    EXPECT_EQ(ReadAll(target), (Bytes{'r', 'e', 'a', 'd', ' ', 'm', 'e'}));
+    EXPECT_EQ(Call("call 0 kiv.Application.Library.extractToVar readme.txt"),
+              "<string>&quot;read me&quot;</string>");
+}
+
+// The timer events of one form's timer with their counts, in arrival order.
+std::vector<int> TimerCounts(const std::vector<std::string>& vLines, int timerId)
+{
+    const std::regex pattern("event 0 onAppTimer" + std::to_string(timerId) +
+                             "!\\}\\}v\\{\\}!(\\d+)");
+    std::vector<int> vCounts;
+    std::smatch match;
+    for (const std::string& strLine : vLines) {
+        if (std::regex_match(strLine, match, pattern)) {
+            vCounts.push_back(std::stoi(match[1]));
+        }
+    }
+    return vCounts;
+}
+
+TEST_F(HeadlessRunnerTest, TimersTickOnTheRealClock)
+{
+    ASSERT_TRUE(Launch(ThreeForms()));
+    m_runner->ReadUntil("form 2 ");
+    Call("call 0 kiv.Application.Timer.start 3 40 true");
+    Call("call 0 kiv.Application.Timer.start 4 20 false");
+    const std::vector<std::string> vFirst = Lines("wait 150");
+    const std::vector<int> vRepeating = TimerCounts(vFirst, 3);
+    ASSERT_GE(vRepeating.size(), 2u);
+    EXPECT_EQ(vRepeating[0], 0);
+    EXPECT_EQ(vRepeating[1], 1);
+    EXPECT_EQ(TimerCounts(vFirst, 4), std::vector<int>{0}) << "a one-shot fires once";
+    EXPECT_TRUE(Contains(vFirst, "event 0 kiv.__dispatchEvent!}}v{}!Timer3!}}v{}!Application.Timer"
+                                 "!}}v{}!!}}v{}!count<{z}>0"));
+
+    Call("call 0 kiv.Application.Timer.stop 3");
+    EXPECT_EQ(TimerCounts(Lines("wait 120"), 3), std::vector<int>{});
+    Call("call 0 kiv.Application.Timer.start 3 30 true");
+    const std::vector<int> vAgain = TimerCounts(Lines("wait 200"), 3);
+    ASSERT_GE(vAgain.size(), 3u);
+    EXPECT_EQ(std::vector<int>(vAgain.begin(), vAgain.begin() + 3), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(HeadlessRunnerTest, TimerEventsArriveWhileWaitingForInput)
+{
+    ASSERT_TRUE(Launch(ThreeForms()));
+    m_runner->ReadUntil("form 2 ");
+    Call("call 1 kiv.Application.Timer.start 9 20 false");
+    std::string strLine;
+    ASSERT_TRUE(m_runner->ReadLine(strLine, std::chrono::seconds(2)));
+    EXPECT_EQ(strLine, "event 1 onAppTimer9!}}v{}!0");
+}
+
+TEST_F(HeadlessRunnerTest, HostHappeningsRaiseTheirEvents)
+{
+    ASSERT_TRUE(Launch(ThreeForms()));
+    m_runner->ReadUntil("form 2 ");
+    EXPECT_EQ(Lines("move 1 30 40"),
+              (std::vector<std::string>{
+                  "event 1 onFormReposition!}}v{}!second!}}v{}!30!}}v{}!40",
+                  "event 1 kiv.__dispatchEvent!}}v{}!FormReposition!}}v{}!Application!}}v{}!!}}v{}!"
+                  "formname<{z}>second<{!z!}>x<{z}>30<{!z!}>y<{z}>40"}));
+    const std::vector<std::string> vMinimise = Lines("minimize 0");
+    ASSERT_EQ(vMinimise.size(), 4u) << "FormMinimize, then AppMinimize on the main form";
+    EXPECT_EQ(vMinimise[2], "event 0 onAppMinimize!}}v{}!true");
+    EXPECT_EQ(StateValue(State(0), "windowState"), "min");
+    EXPECT_EQ(Lines("minimize 1").size(), 2u);
+    const std::vector<std::string> vDrop = Lines("drop 1 /a/b.txt \"/c d/e.txt\"");
+    ASSERT_FALSE(vDrop.empty());
+    EXPECT_EQ(vDrop[0], "event 1 onDragDrop!}}v{}!/a/b.txt|/c d/e.txt");
+    EXPECT_EQ(Lines("bogus 1"), std::vector<std::string>{"error unknown command: bogus 1"});
+    EXPECT_EQ(Lines("state 7"), std::vector<std::string>{"error no form 7"});
+}
+
+TEST_F(HeadlessRunnerTest, ScriptedAnswersAreUsedInOrder)
+{
+    if (!kWindowsFlavour) {
+        GTEST_SKIP() << "only the Windows exit command asks";
+    }
+    ASSERT_TRUE(Launch(ThreeForms(), {"--answer", "cancel"}));
+    m_runner->ReadUntil("form 2 ");
+    // The first box is cancelled, so the application goes on; the second takes the default (OK).
+    std::vector<std::string> vBefore;
+    Call("call 0 kiv.Application.exit ask \"Really quit?\"", &vBefore);
+    EXPECT_EQ(vBefore, std::vector<std::string>{"box 516 Information: Really quit?"});
+    m_runner->Send("call 0 kiv.Application.exit ask \"Really quit?\"");
+    std::vector<std::string> vRest;
+    EXPECT_EQ(Finish(vRest), 0);
+    EXPECT_EQ(vRest.back(), "exit 0");
+}
+
+TEST_F(HeadlessRunnerTest, StopsAfterStartupWhenAsked)
+{
+    ASSERT_TRUE(Launch(ThreeForms(), {"--exit-after-startup"}));
+    std::vector<std::string> vRest;
+    EXPECT_EQ(Finish(vRest), 0);
+    EXPECT_EQ(vRest,
+              (std::vector<std::string>{"form 0 main", "form 1 second", "form 2 third", "exit 0"}));
+    EXPECT_EQ(TempTree(), std::vector<std::string>{});
+}
+
+TEST_F(HeadlessRunnerTest, AppendedToTheProgramFile)
+{
+    if (!kWindowsFlavour) {
+        GTEST_SKIP() << "the Mac flavour reads kiv.dat";
+    }
+    package::PackageSource source = ThreeForms();
+    source.wideCharSize = static_cast<unsigned>(kWideCharSize);
+    const fs::path program = m_dir / "app.exe";
+    std::string error;
+    ASSERT_TRUE(package::CPackageWriter::AppendToProgram(
+        source, fs::path(KIV_HEADLESS_RUNNER).wstring(), program.wstring(), error))
+        << error;
+    ASSERT_TRUE(Run(program.string(), {}, {}));
+    EXPECT_EQ(m_runner->ReadUntil("form 2 ").size(), 3u);
+    std::vector<std::string> vRest;
+    EXPECT_EQ(Finish(vRest), 0);
+}
+
+TEST_F(HeadlessRunnerTest, FailedStartupEndsWithMinusOneAndSaysNothing)
+{
+    // No package anywhere: the bare runner, or a Resources folder without kiv.dat.
+    const std::string strProgram = KIV_HEADLESS_RUNNER;
+    std::vector<std::string> vArguments;
+    if (!kWindowsFlavour) {
+        vArguments = {"--resources", (m_dir / "Resources").string()};
+    }
+    ASSERT_TRUE(Run(strProgram, vArguments, {}));
+    std::vector<std::string> vRest;
+    EXPECT_EQ(Finish(vRest), kStartupFailure);
+    EXPECT_EQ(vRest, std::vector<std::string>{});
+    EXPECT_EQ(TempTree(), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace kiv::headless::test
