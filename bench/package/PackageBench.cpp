@@ -65,7 +65,7 @@ bool CreateFiles()
     // A program whose package starts 4 KB before its end; its image bytes avoid the marker.
     std::vector<unsigned char> image = Pattern(kProgramBytes - 4096, 99);
     for (unsigned char& byte : image) {
-        if (byte == kiv::package::kPackageMarker[0]) {
+        if (byte == kiv::package::PackageMarker()[0]) {
             byte = 0;
         }
     }

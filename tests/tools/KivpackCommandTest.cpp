@@ -2,6 +2,7 @@
 
 #include "kivpack/Sha256.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -183,8 +184,10 @@ TEST_F(KivpackCommandTest, RuntimeOutputIsTheProgramThenMarkerThenPackage)
 
 TEST_F(KivpackCommandTest, RuntimeThatAlreadyCarriesAMarkerIsRefused)
 {
-    std::vector<unsigned char> program = {'M', 'Z', 0, 0};
-    program.insert(program.end(), kMarker.begin(), kMarker.end());
+    std::vector<unsigned char> program(4 + kMarker.size());
+    program[0] = 'M';
+    program[1] = 'Z';
+    std::copy(kMarker.begin(), kMarker.end(), program.begin() + 4);
     WriteBytes(m_scratch.Path() / "packed.exe", program);
     const ToolRun build = RunKivpack(
         {"build", Manifest(), "-o", m_scratch / "x.exe", "--runtime", m_scratch / "packed.exe"},
