@@ -11,7 +11,7 @@
 
 class CCommandsPlugin;
 
-class CCommandsPluginLoader : public CCommandsPluginLibrary
+class CCommandsPluginLoader final : public CCommandsPluginLibrary
 {
 public:
     // The two exports every extension library offers, called with the default convention.

@@ -19,7 +19,7 @@ std::wstring CSystemHostConstants::GetBundlePath() const
 {
     // The innermost folder named like a bundle that holds the program; a program outside any
     // bundle stands for itself.
-    const std::wstring strProgram = CSystem::GetSingleton().GetProgramPath();
+    std::wstring strProgram = CSystem::GetSingleton().GetProgramPath();
     for (std::wstring strPath = strProgram; !strPath.empty();) {
         if (EndsWithBundleSuffix(strPath)) {
             return strPath;

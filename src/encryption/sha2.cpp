@@ -75,7 +75,7 @@ void CSha384::Init()
 void CSha384::Transform(const unsigned char* block)
 {
     std::uint64_t w[80];
-    for (int t = 0; t < 16; ++t) {
+    for (std::size_t t = 0; t < 16; ++t) {
         w[t] = LoadBigEndian64(block + 8 * t);
     }
     for (int t = 16; t < 80; ++t) {
@@ -163,7 +163,7 @@ void CSha384::Final(unsigned char digest[SHA384_DIGEST_LENGTH])
     StoreBigEndian64(m_bitCountLow, m_buffer + SHA384_BLOCK_LENGTH - 8);
     Transform(m_buffer);
 
-    for (int i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < 6; ++i) {
         StoreBigEndian64(m_state[i], digest + 8 * i);
     }
     kiv::encryption::SecureWipe(m_state, sizeof(m_state));

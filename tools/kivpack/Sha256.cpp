@@ -15,7 +15,7 @@ std::string Sha256Hex(const unsigned char* data, std::size_t length)
     }
     static const char kHex[] = "0123456789abcdef";
     std::string hex;
-    hex.reserve(digestLength * 2);
+    hex.reserve(std::size_t{digestLength} * 2);
     for (unsigned int i = 0; i < digestLength; ++i) {
         hex.push_back(kHex[digest[i] >> 4]);
         hex.push_back(kHex[digest[i] & 0x0F]);

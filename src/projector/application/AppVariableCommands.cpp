@@ -9,7 +9,7 @@ template <typename Lookup>
 std::wstring VariableAnswer(const CCommand& command, const std::vector<std::wstring>& vParams,
                             Lookup lookUp)
 {
-    const std::wstring strNotFound = L"\"" + std::wstring(kVariableNotFound) + L"\"";
+    std::wstring strNotFound = L"\"" + std::wstring(kVariableNotFound) + L"\"";
     if (vParams.empty()) {
         return strNotFound;
     }
