@@ -1,7 +1,6 @@
 #include "headlessrunner/HeadlessForm.h"
 
 #include "commandshandler/BridgeTokens.h"
-#include "commandshandler/EventRaiser.h"
 #include "commandshandler/FunctionCallString.h"
 #include "headlessrunner/HeadlessOutput.h"
 #include "headlessrunner/LineSyntax.h"
@@ -18,16 +17,25 @@ int ToInt(const std::wstring& strValue)
     return CSysStringHelper::GetSingleton().ToInt(strValue);
 }
 
+EWindowState StateFromWord(const std::wstring& strState)
+{
+    return strState == L"min"   ? EWindowState::Minimised
+           : strState == L"max" ? EWindowState::Maximised
+                                : EWindowState::Normal;
+}
+
 } // namespace
 
-CHeadlessForm::CHeadlessForm(int id, const SHeadlessFormRecord& record,
+CHeadlessForm::CHeadlessForm(int id, const SHeadlessFormRecord& record, CWindowRules& rules,
                              std::function<void()> onMainClosed)
-    : m_id(id), m_record(record), m_onMainClosed(std::move(onMainClosed))
+    : m_id(id), m_record(record), m_rules(rules), m_onMainClosed(std::move(onMainClosed))
 {}
 
 std::wstring CHeadlessForm::Describe() const
 {
-    return DescribeFormRecord(m_id, m_strName, m_strMenuType, m_record);
+    SHeadlessFormRecord record = m_record;
+    record.bExitHandler = IsExitHandlerOn();
+    return DescribeFormRecord(m_id, GetName(), GetMainMenuType(), record);
 }
 
 void CHeadlessForm::Emit(const std::wstring& strFunctionCall) const
@@ -37,61 +45,59 @@ void CHeadlessForm::Emit(const std::wstring& strFunctionCall) const
 }
 
 // Without a frame the movie's area is the whole window.
-void CHeadlessForm::RaiseGeometryEvent(const std::wstring& strState)
+SWindowSize CHeadlessForm::Size() const
 {
-    const int w = m_record.width;
-    const int h = m_record.height;
-    if (strState == L"min") {
-        kiv::events::RaiseWindowMinimized(*this, w, h, w, h);
-    } else if (strState == L"max") {
-        kiv::events::RaiseWindowMaximized(*this, w, h, w, h);
-    } else {
-        kiv::events::RaiseWindowRestored(*this, w, h, w, h);
-    }
+    return {m_record.width, m_record.height, m_record.width, m_record.height};
 }
 
 void CHeadlessForm::OnResized(int width, int height)
 {
     m_record.width = width;
     m_record.height = height;
-    kiv::events::RaiseFormResize(*this, width, height, width, height);
+    m_rules.OnResized(*this, StateFromWord(m_record.strWindowState), Size());
 }
 
 void CHeadlessForm::OnMoved(int x, int y)
 {
     m_record.x = x;
     m_record.y = y;
-    kiv::events::RaiseFormReposition(*this, x, y);
+    m_rules.OnMoved(*this, x, y);
 }
 
 void CHeadlessForm::OnStateChanged(const std::wstring& strState)
 {
     m_record.strWindowState = strState;
-    RaiseGeometryEvent(strState);
+    m_rules.OnStateChanged(*this, StateFromWord(strState), Size());
 }
 
 void CHeadlessForm::OnFocus(bool bFocused)
 {
-    if (m_id == 0) {
-        kiv::events::RaiseAppChangeFocus(*this, bFocused);
-    }
-    kiv::events::RaiseFormChangeFocus(*this, bFocused);
+    m_rules.OnFocus(*this, bFocused);
 }
 
 void CHeadlessForm::OnFilesDropped(const std::vector<std::wstring>& vPaths)
 {
     if (m_record.bDropsAccepted) {
-        kiv::events::RaiseDragDrop(*this, vPaths);
+        m_rules.OnFilesDropped(*this, vPaths);
     }
 }
 
-void CHeadlessForm::OnCloseBox()
+void CHeadlessForm::Apply(EWindowOutcome outcome)
 {
-    if (m_record.bExitHandler) {
-        kiv::events::RaiseFormClose(*this);
-        return;
+    switch (outcome) {
+    case EWindowOutcome::Hide:
+        hide();
+        break;
+    case EWindowOutcome::Close:
+    case EWindowOutcome::EndApplication:
+        close();
+        break;
+    case EWindowOutcome::StopMovie:
+        m_record.bStopped = true;
+        break;
+    case EWindowOutcome::Keep:
+        break;
     }
-    close();
 }
 
 void CHeadlessForm::close()
@@ -253,15 +259,8 @@ bool CHeadlessForm::TransmitEventVariable(const std::wstring& strFunction,
     Emit(strCall);
     // The Mac movie collects its calls; a Flash 9 movie has no dispatcher to take events.
     if (!kWindowsFlavour &&
-        !(m_bFlash9 && strFunction == kiv::bridge::tokens::kDispatchEventFunction)) {
-        m_vQueuedCalls.push_back(strCall);
+        !(IsFlash9() && strFunction == kiv::bridge::tokens::kDispatchEventFunction)) {
+        QueueCall(strCall);
     }
     return true;
-}
-
-std::vector<std::wstring> CHeadlessForm::TakeQueuedCalls()
-{
-    std::vector<std::wstring> vCalls;
-    vCalls.swap(m_vQueuedCalls);
-    return vCalls;
 }

@@ -2,30 +2,35 @@
 // would make into the movie is written to the output as "event ID <function-call string>".
 #pragma once
 
-#include "commandshandler/CommandsHandlerForm.h"
 #include "headlessrunner/HeadlessFormRecord.h"
+#include "hostkit/KitForm.h"
+#include "hostkit/WindowRules.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-class CHeadlessForm : public CCommandsHandlerForm
+class CHeadlessForm : public CKitForm
 {
 public:
-    // onMainClosed runs when the main form (id 0) closes: the run is over.
-    CHeadlessForm(int id, const SHeadlessFormRecord& record, std::function<void()> onMainClosed);
+    // The rules hear of every happening, as a window system would report them; onMainClosed runs
+    // when the main form (id 0) closes: the run is over.
+    CHeadlessForm(int id, const SHeadlessFormRecord& record, CWindowRules& rules,
+                  std::function<void()> onMainClosed);
 
     const SHeadlessFormRecord& GetRecord() const { return m_record; }
     std::wstring Describe() const;
 
-    // ---- What a window system would report; each raises the events a real window's would.
+    // ---- What a window system would do and report. The record changes first, then the kit's
+    // rules raise the events.
     void OnResized(int width, int height);
     void OnMoved(int x, int y);
     void OnStateChanged(const std::wstring& strState);
     void OnFocus(bool bFocused);
+    // Dropped files reach the movie only while the form accepts drops.
     void OnFilesDropped(const std::vector<std::wstring>& vPaths);
-    // The user closes the form: the main form's close goes through the quit request instead.
-    void OnCloseBox();
+    // Carries out what the rules decided for this form's window.
+    void Apply(EWindowOutcome outcome);
 
     // ---- The per-form interface.
     int GetId() override { return m_id; }
@@ -102,7 +107,6 @@ public:
     bool LoadMovie(int level, const std::wstring& strURL) override;
     bool SetSWFDir(const std::wstring& strFolder) override;
     bool SetVariable(const std::wstring& strName, const std::wstring& strValue) override;
-    void EnableExitHandler() override { m_record.bExitHandler = true; }
     void mainMenu_insertDivider(const std::wstring& strHeader) override;
     void mainMenu_insertHeader(const std::wstring& strHeader) override;
     void mainMenu_insertItem(const std::wstring& strHeader, const std::wstring& strItem) override;
@@ -218,15 +222,13 @@ public:
     {
         return m_record.strTrayMenuType;
     }
-    // Mac: the function-call strings waiting for "collectEvents", oldest first; emptied here.
-    std::vector<std::wstring> TakeQueuedCalls();
 
 private:
     void Emit(const std::wstring& strFunctionCall) const;
-    void RaiseGeometryEvent(const std::wstring& strState);
+    SWindowSize Size() const;
 
     int m_id;
     SHeadlessFormRecord m_record;
+    CWindowRules& m_rules;
     std::function<void()> m_onMainClosed;
-    std::vector<std::wstring> m_vQueuedCalls;
 };

@@ -75,6 +75,7 @@ std::wstring DescribeFormRecord(int id, const std::wstring& strName,
         {L"balloon", record.strLastBalloon},
         {L"scrMouseMove", Flag(record.bScrMouseMove)},
         {L"scrKeyPress", Flag(record.bScrKeyPress)},
+        {L"stopped", Flag(record.bStopped)},
     };
     std::wstring strLine;
     for (const auto& [pKey, strValue] : vPairs) {

@@ -32,6 +32,8 @@ struct SHeadlessFormRecord
     bool bFlash8 = false;
     std::wstring strMovie;
     bool bExitHandler = false;
+    // The movie's playback was stopped (a secondary form's close box with the exit handler on).
+    bool bStopped = false;
     bool bDropsAccepted = true;
     bool bContextMenu = true;
     bool bStatusBar = false;

@@ -1,13 +1,11 @@
 #include "headlessrunner/HeadlessHost.h"
 
-#include "headlessrunner/ApplicationModule.h"
 #include "headlessrunner/HeadlessForm.h"
 #include "headlessrunner/HeadlessOutput.h"
 #include "headlessrunner/LineSyntax.h"
 #include "headlessrunner/LoaderMovie.h"
 #include "package/PackageForm.h"
 #include "projector/Projector.h"
-#include "projector/timer/CommandsPluginApplicationTimer.h"
 
 #include <utility>
 
@@ -27,25 +25,24 @@ std::wstring MovieDescription(const SPreparedMovie& movie)
 
 } // namespace
 
-CHeadlessHost::CHeadlessHost(const SRunnerOptions& options, std::function<void()> onMainClosed)
-    : m_options(options), m_onMainClosed(std::move(onMainClosed))
+CHeadlessHost::CHeadlessHost(const SRunnerOptions& options, std::function<void()> onMainClosed,
+                             std::function<void()> wake)
+    : m_options(options), m_onMainClosed(std::move(onMainClosed)), m_wake(std::move(wake))
 {}
 
-CCommandsPlugin* CHeadlessHost::GetBuiltInModule(EBuiltInModule module)
+void CHeadlessHost::WakeLoop()
 {
-    switch (module) {
-    case EBuiltInModule::Application:
-        return HeadlessApplicationModule();
-    case EBuiltInModule::Timer:
-        return &CCommandsPluginApplicationTimer::GetSingleton();
-    default:
-        return nullptr;
+    if (m_wake) {
+        m_wake();
     }
 }
 
 CCommandsHandlerForm* CHeadlessHost::CreateFormWindow(int id, CPackageForm& packageForm,
                                                       const SPreparedMovie& movie)
 {
+    if (m_pRules == nullptr) {
+        return nullptr;
+    }
     const CProjector& projector = CProjector::GetSingleton();
     SHeadlessFormRecord record;
     // The main window carries the application's title, the others their own.
@@ -70,7 +67,7 @@ CCommandsHandlerForm* CHeadlessHost::CreateFormWindow(int id, CPackageForm& pack
     record.bFlash8 = movie.bFlash8;
     record.strMovie = MovieDescription(movie);
 
-    auto* pForm = new CHeadlessForm(id, record, m_onMainClosed);
+    auto* pForm = new CHeadlessForm(id, record, *m_pRules, m_onMainClosed);
     pForm->SetName(packageForm.m_strName);
     pForm->SetFlash9(!movie.bFlash8);
     pForm->SetTransparent(packageForm.m_kind == kKindTransparent);

@@ -1,109 +1,62 @@
 #include "headlessrunner/HeadlessRunner.h"
 
-#include "commandshandler/CommandsHandler.h"
-#include "commandshandler/ModuleDescriptionBuilder.h"
-#include "commandshandler/SystemHostConstants.h"
-#include "headlessrunner/ApplicationModule.h"
 #include "headlessrunner/HeadlessHost.h"
 #include "headlessrunner/HeadlessOutput.h"
 #include "headlessrunner/LineInterpreter.h"
 #include "headlessrunner/LineReader.h"
 #include "headlessrunner/ScriptedMessageBoxPresenter.h"
-#include "projector/Projector.h"
-#include "projector/timer/CommandsPluginApplicationTimer.h"
-#include "projector/timer/ExpiryQueue.h"
+#include "hostkit/HostKit.h"
+#include "system/Platform.h"
 #include "system/SysStringHelper.h"
-#include "system/System.h"
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <utility>
+#include <memory>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// The Mac shell's update tick; the Windows flavour's module updates run on the dispatcher's thread.
-constexpr milliseconds kUpdateTick(100);
-
-class CHeadlessConstants : public CSystemHostConstants
+SHostServices ServicesWith(CMessageBoxPresenter& presenter)
 {
-public:
-    explicit CHeadlessConstants(std::wstring strResources) : m_strResources(std::move(strResources))
-    {}
-    std::wstring GetResourceFolder() const override
-    {
-        return m_strResources.empty() ? CSystemHostConstants::GetResourceFolder() : m_strResources;
-    }
+    SHostServices services;
+    services.pMessageBoxes = &presenter;
+    return services;
+}
 
-private:
-    std::wstring m_strResources;
-};
-
+// One run: the host, the kit it runs on, and the loop that reads the protocol's lines while
+// timers and the update tick run between them.
 class CRun
 {
 public:
     explicit CRun(const SRunnerOptions& options)
-        : m_options(options), m_host(options, [this] { m_bEnded = true; }),
-          m_projector(CProjector::GetSingleton()), m_handler(CCommandsHandler::GetSingleton()),
-          m_constants(options.strResources), m_description(m_handler, m_constants),
-          m_queue(CCommandsPluginApplicationTimer::GetSingletonExpiryQueue()),
-          m_pReader(CLineReader::CreateForStdin())
+        : m_pReader(CLineReader::CreateForStdin()),
+          m_host(
+              options, [this] { m_bEnded = true; },
+              [pReader = m_pReader.get()] { pReader->Wake(); }),
+          m_presenter(options.vAnswers),
+          m_kit(m_host, {options.strResources, options.vApplicationArguments},
+                ServicesWith(m_presenter))
     {
-        for (unsigned answer : options.vAnswers) {
-            m_presenter.QueueAnswer(answer);
-        }
-        CSystem::SetMessageBoxPresenter(&m_presenter);
-        m_constants.SetScreenSize(options.screenWidth, options.screenHeight);
-        m_handler.SetModuleDescriptionSource(&m_description);
-        m_projector.SetHost(&m_host);
-        m_queue.SetWakeHandler([pReader = m_pReader.get()] { pReader->Wake(); });
-        ConnectHeadlessApplicationModule();
+        m_host.SetRules(m_kit.Rules());
     }
 
-    ~CRun()
-    {
-        m_projector.Release();
-        m_projector.SetHost(nullptr);
-        DisconnectHeadlessApplicationModule();
-        m_queue.SetWakeHandler({});
-        m_handler.SetModuleDescriptionSource(nullptr);
-        CSystem::SetMessageBoxPresenter(nullptr);
-    }
-
-    bool Start()
-    {
-        if (m_projector.GetFlavour() == EProjectorFlavour::Mac) {
-            if (!m_projector.Initialise(m_options.strResources)) {
-                return false;
-            }
-            StoreCommandLine();
-            return m_projector.OpenLaunchForms();
-        }
-        // The Windows flavour asks the system for its command line; this copy is only its
-        // fallback.
-        StoreCommandLine();
-        return m_projector.InitialiseWindows();
-    }
+    bool Start() { return m_kit.Start(); }
 
     int Serve()
     {
-        CLineInterpreter interpreter(
-            m_projector, m_handler,
-            {[this](milliseconds duration) { Pump(duration); }, [this] { m_bEnded = true; }});
-        m_nextTick = Clock::now() + kUpdateTick;
+        CLineInterpreter interpreter(m_kit, {[this](milliseconds duration) { Pump(duration); },
+                                             [this] { m_bEnded = true; }});
         while (!m_bEnded) {
-            m_queue.ProcessExpiries();
-            Tick();
+            m_kit.RunDue();
             if (m_bEnded) {
                 break;
             }
             std::string strLine;
-            switch (m_pReader->WaitForLine(strLine, UntilTick())) {
+            switch (m_pReader->WaitForLine(strLine, m_kit.TimeUntilDue())) {
             case CLineReader::EResult::Line:
                 interpreter.HandleLine(CSysStringHelper::GetSingleton().FromUTF8(strLine));
                 break;
@@ -116,65 +69,28 @@ public:
                 break;
             }
         }
-        return m_projector.GetExitCode();
+        return m_kit.GetExitCode();
     }
 
 private:
-    void StoreCommandLine()
-    {
-        std::vector<std::string> vNarrow;
-        for (const std::wstring& strArgument : m_options.vApplicationArguments) {
-            vNarrow.push_back(CSysStringHelper::GetSingleton().ToUTF8(strArgument));
-        }
-        std::vector<const char*> vPointers;
-        for (const std::string& strArgument : vNarrow) {
-            vPointers.push_back(strArgument.c_str());
-        }
-        m_projector.StoreCmdLineParams(static_cast<int>(vPointers.size()), vPointers.data());
-    }
-
-    milliseconds UntilTick() const
-    {
-        const auto left = std::chrono::duration_cast<milliseconds>(m_nextTick - Clock::now());
-        return left.count() < 1 ? milliseconds(1) : left;
-    }
-
-    void Tick()
-    {
-        if (m_projector.GetFlavour() != EProjectorFlavour::Mac || Clock::now() < m_nextTick) {
-            return;
-        }
-        m_nextTick = Clock::now() + kUpdateTick;
-        m_handler.SendModuleUpdate();
-        m_projector.ProcessNotifications();
-    }
-
     void Pump(milliseconds duration)
     {
         const auto deadline = Clock::now() + duration;
         while (!m_bEnded) {
-            m_queue.ProcessExpiries();
-            Tick();
+            m_kit.RunDue();
             const auto now = Clock::now();
             if (now >= deadline || m_bEnded) {
                 break;
             }
-            const auto left = std::chrono::duration_cast<milliseconds>(deadline - now);
-            m_queue.WaitAndProcess(std::max(milliseconds(1), std::min(left, UntilTick())));
+            m_kit.WaitAndRunDue(std::chrono::duration_cast<milliseconds>(deadline - now));
         }
     }
 
-    const SRunnerOptions& m_options;
     std::atomic<bool> m_bEnded{false};
-    CHeadlessHost m_host;
-    CProjector& m_projector;
-    CCommandsHandler& m_handler;
-    CHeadlessConstants m_constants;
-    CModuleDescriptionBuilder m_description;
-    CScriptedMessageBoxPresenter m_presenter;
-    CExpiryQueue& m_queue;
     std::unique_ptr<CLineReader> m_pReader;
-    Clock::time_point m_nextTick;
+    CHeadlessHost m_host;
+    CScriptedMessageBoxPresenter m_presenter;
+    CHostKit m_kit;
 };
 
 std::wstring StartupFailureReason(const SRunnerOptions& options)

@@ -6,6 +6,7 @@
 #include "headlessrunner/HeadlessForm.h"
 #include "headlessrunner/HeadlessOutput.h"
 #include "headlessrunner/LineSyntax.h"
+#include "hostkit/HostKit.h"
 #include "projector/Projector.h"
 
 #include <cwctype>
@@ -49,9 +50,9 @@ void Write(const std::wstring& strLine)
 
 } // namespace
 
-CLineInterpreter::CLineInterpreter(CProjector& projector, CCommandsHandler& handler,
-                                   SRunControl control)
-    : m_projector(projector), m_handler(handler), m_control(std::move(control))
+CLineInterpreter::CLineInterpreter(CHostKit& kit, SRunControl control)
+    : m_kit(kit), m_projector(kit.GetProjector()), m_handler(kit.GetDispatcher()),
+      m_control(std::move(control))
 {}
 
 void CLineInterpreter::Error(const std::wstring& strMessage)
@@ -100,22 +101,12 @@ void CLineInterpreter::HandleLine(const std::wstring& strLine)
 void CLineInterpreter::RequestQuit()
 {
     auto* pMain = dynamic_cast<CHeadlessForm*>(m_projector.GetMainForm());
+    const EWindowOutcome outcome = m_kit.Rules().OnQuitRequest();
     if (pMain == nullptr) {
         m_control.end();
         return;
     }
-    if (m_projector.GetFlavour() == EProjectorFlavour::Mac) {
-        if (m_projector.IsExitHandlerEnabled()) {
-            m_projector.OnAppExitHandler();
-            return;
-        }
-    } else if (pMain->GetRecord().bExitHandler) {
-        // The Windows main form keeps the switch itself and also hears of its own close.
-        kiv::events::RaiseAppExit(*pMain);
-        kiv::events::RaiseFormClose(*pMain);
-        return;
-    }
-    pMain->close();
+    pMain->Apply(outcome);
 }
 
 void CLineInterpreter::ListForms()
@@ -192,9 +183,13 @@ void CLineInterpreter::HandleWords(const std::vector<std::wstring>& vWords)
     } else if (strCommand == L"restore" && count == 2) {
         pForm->OnStateChanged(L"nor");
     } else if (strCommand == L"close" && count == 2) {
-        pForm->GetId() == 0 ? RequestQuit() : pForm->OnCloseBox();
+        pForm->Apply(m_kit.Rules().OnCloseBox(*pForm));
     } else if (strCommand == L"focus" && count == 3 &&
                (vWords[2] == L"on" || vWords[2] == L"off")) {
+        // Focus on the main form stands for the user switching to the application.
+        if (pForm == m_projector.GetMainForm()) {
+            m_kit.Rules().OnAppActivation(vWords[2] == L"on");
+        }
         pForm->OnFocus(vWords[2] == L"on");
     } else if (strCommand == L"drop" && count >= 3) {
         pForm->OnFilesDropped(std::vector<std::wstring>(vWords.begin() + 2, vWords.end()));

@@ -9,6 +9,7 @@
 
 class CCommandsHandler;
 class CHeadlessForm;
+class CHostKit;
 class CProjector;
 
 class CLineInterpreter
@@ -22,7 +23,7 @@ public:
         std::function<void()> end;
     };
 
-    CLineInterpreter(CProjector& projector, CCommandsHandler& handler, SRunControl control);
+    CLineInterpreter(CHostKit& kit, SRunControl control);
 
     void HandleLine(const std::wstring& strLine);
     // The user's quit request: refused while the movie handles exit itself, which then hears of it.
@@ -35,6 +36,7 @@ private:
     void Error(const std::wstring& strMessage);
     void ListForms();
 
+    CHostKit& m_kit;
     CProjector& m_projector;
     CCommandsHandler& m_handler;
     SRunControl m_control;

@@ -6,6 +6,10 @@
 
 #include <utility>
 
+CScriptedMessageBoxPresenter::CScriptedMessageBoxPresenter(const std::vector<unsigned>& vAnswers)
+    : m_dAnswers(vAnswers.begin(), vAnswers.end())
+{}
+
 int CScriptedMessageBoxPresenter::Present(const std::wstring& message, const std::wstring& caption,
                                           unsigned flags, void*)
 {

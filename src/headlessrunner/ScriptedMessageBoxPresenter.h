@@ -8,10 +8,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CScriptedMessageBoxPresenter : public CMessageBoxPresenter
 {
 public:
+    // Answers are KIV_MSGBOX_RESULT_* codes, used in order.
+    explicit CScriptedMessageBoxPresenter(const std::vector<unsigned>& vAnswers = {});
+
     int Present(const std::wstring& message, const std::wstring& caption, unsigned flags,
                 void* hwnd) override;
 

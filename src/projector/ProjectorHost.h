@@ -31,7 +31,8 @@ public:
     virtual bool LoadExtensionModules(const std::wstring& strFolder, CCommandsHandler& handler);
     // Creates the menu containers the forms will use (Windows, before the modules start).
     virtual void PrepareMenus();
-    // A built-in module the host links in, or null when it has none (Library comes from the core).
+    // A built-in module the host links in, or null when it has none. Null for Library means the
+    // projector's own.
     virtual CCommandsPlugin* GetBuiltInModule(EBuiltInModule module);
     // Creates the window of form `id` and loads its movie; null fails the start-up. The projector
     // owns and deletes the returned form.

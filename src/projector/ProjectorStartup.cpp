@@ -188,10 +188,10 @@ bool CProjector::InitCommandModules()
         vOrder.push_back(EBuiltInModule::Timer);
     }
     for (EBuiltInModule module : vOrder) {
-        CCommandsPlugin* pModule =
-            module == EBuiltInModule::Library
-                ? &m_libraryModule
-                : (m_pHost != nullptr ? m_pHost->GetBuiltInModule(module) : nullptr);
+        CCommandsPlugin* pModule = m_pHost != nullptr ? m_pHost->GetBuiltInModule(module) : nullptr;
+        if (pModule == nullptr && module == EBuiltInModule::Library) {
+            pModule = &m_libraryModule;
+        }
         // A host without that module (a test, a host still being written) simply lacks it.
         if (pModule == nullptr) {
             continue;

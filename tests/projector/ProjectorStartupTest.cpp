@@ -194,6 +194,9 @@ class ModuleOrderTest : public ProjectorTest, public ::testing::WithParamInterfa
 
 TEST_P(ModuleOrderTest, BuiltInModulesStartInTheirOrder)
 {
+    // A host's own Library module stands in for the projector's, so its place is seen too.
+    m_host->m_mModules[EBuiltInModule::Library] =
+        std::make_unique<CRecordingModule>(L"kiv.Application.Library", m_host->m_vModuleLog);
     package::PackageSource source = ThreeForms();
     source.projectType = GetParam().projectType;
     auto projector = MakeProjector(GetParam().flavour);
@@ -210,19 +213,26 @@ TEST_P(ModuleOrderTest, BuiltInModulesStartInTheirOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModuleOrderTest,
-    ::testing::Values(
-        SModuleOrderCase{EProjectorFlavour::Mac, 1, {L"kiv.Application", L"kiv.Application.Timer"}},
-        SModuleOrderCase{
-            EProjectorFlavour::Windows, 0, {L"kiv.Application", L"kiv.Application.Timer"}},
-        SModuleOrderCase{
-            EProjectorFlavour::Windows,
-            1,
-            {L"kiv.Application", L"kiv.Application.Screensaver", L"kiv.Application.Timer"}},
-        SModuleOrderCase{EProjectorFlavour::Windows,
-                         2,
-                         {L"kiv.Application", L"kiv.Application.Kiosk", L"kiv.Application.Timer"}},
-        SModuleOrderCase{
-            EProjectorFlavour::Windows, 7, {L"kiv.Application", L"kiv.Application.Timer"}}));
+    ::testing::Values(SModuleOrderCase{EProjectorFlavour::Mac,
+                                       1,
+                                       {L"kiv.Application", L"kiv.Application.Library",
+                                        L"kiv.Application.Timer"}},
+                      SModuleOrderCase{EProjectorFlavour::Windows,
+                                       0,
+                                       {L"kiv.Application", L"kiv.Application.Library",
+                                        L"kiv.Application.Timer"}},
+                      SModuleOrderCase{EProjectorFlavour::Windows,
+                                       1,
+                                       {L"kiv.Application", L"kiv.Application.Library",
+                                        L"kiv.Application.Screensaver", L"kiv.Application.Timer"}},
+                      SModuleOrderCase{EProjectorFlavour::Windows,
+                                       2,
+                                       {L"kiv.Application", L"kiv.Application.Kiosk",
+                                        L"kiv.Application.Library", L"kiv.Application.Timer"}},
+                      SModuleOrderCase{EProjectorFlavour::Windows,
+                                       7,
+                                       {L"kiv.Application", L"kiv.Application.Library",
+                                        L"kiv.Application.Timer"}}));
 
 TEST_F(ProjectorTest, RefusedModuleFailsTheStart)
 {
