@@ -2,33 +2,11 @@
 
 #include "system/System.h"
 
-namespace {
-
-constexpr wchar_t kBundleSuffix[] = L".app";
-
-bool EndsWithBundleSuffix(const std::wstring& strPath)
-{
-    const std::wstring suffix = kBundleSuffix;
-    return strPath.size() > suffix.size() &&
-           strPath.compare(strPath.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-} // namespace
-
 std::wstring CSystemHostConstants::GetBundlePath() const
 {
-    // The innermost folder named like a bundle that holds the program; a program outside any
-    // bundle stands for itself.
-    std::wstring strProgram = CSystem::GetSingleton().GetProgramPath();
-    for (std::wstring strPath = strProgram; !strPath.empty();) {
-        if (EndsWithBundleSuffix(strPath)) {
-            return strPath;
-        }
-        const std::size_t slash = strPath.find_last_of(L'/');
-        strPath =
-            (slash == std::wstring::npos || slash == 0) ? std::wstring() : strPath.substr(0, slash);
-    }
-    return strProgram;
+    // Whether the program sits in a bundle is the host's layout to say; the platform knows only
+    // the program itself.
+    return CSystem::GetSingleton().GetProgramPath();
 }
 
 std::wstring CSystemHostConstants::GetTempFolder() const

@@ -20,6 +20,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// The runner stands in for either runtime, so it ships the way that runtime does.
+SHostKitSettings Settings(const SRunnerOptions& options)
+{
+    return {options.strResources, options.vApplicationArguments,
+            kWindowsFlavour ? EAppLayout::ProgramFile : EAppLayout::MacBundle};
+}
+
 SHostServices ServicesWith(CMessageBoxPresenter& presenter)
 {
     SHostServices services;
@@ -37,9 +44,7 @@ public:
           m_host(
               options, [this] { m_bEnded = true; },
               [pReader = m_pReader.get()] { pReader->Wake(); }),
-          m_presenter(options.vAnswers),
-          m_kit(m_host, {options.strResources, options.vApplicationArguments},
-                ServicesWith(m_presenter))
+          m_presenter(options.vAnswers), m_kit(m_host, Settings(options), ServicesWith(m_presenter))
     {
         m_host.SetRules(m_kit.Rules());
     }

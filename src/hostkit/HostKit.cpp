@@ -21,19 +21,36 @@ using std::chrono::milliseconds;
 
 namespace {
 
-// The platform layer's constants, with the resource folder the host was started with and the
-// screen the host reports.
+// The platform layer's constants, with the application's places taken from its layout (or the
+// resource folder the host was started with) and the screen the host reports.
 class CKitConstants : public CSystemHostConstants
 {
 public:
-    explicit CKitConstants(std::wstring strResources) : m_strResources(std::move(strResources)) {}
+    CKitConstants(EAppLayout layout, const std::wstring& strResources)
+        : m_locations(LocateApplication(layout, CSystem::GetSingleton().GetProgramPath()))
+    {
+        if (!strResources.empty()) {
+            m_locations.strResources = strResources;
+        }
+    }
+    std::wstring GetBundlePath() const override
+    {
+        return m_locations.strBundlePath.empty() ? CSystemHostConstants::GetBundlePath()
+                                                 : m_locations.strBundlePath;
+    }
+    std::wstring GetBundleFolder() const override
+    {
+        return m_locations.strBundleFolder.empty() ? CSystemHostConstants::GetBundleFolder()
+                                                   : m_locations.strBundleFolder;
+    }
     std::wstring GetResourceFolder() const override
     {
-        return m_strResources.empty() ? CSystemHostConstants::GetResourceFolder() : m_strResources;
+        return m_locations.strResources.empty() ? CSystemHostConstants::GetResourceFolder()
+                                                : m_locations.strResources;
     }
 
 private:
-    std::wstring m_strResources;
+    SAppLocations m_locations;
 };
 
 class CKitEventQueues : public CEventQueueSource
@@ -63,7 +80,7 @@ public:
             CProjector& projector, CCommandsHandler& handler, CExpiryQueue& expiries)
         : m_projector(projector), m_handler(handler), m_expiries(expiries),
           m_application(CCommandsPluginApplication::GetSingleton()),
-          m_defaultConstants(settings.strResources),
+          m_defaultConstants(settings.layout, settings.strResources),
           m_pConstants(services.pConstants != nullptr ? services.pConstants : &m_defaultConstants),
           m_description(handler, *m_pConstants)
     {

@@ -5,6 +5,7 @@
 // platform's happenings into calls on this object and on Rules(); see docs/hosts.md.
 #pragma once
 
+#include "hostkit/AppLayout.h"
 #include "hostkit/KitHost.h"
 #include "hostkit/WindowRules.h"
 #include "projector/ProjectorFlavour.h"
@@ -26,6 +27,8 @@ struct SHostKitSettings
     // The command line as the platform gave it: the program path, then the application's words.
     // The Windows flavour asks the system first and uses this only where the system has none.
     std::vector<std::wstring> vArguments;
+    // How the application is shipped, which says where its bundle and resources are.
+    EAppLayout layout = EAppLayout::Folder;
 };
 
 class CHostKit
