@@ -24,4 +24,5 @@ foreach(_i RANGE 0 30 2)
 endforeach()
 
 set(KIV_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
-configure_file("${CMAKE_SOURCE_DIR}/cmake/BuildSettings.h.in" "${KIV_GENERATED_DIR}/BuildSettings.h" @ONLY)
+configure_file("${PROJECT_SOURCE_DIR}/cmake/BuildSettings.h.in" "${KIV_GENERATED_DIR}/BuildSettings.h" @ONLY)
+configure_file("${PROJECT_SOURCE_DIR}/cmake/BuildFlavour.h.in" "${KIV_GENERATED_DIR}/BuildFlavour.h" @ONLY)

@@ -1,14 +1,25 @@
-# GoogleTest is built from Debian's sources so that the same tests also build for MinGW.
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+# GoogleTest: the packaged library natively (libgtest-dev); for a cross build nothing is packaged
+# for the target, so the packaged sources (googletest) are built with the cross compiler.
+if(CMAKE_CROSSCOMPILING)
+  set(KIV_GOOGLETEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH
+      "GoogleTest sources, built for the target of a cross build")
+  if(NOT EXISTS "${KIV_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt")
+    message(FATAL_ERROR "no GoogleTest sources in ${KIV_GOOGLETEST_SOURCE_DIR} "
+                        "(install the googletest package or set KIV_GOOGLETEST_SOURCE_DIR)")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory("${KIV_GOOGLETEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+else()
+  find_package(GTest REQUIRED)
+endif()
 
 include(GoogleTest)
 
 if(CMAKE_CROSSCOMPILING AND WIN32)
   set(KIV_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
-  configure_file("${CMAKE_SOURCE_DIR}/scripts/wine-run.in" "${CMAKE_BINARY_DIR}/wine-run"
+  configure_file("${PROJECT_SOURCE_DIR}/scripts/wine-run.in" "${CMAKE_BINARY_DIR}/wine-run"
                  @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                  GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine-run")
@@ -21,9 +32,9 @@ function(kiv_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main kiv_warnings)
-  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_compile_definitions(${name} PRIVATE
-                             KIV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+                             KIV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   set(labels ${ARG_LABELS})
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})

@@ -1,14 +1,14 @@
-// The one place that says which flavour this build is. Everything else asks here instead of
-// testing compiler macros itself.
+// What the target platform fixes for every file: the path separator and the width of wide text.
+// The flavour (which runtime's rules apply) is a separate build setting, in Flavour.h.
 #pragma once
+
+#include "system/Flavour.h"
 
 #include <cstddef>
 
 #ifdef _WIN32
-inline constexpr bool kWindowsFlavour = true;
 inline constexpr wchar_t kPathSeparator = L'\\';
 #else
-inline constexpr bool kWindowsFlavour = false;
 inline constexpr wchar_t kPathSeparator = L'/';
 #endif
 
