@@ -2,9 +2,11 @@
 // testing compiler macros itself.
 #pragma once
 
+#include "system/Flavour.h"
+
 #include <cstddef>
 
-#ifdef _WIN32
+#if KIV_FLAVOUR_WINDOWS
 inline constexpr bool kWindowsFlavour = true;
 inline constexpr wchar_t kPathSeparator = L'\\';
 #else
