@@ -264,3 +264,216 @@ bool CHeadlessForm::TransmitEventVariable(const std::wstring& strFunction,
     }
     return true;
 }
+
+
+int CHeadlessForm::GetId()
+{
+    return m_id;
+}
+
+void CHeadlessForm::dndDisable()
+{
+    m_record.bDropsAccepted = false;
+}
+
+void CHeadlessForm::dndEnable()
+{
+    m_record.bDropsAccepted = true;
+}
+
+void CHeadlessForm::goToFrame(const std::wstring& strFrame)
+{
+    m_record.strFrame = strFrame;
+}
+
+void CHeadlessForm::goToLabel(const std::wstring& strLabel)
+{
+    m_record.strLabel = strLabel;
+}
+
+void CHeadlessForm::hide()
+{
+    m_record.bVisible = false;
+}
+
+void CHeadlessForm::hideMask()
+{
+    m_record.strMask.clear();
+}
+
+void CHeadlessForm::maximize()
+{
+    OnStateChanged(L"max");
+}
+
+void CHeadlessForm::minimize()
+{
+    OnStateChanged(L"min");
+}
+
+void CHeadlessForm::restore()
+{
+    OnStateChanged(L"nor");
+}
+
+void CHeadlessForm::setFocus()
+{
+    OnFocus(true);
+}
+
+void CHeadlessForm::setStatusBarText(const std::wstring& strText)
+{
+    m_record.strStatusText = strText;
+}
+
+void CHeadlessForm::show()
+{
+    m_record.bVisible = true;
+}
+
+void CHeadlessForm::showMask(const std::wstring& strImage)
+{
+    m_record.strMask = strImage;
+}
+
+void CHeadlessForm::showStatusBar()
+{
+    m_record.bStatusBar = true;
+}
+
+void CHeadlessForm::startDrag()
+{
+    m_record.bDragging = true;
+}
+
+void CHeadlessForm::stopDrag()
+{
+    m_record.bDragging = false;
+}
+
+int CHeadlessForm::getalpha()
+{
+    return m_record.alpha;
+}
+
+void CHeadlessForm::setbaseURL(const std::wstring& strURL)
+{
+    m_record.strBaseUrl = strURL;
+}
+
+void CHeadlessForm::setbgColor(const std::wstring& strColour)
+{
+    m_record.strBackground = strColour;
+}
+
+int CHeadlessForm::getheight()
+{
+    return m_record.height;
+}
+
+bool CHeadlessForm::getisCreated()
+{
+    return !m_record.bClosed;
+}
+
+void CHeadlessForm::settitle(const std::wstring& strTitle)
+{
+    m_record.strTitle = strTitle;
+}
+
+void CHeadlessForm::settitleUnicode(const std::wstring& strTitle)
+{
+    m_record.strTitle = strTitle;
+}
+
+std::wstring CHeadlessForm::gettitle()
+{
+    return m_record.strTitle;
+}
+
+bool CHeadlessForm::getvisible()
+{
+    return m_record.bVisible;
+}
+
+int CHeadlessForm::getwidth()
+{
+    return m_record.width;
+}
+
+std::wstring CHeadlessForm::getwindowState()
+{
+    return m_record.strWindowState;
+}
+
+int CHeadlessForm::getx()
+{
+    return m_record.x;
+}
+
+int CHeadlessForm::gety()
+{
+    return m_record.y;
+}
+
+void CHeadlessForm::setshowMaxBtn(bool bShow)
+{
+    m_record.bMaxButton = bShow;
+}
+
+void CHeadlessForm::setshowMinBtn(bool bShow)
+{
+    m_record.bMinButton = bShow;
+}
+
+void CHeadlessForm::setshowSysBtn(bool bShow)
+{
+    m_record.bSysButton = bShow;
+}
+
+void CHeadlessForm::setstyle(const std::wstring& strStyle)
+{
+    m_record.strStyleName = strStyle;
+}
+
+void CHeadlessForm::settype(const std::wstring& strType)
+{
+    m_record.strTypeName = strType;
+}
+
+void CHeadlessForm::setleftmousebtn(const std::wstring& strMode)
+{
+    m_record.strLeftMouse = strMode;
+}
+
+void CHeadlessForm::setrightmousebtn(const std::wstring& strMode)
+{
+    m_record.strRightMouse = strMode;
+}
+
+void CHeadlessForm::setmiddlemousebtn(const std::wstring& strMode)
+{
+    m_record.strMiddleMouse = strMode;
+}
+
+void CHeadlessForm::EnableExitHandler()
+{
+    CKitForm::EnableExitHandler();
+}
+
+#if !KIV_FLAVOUR_WINDOWS
+void* CHeadlessForm::GetNSView()
+{
+    return nullptr;
+}
+#endif
+
+void CHeadlessForm::setScrMouseMoveExists(bool bExists)
+{
+    m_record.bScrMouseMove = bExists;
+}
+
+void CHeadlessForm::setScrKeyPressExists(bool bExists)
+{
+    m_record.bScrKeyPress = bExists;
+}

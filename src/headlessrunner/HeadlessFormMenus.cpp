@@ -78,3 +78,18 @@ void CHeadlessForm::ctxMenu_setmenuType(const std::wstring& strType)
 {
     m_record.strAppCtxMenuType = strType;
 }
+
+void CHeadlessForm::ctxMenu_disable()
+{
+    m_record.bContextMenu = false;
+}
+
+void CHeadlessForm::ctxMenu_enable()
+{
+    m_record.bContextMenu = true;
+}
+
+void CHeadlessForm::ctxMenu_insertDivider()
+{
+    m_record.contextMenu.InsertDivider(std::wstring());
+}

@@ -1,4 +1,4 @@
-// The tray slots only the Windows flavour's form interface has.
+// The slots only the Windows flavour's form interface has: handles, tray and application menus.
 #include "headlessrunner/HeadlessForm.h"
 
 void CHeadlessForm::trayMenu_insertItem(const std::wstring& strItem)
@@ -53,4 +53,59 @@ void CHeadlessForm::SetAppTrayMenuType(const std::wstring& strType)
 void CHeadlessForm::SetAppCtxMenuType(const std::wstring& strType)
 {
     m_record.strAppCtxMenuType = strType;
+}
+
+void* CHeadlessForm::GetHWND()
+{
+    return nullptr;
+}
+
+void* CHeadlessForm::GetHInstance()
+{
+    return nullptr;
+}
+
+void* CHeadlessForm::GetPlayerHWND()
+{
+    return nullptr;
+}
+
+bool CHeadlessForm::IsTopmost()
+{
+    return m_record.bTopmost;
+}
+
+const wchar_t* CHeadlessForm::GetCaption()
+{
+    return m_record.strTitle.c_str();
+}
+
+void CHeadlessForm::trayIcon_remove()
+{
+    m_record.bTrayIcon = false;
+}
+
+void CHeadlessForm::trayMenu_insertDivider()
+{
+    m_record.trayMenu.InsertDivider(std::wstring());
+}
+
+void CHeadlessForm::trayIcon_show()
+{
+    m_record.bTrayIcon = true;
+}
+
+void CHeadlessForm::trayIcon_setHint(const std::wstring& strHint)
+{
+    m_record.strTrayHint = strHint;
+}
+
+std::wstring CHeadlessForm::GetAppTrayMenuType()
+{
+    return m_record.strAppTrayMenuType;
+}
+
+std::wstring CHeadlessForm::GetAppCtxMenuType()
+{
+    return m_record.strAppCtxMenuType;
 }
