@@ -17,6 +17,10 @@
 #include "system/SysStringHelper.h"
 #include "system/System.h"
 
+#include <cassert>
+#include <cstddef>
+#include <type_traits>
+
 namespace tokens = kiv::bridge::tokens;
 
 namespace {
@@ -29,6 +33,22 @@ void ShowRuntimeError(const std::wstring& strMessage)
     CSystem::GetSingleton().ShowMessageBox(strMessage, kRuntimeErrorCaption, kRuntimeErrorFlags);
 }
 
+// What extension modules call; no exception may unwind into their frames.
+CCommandsHandlerForm* FindFormForRoute(const CCommandsHandler* pHandler, int id) noexcept
+{
+    try {
+        return pHandler != nullptr ? pHandler->FindForm(id) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// The compile-time half of the route's fixed place: no virtual table pointer ahead of it, and the
+// function pointer at its start. The constructor checks the base's offset.
+static_assert(std::is_standard_layout_v<SFormRoute> && offsetof(SFormRoute, pfnFindForm) == 0);
+static_assert(std::is_trivially_copyable_v<SFormRoute>);
+static_assert(!std::is_polymorphic_v<CCommandsHandler>);
+
 } // namespace
 
 CCommandsHandler& CCommandsHandler::GetSingleton()
@@ -37,7 +57,11 @@ CCommandsHandler& CCommandsHandler::GetSingleton()
     return handler;
 }
 
-CCommandsHandler::CCommandsHandler() = default;
+CCommandsHandler::CCommandsHandler() : SFormRoute{&FindFormForRoute}
+{
+    assert(static_cast<const void*>(static_cast<const SFormRoute*>(this)) ==
+           static_cast<const void*>(this));
+}
 
 CCommandsHandler::~CCommandsHandler()
 {

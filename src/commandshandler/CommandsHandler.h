@@ -2,6 +2,8 @@
 // bridge movie and the periodic module update.
 #pragma once
 
+#include "commandshandler/FormRoute.h"
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -16,7 +18,9 @@ class CCommandsPluginLibrary;
 class CModuleDescriptionSource;
 class CTraceSink;
 
-class CCommandsHandler
+// The route is the only base and nothing virtual may be added, so it stays at offset 0 where
+// extension modules read it (FormRoute.h).
+class CCommandsHandler : private SFormRoute
 {
 public:
     static CCommandsHandler& GetSingleton();

@@ -1,7 +1,7 @@
 #include "commandsplugin/CommandsPlugin.h"
 
-#include "commandshandler/CommandsHandler.h"
 #include "commandshandler/CommandsHandlerForm.h"
+#include "commandshandler/FormRoute.h"
 #include "commandsplugin/Command.h"
 
 CCommandsPlugin::CCommandsPlugin(const std::wstring& strAuthor, const std::wstring& strVersion,
@@ -47,10 +47,8 @@ bool CCommandsPlugin::RaiseEvent(int formId, const std::wstring& strFunction,
                                  const std::wstring& strArgumentText,
                                  const std::wstring& strSeparator)
 {
-    if (m_pCommandsHandler == nullptr) {
-        return false;
-    }
-    CCommandsHandlerForm* pForm = m_pCommandsHandler->FindForm(formId);
+    // Extensions compile this too: the route keeps the dispatcher's tables out of their reach.
+    CCommandsHandlerForm* pForm = FindFormThroughRoute(m_pCommandsHandler, formId);
     return pForm != nullptr && pForm->RaiseEvent(strFunction, strArgumentText, strSeparator);
 }
 
