@@ -18,13 +18,6 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-
-constexpr int kProjectTypeScreensaver = 1;
-constexpr int kProjectTypeKiosk = 2;
-
-} // namespace
-
 bool CProjector::Initialise(const std::wstring& strResourcePath)
 {
     if (m_pHost == nullptr) {
@@ -121,8 +114,9 @@ bool CProjector::InitialiseWindows()
 
 void CProjector::ApplyProjectType()
 {
-    m_bScreensaverMode = m_package.m_projectType == kProjectTypeScreensaver;
-    m_bKioskMode = m_package.m_projectType == kProjectTypeKiosk;
+    using kiv::package::EProjectType;
+    m_bScreensaverMode = m_package.GetProjectType() == EProjectType::Screensaver;
+    m_bKioskMode = m_package.GetProjectType() == EProjectType::Kiosk;
 }
 
 bool CProjector::CreateWindowsTempDir()
