@@ -92,7 +92,7 @@ bool CProjector::InitialiseWindows()
             return false;
         }
     }
-    if (!CreateWindowsTempDir() || !WriteExtensionEntries()) {
+    if (!CreateWindowsRunFolder() || !WriteExtensionEntries()) {
         return false;
     }
     LoadWindowsExtensions();
@@ -119,7 +119,7 @@ void CProjector::ApplyProjectType()
     m_bKioskMode = m_package.GetProjectType() == EProjectType::Kiosk;
 }
 
-bool CProjector::CreateWindowsTempDir()
+bool CProjector::CreateWindowsRunFolder()
 {
     const std::wstring strBase = m_pHost->GetTempFolder();
     if (strBase.empty()) {
@@ -132,14 +132,14 @@ bool CProjector::CreateWindowsTempDir()
     if (!std::filesystem::create_directory(std::filesystem::path(strDir), error)) {
         return false;
     }
-    m_strTempDir = strDir;
+    m_strWindowsRunFolder = strDir;
     CTempFileRegistry::GetSingleton().Add(strDir);
     return true;
 }
 
 bool CProjector::WriteExtensionEntries()
 {
-    const std::wstring strFolder = kiv::projector::WithSeparator(m_strTempDir);
+    const std::wstring strFolder = kiv::projector::WithSeparator(m_strWindowsRunFolder);
     for (std::size_t i = 0; i < m_package.m_vModules.size(); ++i) {
         unsigned char* pData = nullptr;
         int length = 0;
@@ -160,7 +160,7 @@ bool CProjector::WriteExtensionEntries()
 
 void CProjector::LoadWindowsExtensions()
 {
-    if (!m_pHost->LoadExtensionModules(m_strTempDir, m_handler)) {
+    if (!m_pHost->LoadExtensionModules(m_strWindowsRunFolder, m_handler)) {
         m_pHost->LoadExtensionModules(CSystem::GetSingleton().GetCWD(), m_handler);
     }
 }
