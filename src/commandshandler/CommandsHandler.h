@@ -60,7 +60,6 @@ public:
     bool InitialiseThread();
     // Windows: stops the update thread, waiting at most 10 s before forcing it.
     void ReleaseThread();
-    void StopModuleUpdate() { ReleaseThread(); }
 
     std::wstring InitialiseStr();
     std::wstring InitForms(int formId);

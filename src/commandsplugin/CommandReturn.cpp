@@ -2,7 +2,11 @@
 
 #include "system/SysStringHelper.h"
 
+#include <type_traits>
 #include <vector>
+
+// Shared by every thread without a lock: it must stay free of state.
+static_assert(std::is_empty_v<CCommandReturn>);
 
 namespace {
 
@@ -59,12 +63,6 @@ std::wstring QuotedFieldArray(const std::wstring& s, const std::wstring& delimit
 }
 
 } // namespace
-
-CCommandReturn& CCommandReturn::GetSingleton()
-{
-    static CCommandReturn instance;
-    return instance;
-}
 
 std::wstring CCommandReturn::kivString(const std::wstring& s) const
 {

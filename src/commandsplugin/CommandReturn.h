@@ -4,10 +4,11 @@
 
 #include <string>
 
+// Holds nothing: the one instance is a constant, so asking for it costs nothing.
 class CCommandReturn
 {
 public:
-    static CCommandReturn& GetSingleton();
+    static constexpr const CCommandReturn& GetSingleton() { return kInstance; }
 
     // A text counts as wrapped when its first and last characters are double quotes; a lone
     // double quote is wrapped too.
@@ -23,5 +24,9 @@ public:
                                const std::wstring& columnDelimiter) const;
 
 private:
-    CCommandReturn() = default;
+    constexpr CCommandReturn() = default;
+
+    static const CCommandReturn kInstance;
 };
+
+inline constexpr CCommandReturn CCommandReturn::kInstance{};

@@ -4,6 +4,7 @@
 #include "encryption/Encryption.h"
 #include "encryption/FileSpace.h"
 #include "encryption/SecureWipe.h"
+#include "package/PackageEnums.h"
 #include "system/SysFile.h"
 
 #include <climits>
@@ -11,8 +12,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int kKindCipher = 1;
 
 int PaddedLength(std::size_t plainBytes)
 {
@@ -136,7 +135,7 @@ bool CEncryptedString::Read(unsigned /*reserved*/, CSysFile& file)
     if (!file.ReadInt(kind)) {
         return false;
     }
-    if (kind != kKindCipher) {
+    if (kind != kiv::package::StoredValue(kiv::package::EStringRecordKind::Enciphered)) {
         std::wstring text;
         if (!file.ReadString(text, true)) {
             return false;

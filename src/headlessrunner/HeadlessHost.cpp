@@ -11,9 +11,21 @@
 
 namespace {
 
-constexpr int kStartMinimised = 1;
-constexpr int kStartMaximised = 2;
-constexpr int kKindTransparent = 3;
+using kiv::package::EStartState;
+using kiv::package::EWindowKind;
+
+const wchar_t* WindowStateName(EStartState state)
+{
+    switch (state) {
+    case EStartState::Minimised:
+        return L"min";
+    case EStartState::Maximised:
+        return L"max";
+    case EStartState::Normal:
+        break;
+    }
+    return L"nor";
+}
 
 std::wstring MovieDescription(const SPreparedMovie& movie)
 {
@@ -61,16 +73,14 @@ CCommandsHandlerForm* CHeadlessHost::CreateFormWindow(int id, CPackageForm& pack
     record.bMaxButton = packageForm.m_bMaximiseButton;
     record.bMinButton = packageForm.m_bMinimiseButton;
     record.bSysButton = packageForm.m_bCloseButton;
-    record.strWindowState = packageForm.m_startState == kStartMinimised   ? L"min"
-                            : packageForm.m_startState == kStartMaximised ? L"max"
-                                                                          : L"nor";
+    record.strWindowState = WindowStateName(packageForm.GetStartState());
     record.bFlash8 = movie.bFlash8;
     record.strMovie = MovieDescription(movie);
 
     auto* pForm = new CHeadlessForm(id, record, *m_pRules, m_onMainClosed);
     pForm->SetName(packageForm.m_strName);
     pForm->SetFlash9(!movie.bFlash8);
-    pForm->SetTransparent(packageForm.m_kind == kKindTransparent);
+    pForm->SetTransparent(packageForm.GetKind() == EWindowKind::Transparent);
     CHeadlessOutput::GetSingleton().WriteLine(L"form " + std::to_wstring(id) + L" " +
                                               kiv::headless::QuoteWord(packageForm.m_strName));
     return pForm;

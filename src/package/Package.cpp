@@ -115,7 +115,9 @@ bool CPackage::Read(unsigned, CSysFile& file)
     if (!file.ReadInt(m_packageVersion)) {
         return false;
     }
-    const int v = m_packageVersion > kNewestVersion ? kNewestVersion : m_packageVersion;
+    const int v = m_packageVersion > kiv::package::kNewestPackageVersion
+                      ? kiv::package::kNewestPackageVersion
+                      : m_packageVersion;
 
     bool ok = file.ReadInt(m_projectType) && file.ReadString(m_strTitle, true) &&
               file.ReadString(m_strReserved1, true) && file.ReadBool(m_bTrayIcon) &&
@@ -208,7 +210,7 @@ void CPackage::Close()
     delete[] m_pTrayIcon;
 
     m_packageVersion = 0;
-    m_projectType = 0;
+    m_projectType = kiv::package::StoredValue(kiv::package::EProjectType::Application);
     m_strTitle.clear();
     m_strReserved1.clear();
     m_bTrayIcon = m_bTaskbarButton = m_bSplash = false;

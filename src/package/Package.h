@@ -2,6 +2,8 @@
 // memory once at start-up.
 #pragma once
 
+#include "package/PackageEnums.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -14,9 +16,6 @@ class CPackageForm;
 class CPackage
 {
 public:
-    // The newest package version this reader knows; newer ones are read as this one.
-    static constexpr int kNewestVersion = 11;
-
     CPackage() = default;
     ~CPackage();
     CPackage(const CPackage&) = delete;
@@ -42,8 +41,13 @@ public:
     // Frees every record and buffer, empties the lists and maps and resets the settings.
     void Close();
 
+    kiv::package::EProjectType GetProjectType() const
+    {
+        return static_cast<kiv::package::EProjectType>(m_projectType);
+    }
+
     int m_packageVersion = 0; // as stored, for inspection only
-    int m_projectType = 0;    // 0 application, 1 screensaver, 2 kiosk
+    int m_projectType = 0;    // EProjectType
     std::wstring m_strTitle;
     std::wstring m_strReserved1;
     bool m_bTrayIcon = false;

@@ -1,6 +1,8 @@
 // One form record of the package: a window's settings and its movie.
 #pragma once
 
+#include "package/PackageEnums.h"
+
 #include <string>
 
 class CSysFile;
@@ -34,20 +36,42 @@ public:
     // Frees the movie, mask, preview and extra buffers.
     void Release();
 
+    // The enumerated fields typed; a stored value no enumerator names compares unequal to all.
+    kiv::package::EGeometryUnit GetSizeUnit() const
+    {
+        return static_cast<kiv::package::EGeometryUnit>(m_sizeUnit);
+    }
+    kiv::package::EGeometryUnit GetPositionUnit() const
+    {
+        return static_cast<kiv::package::EGeometryUnit>(m_positionUnit);
+    }
+    kiv::package::EWindowKind GetKind() const
+    {
+        return static_cast<kiv::package::EWindowKind>(m_kind);
+    }
+    kiv::package::EWindowStyle GetStyle() const
+    {
+        return static_cast<kiv::package::EWindowStyle>(m_style);
+    }
+    kiv::package::EStartState GetStartState() const
+    {
+        return static_cast<kiv::package::EStartState>(m_startState);
+    }
+
     int m_recordVersion = 0; // as read, for inspection only
     std::wstring m_strName;
     bool m_bCentre = false;
     int m_x = 0;
     int m_y = 0;
-    int m_sizeUnit = 0;
+    int m_sizeUnit = 0; // EGeometryUnit
     int m_width = 0;
     int m_height = 0;
-    int m_kind = 0;
-    int m_style = 0;
+    int m_kind = 0;  // EWindowKind
+    int m_style = 0; // EWindowStyle
     bool m_bMaximiseButton = false;
     bool m_bMinimiseButton = false;
     bool m_bCloseButton = false;
-    int m_startState = 0;
+    int m_startState = 0; // EStartState
     bool m_bScale = false;
     bool m_bKeepAspect = false;
     bool m_bVisible = false;
@@ -56,8 +80,8 @@ public:
     int m_reserved2 = 0;
     int m_alpha = 0;
     int m_fadeDelay = 0;
-    int m_fadeIn = 0;
-    int m_fadeOut = 0;
+    int m_fadeIn = 0;  // EFade
+    int m_fadeOut = 0; // EFade
     std::wstring m_strReserved;
     bool m_bEscapeCloses = false;
     bool m_bAltF4Closes = false;
@@ -68,11 +92,11 @@ public:
     unsigned char* m_pMask = nullptr;
     unsigned int m_backgroundColour = 0; // 0x00BBGGRR
     bool m_bHideCaption = true;
-    int m_leftMouse = 0;
+    int m_leftMouse = 0; // EMouseMode
     int m_middleMouse = 0;
     int m_rightMouse = 0;
     std::wstring m_strWindowTitle = L"form";
-    int m_positionUnit = 0;
+    int m_positionUnit = 0; // EGeometryUnit
     unsigned char* m_pPreview = nullptr;
     int m_previewLength = 0;
     unsigned char* m_pExtra = nullptr;

@@ -2,6 +2,8 @@
 // and what tests build by hand. Strings are UTF-8; images are raw files the writer compresses.
 #pragma once
 
+#include "package/PackageEnums.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -10,9 +12,10 @@
 
 namespace kiv::package {
 
+// Enumerated fields hold the stored numbers of PackageEnums.h, so any number can be written.
 struct FormSource
 {
-    int recordVersion = 10; // 1..10; fields newer than this version are not written
+    int recordVersion = kNewestFormVersion; // fields newer than this version are not written
     std::string name;
     bool centre = false;
     int x = 0, y = 0, sizeUnit = 0, width = 550, height = 400, kind = 0, style = 0;
@@ -45,16 +48,16 @@ struct VariableSource
 {
     std::string name;
     std::string value;
-    // 1: stored as ciphertext for the target flavour; any other value: stored as a scrambled
-    // plain string that the reader enciphers on load.
-    int kind = 1;
+    // EStringRecordKind: Enciphered is stored as ciphertext for the target flavour, any other
+    // value as a scrambled plain string.
+    int kind = StoredValue(EStringRecordKind::Enciphered);
 };
 
 struct PackageSource
 {
-    int version = 11;          // 1..11; fields newer than this version are not written
-    unsigned wideCharSize = 2; // flavour of kind-1 ciphertexts: 2 Windows, 4 Mac
-    int projectType = 0;
+    int version = kNewestPackageVersion; // fields newer than this version are not written
+    unsigned wideCharSize = 2;           // flavour of the ciphertexts: 2 Windows, 4 Mac
+    int projectType = StoredValue(EProjectType::Application);
     std::string title, reserved1;
     bool trayIcon = false, taskbarButton = true, splash = false;
     std::string reserved2;

@@ -13,12 +13,15 @@ namespace kiv::package {
 
 namespace {
 
-constexpr int kNewestPackageVersion = 11;
-constexpr int kNewestFormVersion = 10;
 // Movies are scrambled through a staging buffer of this size rather than copied whole.
 constexpr std::size_t kWriteChunk = 1 << 20;
 
 using Bytes = std::vector<unsigned char>;
+
+bool IsEnciphered(const VariableSource& variable)
+{
+    return variable.kind == StoredValue(EStringRecordKind::Enciphered);
+}
 
 bool DecodeUtf8(const std::string& text, std::u32string& decoded)
 {
@@ -60,7 +63,7 @@ struct PreparedPackage
     std::vector<Bytes> masks;
     Bytes splash;
     Bytes trayIcon;
-    std::vector<Bytes> secureVars, reservedStrings, globalVars; // kind-1 ciphertexts
+    std::vector<Bytes> secureVars, reservedStrings, globalVars; // only of enciphered records
     std::uint64_t blobBytes = 0;
 };
 
@@ -175,7 +178,7 @@ private:
     {
         for (const VariableSource& variable : variables) {
             ciphers.emplace_back();
-            if (variable.kind != 1) {
+            if (!IsEnciphered(variable)) {
                 continue;
             }
             const std::string name = what + " " + Quoted(variable.name);
@@ -234,7 +237,7 @@ public:
     void Variable(const VariableSource& variable, const Bytes& cipher)
     {
         Int(variable.kind);
-        if (variable.kind == 1) {
+        if (IsEnciphered(variable)) {
             Int(static_cast<int>(cipher.size()));
             RawBytes(cipher.data(), cipher.size());
         } else {

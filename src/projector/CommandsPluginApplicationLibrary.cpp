@@ -3,11 +3,6 @@
 #include "projector/LibraryCommands.h"
 #include "projector/Projector.h"
 
-CCommandsPluginApplicationLibrary& CCommandsPluginApplicationLibrary::GetSingleton()
-{
-    return CProjector::GetSingleton().GetLibraryModule();
-}
-
 CCommandsPluginApplicationLibrary::CCommandsPluginApplicationLibrary(CProjector& projector)
     : CCommandsPlugin(L"kiv", L"1.0.0", L"kiv.Application.Library", true), m_projector(projector)
 {}

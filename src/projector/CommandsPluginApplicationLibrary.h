@@ -9,9 +9,6 @@ class CProjector;
 class CCommandsPluginApplicationLibrary : public CCommandsPlugin
 {
 public:
-    // The module of the projector singleton.
-    static CCommandsPluginApplicationLibrary& GetSingleton();
-
     explicit CCommandsPluginApplicationLibrary(CProjector& projector);
 
     bool Initialise() override;

@@ -6,11 +6,9 @@ namespace kiv::projector {
 
 namespace {
 
-constexpr int kWindowKindShaped = 2;
-constexpr int kWindowKindTransparent = 3;
-constexpr int kStyleSizable = 1;
-constexpr int kStyleSizableTool = 3;
-constexpr int kStyleNoBorder = 5;
+using kiv::package::EGeometryUnit;
+using kiv::package::EWindowKind;
+using kiv::package::EWindowStyle;
 
 // Every step is stored at its own precision so that x87 builds round like the hosts do.
 int Percentage(int whole, int value, EProjectorFlavour flavour)
@@ -25,28 +23,27 @@ int Percentage(int whole, int value, EProjectorFlavour flavour)
     return static_cast<int>(scaled);
 }
 
-int Extent(int unit, int value, int whole, EProjectorFlavour flavour)
+int Extent(EGeometryUnit unit, int value, int whole, EProjectorFlavour flavour)
 {
     switch (unit) {
-    case 0:
+    case EGeometryUnit::Pixels:
         return value;
-    case 1:
+    case EGeometryUnit::Percent:
         return Percentage(whole, value, flavour);
-    default:
-        return 0;
     }
+    return 0;
 }
 
 } // namespace
 
 int FormWidth(const CPackageForm& form, int screenWidth, EProjectorFlavour flavour)
 {
-    return Extent(form.m_sizeUnit, form.m_width, screenWidth, flavour);
+    return Extent(form.GetSizeUnit(), form.m_width, screenWidth, flavour);
 }
 
 int FormHeight(const CPackageForm& form, int screenHeight, EProjectorFlavour flavour)
 {
-    return Extent(form.m_sizeUnit, form.m_height, screenHeight, flavour);
+    return Extent(form.GetSizeUnit(), form.m_height, screenHeight, flavour);
 }
 
 int FormX(const CPackageForm& form, int screenWidth, EProjectorFlavour flavour)
@@ -54,7 +51,7 @@ int FormX(const CPackageForm& form, int screenWidth, EProjectorFlavour flavour)
     if (form.m_bCentre) {
         return screenWidth / 2 - form.m_width / 2;
     }
-    return Extent(form.m_positionUnit, form.m_x, screenWidth, flavour);
+    return Extent(form.GetPositionUnit(), form.m_x, screenWidth, flavour);
 }
 
 int FormY(const CPackageForm& form, int screenHeight, EProjectorFlavour flavour)
@@ -62,7 +59,7 @@ int FormY(const CPackageForm& form, int screenHeight, EProjectorFlavour flavour)
     if (form.m_bCentre) {
         return screenHeight / 2 - form.m_height / 2;
     }
-    return Extent(form.m_positionUnit, form.m_y, screenHeight, flavour);
+    return Extent(form.GetPositionUnit(), form.m_y, screenHeight, flavour);
 }
 
 SFormRect FormRectBottomLeft(const CPackageForm& form, int screenWidth, int screenHeight,
@@ -78,8 +75,10 @@ SFormRect FormRectBottomLeft(const CPackageForm& form, int screenWidth, int scre
 
 unsigned FormCreateMask(const CPackageForm& form)
 {
-    if (form.m_kind == kWindowKindTransparent || form.m_kind == kWindowKindShaped ||
-        form.m_style == kStyleNoBorder) {
+    const EWindowKind kind = form.GetKind();
+    const EWindowStyle style = form.GetStyle();
+    if (kind == EWindowKind::Transparent || kind == EWindowKind::Shaped ||
+        style == EWindowStyle::NoBorder) {
         return kFormMaskBorderless;
     }
     unsigned mask = kFormMaskTitled;
@@ -89,8 +88,8 @@ unsigned FormCreateMask(const CPackageForm& form)
     if (form.m_bMinimiseButton) {
         mask |= kFormMaskMiniaturizable;
     }
-    if (form.m_bMaximiseButton || form.m_style == kStyleSizable ||
-        form.m_style == kStyleSizableTool) {
+    if (form.m_bMaximiseButton || style == EWindowStyle::SizeableStandard ||
+        style == EWindowStyle::SizeableTool) {
         mask |= kFormMaskResizable;
     }
     return mask;

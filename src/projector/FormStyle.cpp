@@ -14,16 +14,38 @@ struct SStyleName
     SFormStyle style;
 };
 
-// The two hosts spell the sizable styles differently.
+using kiv::package::EFade;
+using kiv::package::EGeometryUnit;
+using kiv::package::EStartState;
+using kiv::package::EWindowKind;
+using kiv::package::EWindowStyle;
+using kiv::package::StoredValue;
+
+constexpr SFormStyle Normal(EWindowStyle style)
+{
+    return SFormStyle{EWindowKind::Normal, style};
+}
+
+constexpr SFormStyle kTransparent{EWindowKind::Transparent, EWindowStyle::Standard};
+
+// The two hosts spell the sizeable styles differently.
 constexpr SStyleName kMacStyles[] = {
-    {L"standard", {0, 0}},    {L"sizablestandard", {0, 1}}, {L"tool", {0, 2}},
-    {L"sizabletool", {0, 3}}, {L"dialog", {0, 4}},          {L"noborder", {0, 5}},
-    {L"transparent", {3, 0}},
+    {L"standard", Normal(EWindowStyle::Standard)},
+    {L"sizablestandard", Normal(EWindowStyle::SizeableStandard)},
+    {L"tool", Normal(EWindowStyle::Tool)},
+    {L"sizabletool", Normal(EWindowStyle::SizeableTool)},
+    {L"dialog", Normal(EWindowStyle::Dialog)},
+    {L"noborder", Normal(EWindowStyle::NoBorder)},
+    {L"transparent", kTransparent},
 };
 constexpr SStyleName kWindowsStyles[] = {
-    {L"standard", {0, 0}},     {L"sizeablestandard", {0, 1}}, {L"tool", {0, 2}},
-    {L"sizeabletool", {0, 3}}, {L"dialog", {0, 4}},           {L"noborder", {0, 5}},
-    {L"transparent", {3, 0}},
+    {L"standard", Normal(EWindowStyle::Standard)},
+    {L"sizeablestandard", Normal(EWindowStyle::SizeableStandard)},
+    {L"tool", Normal(EWindowStyle::Tool)},
+    {L"sizeabletool", Normal(EWindowStyle::SizeableTool)},
+    {L"dialog", Normal(EWindowStyle::Dialog)},
+    {L"noborder", Normal(EWindowStyle::NoBorder)},
+    {L"transparent", kTransparent},
 };
 
 template <std::size_t N>
@@ -55,22 +77,22 @@ void InitialiseCreatedForm(CPackageForm& form, const std::wstring& strName, int 
     form.m_y = y;
     form.m_width = width;
     form.m_height = height;
-    form.m_sizeUnit = 0;
-    form.m_positionUnit = 0;
-    form.m_kind = style.kind;
-    form.m_style = style.style;
+    form.m_sizeUnit = StoredValue(EGeometryUnit::Pixels);
+    form.m_positionUnit = StoredValue(EGeometryUnit::Pixels);
+    form.m_kind = StoredValue(style.kind);
+    form.m_style = StoredValue(style.style);
     form.m_bMaximiseButton = true;
     form.m_bMinimiseButton = true;
     form.m_bCloseButton = true;
-    form.m_startState = 0;
+    form.m_startState = StoredValue(EStartState::Normal);
     form.m_bScale = true;
     form.m_bKeepAspect = flavour == EProjectorFlavour::Mac;
     form.m_bVisible = true;
     form.m_bTopmost = false;
     form.m_alpha = 255;
     form.m_fadeDelay = 0;
-    form.m_fadeIn = 0;
-    form.m_fadeOut = 0;
+    form.m_fadeIn = StoredValue(EFade::Off);
+    form.m_fadeOut = StoredValue(EFade::Off);
     form.m_bEscapeCloses = false;
     form.m_bAltF4Closes = true;
     form.m_bHideCaption = false;

@@ -1,6 +1,7 @@
 // The createForm style names of each flavour and the window kind and style they stand for.
 #pragma once
 
+#include "package/PackageEnums.h"
 #include "projector/ProjectorFlavour.h"
 
 #include <string>
@@ -11,8 +12,8 @@ namespace kiv::projector {
 
 struct SFormStyle
 {
-    int kind = 0;
-    int style = 0;
+    kiv::package::EWindowKind kind = kiv::package::EWindowKind::Normal;
+    kiv::package::EWindowStyle style = kiv::package::EWindowStyle::Standard;
 };
 
 // Unknown names give the standard window.

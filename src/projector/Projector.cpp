@@ -189,7 +189,7 @@ void CProjector::Release()
     m_handler.Release();
     ReleaseBuiltInModules();
     DeleteTempSwfs();
-    RemoveWindowsTempDir();
+    RemoveWindowsRunFolder();
 }
 
 void CProjector::ReleaseBuiltInModules()

@@ -89,8 +89,6 @@ public:
     bool IsExitHandlerEnabled() const { return m_bExitHandler; }
     void SetExitCode(int code) { m_exitCode = code; }
     int GetExitCode() const { return m_exitCode; }
-    bool IsKioskMode() const { return m_bKioskMode; }
-    bool IsScreensaverMode() const { return m_bScreensaverMode; }
 
     // ---- Mac URL bodies; AddNotification may be called from any thread.
     void AddNotification(const urlNotification_t& notification);
@@ -98,10 +96,11 @@ public:
 
     // ---- Temporary files.
     // Mac: the temporary folder of this run, created on first use; empty when there is none.
-    std::wstring GetDirTemp();
+    std::wstring GetOrCreateMacRunFolder();
     void DeleteTempSwfs();
-    // Windows: the private folder of this run; empty before start-up made it.
-    const std::wstring& GetTempDir() const { return m_strTempDir; }
+    // Windows: the private folder of this run (extension modules, movies); empty before start-up
+    // made it.
+    const std::wstring& GetWindowsRunFolder() const { return m_strWindowsRunFolder; }
 
     // ---- Library files.
     bool lib_extractToFile(const std::wstring& strName, const std::wstring& strPath) const;
@@ -120,7 +119,7 @@ public:
 private:
     bool ReadMacPackage(const std::wstring& strResourcePath);
     bool UnpackSwfs();
-    bool CreateWindowsTempDir();
+    bool CreateWindowsRunFolder();
     bool WriteExtensionEntries();
     void LoadWindowsExtensions();
     bool CreatePackageForms();
@@ -128,7 +127,7 @@ private:
     SPreparedMovie MacMovieFor(int id) const;
     CCommandsHandlerForm* OpenFormWindow(int id, CPackageForm& form, const SPreparedMovie& movie);
     void ApplyProjectType();
-    void RemoveWindowsTempDir();
+    void RemoveWindowsRunFolder();
     void RememberTempFile(const std::wstring& strPath);
     void DiscardNotifications();
     void ReleaseBuiltInModules();
@@ -151,8 +150,8 @@ private:
     std::vector<std::wstring> m_vCmdLineParams;
 
     std::wstring m_strResourcePath;
-    std::wstring m_strMacTempDir;
-    std::wstring m_strTempDir;
+    std::wstring m_strMacRunFolder;
+    std::wstring m_strWindowsRunFolder;
     int m_nextFormId = 0;
     std::wstring m_strCurrentTitle;
     bool m_bScreensaverMode = false;

@@ -36,10 +36,10 @@ void CProjector::RememberTempFile(const std::wstring& strPath)
     CTempFileRegistry::GetSingleton().Add(strPath);
 }
 
-std::wstring CProjector::GetDirTemp()
+std::wstring CProjector::GetOrCreateMacRunFolder()
 {
-    if (!m_strMacTempDir.empty()) {
-        return m_strMacTempDir;
+    if (!m_strMacRunFolder.empty()) {
+        return m_strMacRunFolder;
     }
     const std::wstring strBase =
         m_pHost != nullptr ? m_pHost->GetTempFolder() : CSystem::GetSingleton().GetTempPath();
@@ -53,15 +53,15 @@ std::wstring CProjector::GetDirTemp()
         return std::wstring();
     }
     CTempFileRegistry::GetSingleton().Add(strDir);
-    m_strMacTempDir = strDir;
-    return m_strMacTempDir;
+    m_strMacRunFolder = strDir;
+    return m_strMacRunFolder;
 }
 
 bool CProjector::UnpackSwfs()
 {
     const std::wstring strResources = WithSeparator(m_strResourcePath);
-    const std::wstring strTempDir = GetDirTemp();
-    const std::wstring strTemp = WithSeparator(strTempDir);
+    const std::wstring strRunFolder = GetOrCreateMacRunFolder();
+    const std::wstring strRunPrefix = WithSeparator(strRunFolder);
     std::vector<unsigned char> vLoader;
     const bool bHaveLoader = m_pHost != nullptr && m_pHost->GetLoaderMovie(vLoader);
     for (int index = 0; index < GetNumberOfForms(); ++index) {
@@ -78,13 +78,13 @@ bool CProjector::UnpackSwfs()
         }
         // Without a temporary folder the names would start at the file-system root, which a
         // privileged process could write to: stop here instead.
-        if (strTempDir.empty()) {
+        if (strRunFolder.empty()) {
             return false;
         }
         if (version < kLoaderVersion) {
             form.SetSWFVersion(kLoaderVersion);
         }
-        const std::wstring strMovie = strTemp + MacMovieFileName(index);
+        const std::wstring strMovie = strRunPrefix + MacMovieFileName(index);
         RememberTempFile(strMovie);
         if (!form.UnpackSWF(strMovie)) {
             return false;
@@ -92,7 +92,7 @@ bool CProjector::UnpackSwfs()
         // A missing loader is not fatal: the player's request for it is answered from the
         // package and the movie runs without the bridge.
         if (bHaveLoader) {
-            const std::wstring strLoader = strTemp + MacLoaderFileName(index);
+            const std::wstring strLoader = strRunPrefix + MacLoaderFileName(index);
             RememberTempFile(strLoader);
             CSysFile::WriteFromRamToDisk(strLoader, vLoader.data(),
                                          static_cast<int>(vLoader.size()));
@@ -109,14 +109,14 @@ SPreparedMovie CProjector::MacMovieFor(int id) const
     SPreparedMovie movie;
     movie.bFlash8 = IsFormFlash8(id);
     movie.strPath =
-        (movie.bFlash8 ? WithSeparator(m_strMacTempDir) : WithSeparator(m_strResourcePath)) +
+        (movie.bFlash8 ? WithSeparator(m_strMacRunFolder) : WithSeparator(m_strResourcePath)) +
         MacLoaderFileName(id);
     return movie;
 }
 
 bool CProjector::PrepareWindowsForm(int id, CPackageForm& form, SPreparedMovie& movie)
 {
-    const std::wstring strFolder = WithSeparator(m_strTempDir);
+    const std::wstring strFolder = WithSeparator(m_strWindowsRunFolder);
     const int version = form.GetSWFVersion();
     if (version > kLoaderVersion) {
         // Straight from memory to the player: the movie never touches the disk.
@@ -163,20 +163,20 @@ void CProjector::DeleteTempSwfs()
         registry.Forget(strPath);
     }
     m_vTempFiles.clear();
-    if (!m_strMacTempDir.empty()) {
+    if (!m_strMacRunFolder.empty()) {
         std::error_code error;
-        std::filesystem::remove(std::filesystem::path(m_strMacTempDir), error);
-        registry.Forget(m_strMacTempDir);
-        m_strMacTempDir.clear();
+        std::filesystem::remove(std::filesystem::path(m_strMacRunFolder), error);
+        registry.Forget(m_strMacRunFolder);
+        m_strMacRunFolder.clear();
     }
 }
 
-void CProjector::RemoveWindowsTempDir()
+void CProjector::RemoveWindowsRunFolder()
 {
-    if (m_strTempDir.empty()) {
+    if (m_strWindowsRunFolder.empty()) {
         return;
     }
-    const std::filesystem::path folder(m_strTempDir);
+    const std::filesystem::path folder(m_strWindowsRunFolder);
     std::error_code error;
     // Files still in use stay; the folder removal below takes what it can.
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
@@ -185,6 +185,6 @@ void CProjector::RemoveWindowsTempDir()
         std::filesystem::remove(it->path(), ignored);
     }
     std::filesystem::remove_all(folder, error);
-    CTempFileRegistry::GetSingleton().Forget(m_strTempDir);
-    m_strTempDir.clear();
+    CTempFileRegistry::GetSingleton().Forget(m_strWindowsRunFolder);
+    m_strWindowsRunFolder.clear();
 }

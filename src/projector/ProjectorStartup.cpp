@@ -18,13 +18,6 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-
-constexpr int kProjectTypeScreensaver = 1;
-constexpr int kProjectTypeKiosk = 2;
-
-} // namespace
-
 bool CProjector::Initialise(const std::wstring& strResourcePath)
 {
     if (m_pHost == nullptr) {
@@ -99,7 +92,7 @@ bool CProjector::InitialiseWindows()
             return false;
         }
     }
-    if (!CreateWindowsTempDir() || !WriteExtensionEntries()) {
+    if (!CreateWindowsRunFolder() || !WriteExtensionEntries()) {
         return false;
     }
     LoadWindowsExtensions();
@@ -121,11 +114,12 @@ bool CProjector::InitialiseWindows()
 
 void CProjector::ApplyProjectType()
 {
-    m_bScreensaverMode = m_package.m_projectType == kProjectTypeScreensaver;
-    m_bKioskMode = m_package.m_projectType == kProjectTypeKiosk;
+    using kiv::package::EProjectType;
+    m_bScreensaverMode = m_package.GetProjectType() == EProjectType::Screensaver;
+    m_bKioskMode = m_package.GetProjectType() == EProjectType::Kiosk;
 }
 
-bool CProjector::CreateWindowsTempDir()
+bool CProjector::CreateWindowsRunFolder()
 {
     const std::wstring strBase = m_pHost->GetTempFolder();
     if (strBase.empty()) {
@@ -138,14 +132,14 @@ bool CProjector::CreateWindowsTempDir()
     if (!std::filesystem::create_directory(std::filesystem::path(strDir), error)) {
         return false;
     }
-    m_strTempDir = strDir;
+    m_strWindowsRunFolder = strDir;
     CTempFileRegistry::GetSingleton().Add(strDir);
     return true;
 }
 
 bool CProjector::WriteExtensionEntries()
 {
-    const std::wstring strFolder = kiv::projector::WithSeparator(m_strTempDir);
+    const std::wstring strFolder = kiv::projector::WithSeparator(m_strWindowsRunFolder);
     for (std::size_t i = 0; i < m_package.m_vModules.size(); ++i) {
         unsigned char* pData = nullptr;
         int length = 0;
@@ -166,7 +160,7 @@ bool CProjector::WriteExtensionEntries()
 
 void CProjector::LoadWindowsExtensions()
 {
-    if (!m_pHost->LoadExtensionModules(m_strTempDir, m_handler)) {
+    if (!m_pHost->LoadExtensionModules(m_strWindowsRunFolder, m_handler)) {
         m_pHost->LoadExtensionModules(CSystem::GetSingleton().GetCWD(), m_handler);
     }
 }

@@ -2,6 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+// Shared by every thread without a lock: it must stay free of state.
+static_assert(std::is_empty_v<CSysEndian>);
 
 namespace {
 
@@ -30,12 +34,6 @@ template <class T> T SwapIfBigEndian(T value)
 }
 
 } // namespace
-
-CSysEndian& CSysEndian::GetSingleton()
-{
-    static CSysEndian instance;
-    return instance;
-}
 
 short CSysEndian::LittleShortToNative(short sh) const
 {

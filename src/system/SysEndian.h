@@ -1,10 +1,11 @@
 // Byte order between the file (little-endian) and the host.
 #pragma once
 
+// Holds nothing: the one instance is a constant, so asking for it costs nothing.
 class CSysEndian
 {
 public:
-    static CSysEndian& GetSingleton();
+    static constexpr const CSysEndian& GetSingleton() { return kInstance; }
 
     short LittleShortToNative(short sh) const;
     int LittleIntToNative(int i) const;
@@ -12,4 +13,11 @@ public:
     short NativeShortToLittle(short sh) const;
     int NativeIntToLittle(int i) const;
     unsigned int NativeUIntToLittle(unsigned int ui) const;
+
+private:
+    constexpr CSysEndian() = default;
+
+    static const CSysEndian kInstance;
 };
+
+inline constexpr CSysEndian CSysEndian::kInstance{};

@@ -10,6 +10,9 @@
 #include <type_traits>
 #include <vector>
 
+// Shared by every thread without a lock: it must stay free of state.
+static_assert(std::is_empty_v<CSysStringHelper>);
+
 namespace {
 
 // The platform's wide code unit as the converter sees it.
@@ -66,12 +69,6 @@ bool AppendUTF8(const std::wstring& strWide, std::string& strUTF8)
 }
 
 } // namespace
-
-CSysStringHelper& CSysStringHelper::GetSingleton()
-{
-    static CSysStringHelper instance;
-    return instance;
-}
 
 std::wstring CSysStringHelper::FromUTF8(const std::string& strUTF8) const
 {

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+// Holds nothing: the one instance is a constant, so asking for it costs nothing.
 class CSysStringHelper
 {
 public:
-    static CSysStringHelper& GetSingleton();
+    static constexpr const CSysStringHelper& GetSingleton() { return kInstance; }
 
     // Malformed UTF-8 becomes U+FFFD.
     std::wstring FromUTF8(const std::string& strUTF8) const;
@@ -33,4 +34,11 @@ public:
     float ToFloat(const std::wstring& str) const;
     std::wstring FromInt(int i) const;
     std::wstring FromFloat(float f) const;
+
+private:
+    constexpr CSysStringHelper() = default;
+
+    static const CSysStringHelper kInstance;
 };
+
+inline constexpr CSysStringHelper CSysStringHelper::kInstance{};

@@ -244,7 +244,7 @@ TEST_P(CreateFormTest, FlashEightFormIsMarked)
                                         L"standard"));
     EXPECT_TRUE(m_projector->IsFormFlash8(1));
     if (GetParam() == EProjectorFlavour::Windows) {
-        EXPECT_TRUE(fs::exists(fs::path(m_projector->GetTempDir()) / "~swd2.swf"));
+        EXPECT_TRUE(fs::exists(fs::path(m_projector->GetWindowsRunFolder()) / "~swd2.swf"));
     }
 }
 

@@ -252,15 +252,15 @@ TEST_F(ProjectorTest, WindowsWritesExtensionEntriesAndFallsBackToTheWorkingFolde
     auto projector = MakeProjector(EProjectorFlavour::Windows);
     ASSERT_TRUE(Start(*projector, source));
 
-    const fs::path run(projector->GetTempDir());
+    const fs::path run(projector->GetWindowsRunFolder());
     EXPECT_EQ(ReadAll(run / "0.kvx"), (Bytes{1, 2, 3}));
     EXPECT_EQ(ReadAll(run / "1.kvx"), (Bytes{4, 5}));
     EXPECT_EQ(run.filename().string().rfind("wrd", 0), 0u);
     EXPECT_EQ(run.extension().string(), ".~lk");
     // The test host's loader reports failure, so the working folder is tried next.
-    EXPECT_EQ(
-        m_host->m_vExtensionFolders,
-        (std::vector<std::wstring>{projector->GetTempDir(), CSystem::GetSingleton().GetCWD()}));
+    EXPECT_EQ(m_host->m_vExtensionFolders,
+              (std::vector<std::wstring>{projector->GetWindowsRunFolder(),
+                                         CSystem::GetSingleton().GetCWD()}));
     EXPECT_EQ(projector->GetCurrentTitle(), L"Three");
     projector->Release();
     EXPECT_FALSE(fs::exists(run));

@@ -1,6 +1,5 @@
 #include "system/System.h"
 #include "system/DirEnumerator.h"
-#include "system/Log.h"
 #include "system/Platform.h"
 #include "system/SysEndian.h"
 #include "system/SysFile.h"
@@ -105,7 +104,6 @@ TEST(SystemTest, EndianHelpersAreIdentityOnThisLittleEndianHost)
     EXPECT_EQ(endian.LittleIntToNative(0x01020304), 0x01020304);
     EXPECT_EQ(endian.NativeUIntToLittle(0xFFFEFDFCu), 0xFFFEFDFCu);
     EXPECT_EQ(endian.LittleShortToNative(static_cast<short>(-2)), -2);
-    CLog::GetSingleton().AddLine("discarded");
 }
 
 } // namespace

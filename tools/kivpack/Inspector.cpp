@@ -1,6 +1,7 @@
 #include "kivpack/Inspector.h"
 
 #include "encryption/EncryptedString.h"
+#include "kivpack/ManifestNames.h"
 #include "kivpack/Sha256.h"
 #include "kivpack/VariableText.h"
 #include "package/Package.h"
@@ -37,14 +38,6 @@ std::string Rgb(unsigned int stored)
     std::snprintf(text, sizeof text, "#%02X%02X%02X", stored & 0xFF, (stored >> 8) & 0xFF,
                   (stored >> 16) & 0xFF);
     return text;
-}
-
-const char* Named(int value, std::initializer_list<const char*> names)
-{
-    if (value >= 0 && static_cast<std::size_t>(value) < names.size()) {
-        return names.begin()[value];
-    }
-    return "unknown";
 }
 
 json BytesInfo(const unsigned char* data, int length)
@@ -118,17 +111,16 @@ json FormInfo(const CPackageForm& form, std::size_t index)
     info["centre"] = form.m_bCentre;
     info["x"] = form.m_x;
     info["y"] = form.m_y;
-    info["positionUnit"] = Named(form.m_positionUnit, {"pixels", "percent"});
+    info["positionUnit"] = NameOf(kGeometryUnitNames, form.m_positionUnit);
     info["width"] = form.m_width;
     info["height"] = form.m_height;
-    info["sizeUnit"] = Named(form.m_sizeUnit, {"pixels", "percent"});
-    info["kind"] = Named(form.m_kind, {"normal", "alpha", "shaped", "transparent"});
-    info["style"] =
-        Named(form.m_style, {"standard", "sizeable", "tool", "sizeableTool", "dialog", "none"});
+    info["sizeUnit"] = NameOf(kGeometryUnitNames, form.m_sizeUnit);
+    info["kind"] = NameOf(kWindowKindNames, form.m_kind);
+    info["style"] = NameOf(kWindowStyleNames, form.m_style);
     info["maximiseButton"] = form.m_bMaximiseButton;
     info["minimiseButton"] = form.m_bMinimiseButton;
     info["closeButton"] = form.m_bCloseButton;
-    info["startState"] = Named(form.m_startState, {"normal", "minimised", "maximised"});
+    info["startState"] = NameOf(kStartStateNames, form.m_startState);
     info["scale"] = form.m_bScale;
     info["keepAspect"] = form.m_bKeepAspect;
     info["visible"] = form.m_bVisible;
@@ -144,10 +136,9 @@ json FormInfo(const CPackageForm& form, std::size_t index)
     info["altF4Closes"] = form.m_bAltF4Closes;
     info["backgroundColour"] = Rgb(form.m_backgroundColour);
     info["hideCaption"] = form.m_bHideCaption;
-    const auto mouse = {"normal", "ignore", "drag"};
-    info["leftMouse"] = Named(form.m_leftMouse, mouse);
-    info["middleMouse"] = Named(form.m_middleMouse, mouse);
-    info["rightMouse"] = Named(form.m_rightMouse, mouse);
+    info["leftMouse"] = NameOf(kMouseModeNames, form.m_leftMouse);
+    info["middleMouse"] = NameOf(kMouseModeNames, form.m_middleMouse);
+    info["rightMouse"] = NameOf(kMouseModeNames, form.m_rightMouse);
     info["clip"] = form.m_bClip;
     info["clipColour"] = Rgb(form.m_clipColour);
     info["clipWidth"] = form.m_clipWidth;
@@ -217,7 +208,7 @@ void DescribeSettings(const CPackage& package, bool showSecrets, json& info)
 {
     info["packageVersion"] = package.m_packageVersion;
     info["projectType"] = package.m_projectType;
-    info["projectTypeName"] = Named(package.m_projectType, {"application", "screensaver", "kiosk"});
+    info["projectTypeName"] = NameOf(kProjectTypeNames, package.m_projectType);
     info["title"] = Utf8(package.m_strTitle);
     info["reserved1"] = Utf8(package.m_strReserved1);
     info["trayIcon"] = package.m_bTrayIcon;

@@ -136,7 +136,7 @@ void CManifestFields::Colour(const char* key, std::uint32_t& value)
     value = red | (green << 8) | (blue << 16);
 }
 
-void CManifestFields::Enum(const char* key, int& value, EnumNames names)
+void CManifestFields::Enum(const char* key, int& value, ManifestNames names)
 {
     const nlohmann::json* item = Use(key);
     if (item == nullptr) {
@@ -154,15 +154,15 @@ void CManifestFields::Enum(const char* key, int& value, EnumNames names)
     std::string choices;
     if (item->is_string()) {
         const std::string text = item->get<std::string>();
-        for (const auto& [name, number] : names) {
-            if (text == name) {
-                value = number;
+        for (const ManifestName& name : names) {
+            if (text == name.text) {
+                value = name.value;
                 return;
             }
         }
     }
-    for (const auto& [name, number] : names) {
-        choices += std::string(choices.empty() ? "" : ", ") + "\"" + name + "\"";
+    for (const ManifestName& name : names) {
+        choices += std::string(choices.empty() ? "" : ", ") + "\"" + name.text + "\"";
     }
     m_context.Fail(FieldName(key), "expected one of " + choices + " or an integer");
 }

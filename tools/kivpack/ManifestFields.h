@@ -2,11 +2,12 @@
 // name ("forms[1].width") and which keys were used, so unknown (misspelt) keys are reported.
 #pragma once
 
+#include "kivpack/ManifestNames.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <filesystem>
-#include <initializer_list>
 #include <set>
 #include <string>
 #include <utility>
@@ -25,8 +26,6 @@ struct ManifestContext
     void Fail(const std::string& field, const std::string& message);
 };
 
-using EnumNames = std::initializer_list<std::pair<const char*, int>>;
-
 class CManifestFields
 {
 public:
@@ -43,7 +42,7 @@ public:
     // "#RRGGBB" into the stored 0x00BBGGRR order.
     void Colour(const char* key, std::uint32_t& value);
     // One of the names, or any integer.
-    void Enum(const char* key, int& value, EnumNames names);
+    void Enum(const char* key, int& value, ManifestNames names);
     // Reads the file the path names; `required` fails when the key is absent.
     void File(const char* key, std::vector<unsigned char>& bytes, bool required = false);
     // The sub-value for nested readers; null when absent.

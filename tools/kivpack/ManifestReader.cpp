@@ -10,12 +10,12 @@ namespace {
 
 using kiv::package::BinarySource;
 using kiv::package::FormSource;
+using kiv::package::kNewestFormVersion;
+using kiv::package::kNewestPackageVersion;
 using kiv::package::PackageSource;
 using kiv::package::VariableSource;
 using nlohmann::json;
 
-constexpr int kNewestPackageVersion = 11;
-constexpr int kNewestFormVersion = 10;
 constexpr std::size_t kTextCount = 7;
 
 std::string Indexed(const std::string& field, std::size_t index)
@@ -47,24 +47,16 @@ void ReadForm(const json& item, const std::string& field, int formVersion, FormS
     fields.Bool("centre", form.centre);
     fields.Int("x", form.x);
     fields.Int("y", form.y);
-    const EnumNames units = {{"pixels", 0}, {"percent", 1}};
-    fields.Enum("positionUnit", form.positionUnit, units);
+    fields.Enum("positionUnit", form.positionUnit, kGeometryUnitNames);
     fields.Int("width", form.width);
     fields.Int("height", form.height);
-    fields.Enum("sizeUnit", form.sizeUnit, units);
-    fields.Enum("kind", form.kind,
-                {{"normal", 0}, {"alpha", 1}, {"shaped", 2}, {"transparent", 3}});
-    fields.Enum("style", form.style,
-                {{"standard", 0},
-                 {"sizeable", 1},
-                 {"tool", 2},
-                 {"sizeableTool", 3},
-                 {"dialog", 4},
-                 {"none", 5}});
+    fields.Enum("sizeUnit", form.sizeUnit, kGeometryUnitNames);
+    fields.Enum("kind", form.kind, kWindowKindNames);
+    fields.Enum("style", form.style, kWindowStyleNames);
     fields.Bool("maximiseButton", form.maximiseButton);
     fields.Bool("minimiseButton", form.minimiseButton);
     fields.Bool("closeButton", form.closeButton);
-    fields.Enum("startState", form.startState, {{"normal", 0}, {"minimised", 1}, {"maximised", 2}});
+    fields.Enum("startState", form.startState, kStartStateNames);
     fields.Bool("scale", form.scale);
     fields.Bool("keepAspect", form.keepAspect);
     fields.Bool("visible", form.visible);
@@ -78,10 +70,9 @@ void ReadForm(const json& item, const std::string& field, int formVersion, FormS
     fields.File("mask", form.mask);
     fields.Colour("backgroundColour", form.backgroundColour);
     fields.Bool("hideCaption", form.hideCaption);
-    const EnumNames mouse = {{"normal", 0}, {"ignore", 1}, {"drag", 2}};
-    fields.Enum("leftMouse", form.leftMouse, mouse);
-    fields.Enum("middleMouse", form.middleMouse, mouse);
-    fields.Enum("rightMouse", form.rightMouse, mouse);
+    fields.Enum("leftMouse", form.leftMouse, kMouseModeNames);
+    fields.Enum("middleMouse", form.middleMouse, kMouseModeNames);
+    fields.Enum("rightMouse", form.rightMouse, kMouseModeNames);
     fields.File("preview", form.preview);
     fields.File("extra", form.extra);
     fields.Bool("clip", form.clip);
@@ -127,7 +118,7 @@ void ReadVariable(const json& item, const std::string& field, VariableSource& va
         context.Fail(fields.FieldName("name"), "missing");
     }
     fields.String("value", variable.value);
-    fields.Enum("kind", variable.kind, {{"enciphered", 1}, {"plain", 0}});
+    fields.Enum("kind", variable.kind, kStringRecordKindNames);
     fields.CheckUnknownKeys();
 }
 
@@ -144,7 +135,7 @@ void ReadVariables(const json* list, const std::string& field,
                 context.Fail(field + "." + item.key(), "expected a string value");
                 return;
             }
-            variables.push_back(VariableSource{item.key(), item.value().get<std::string>(), 1});
+            variables.push_back(VariableSource{item.key(), item.value().get<std::string>()});
         }
         return;
     }
@@ -297,7 +288,8 @@ bool CManifestReader::Read(const std::string& manifestPath, Flavour defaultFlavo
     CManifestFields top(document, "", context);
 
     int flavour = defaultFlavour == Flavour::Mac ? 4 : 2;
-    top.Enum("target", flavour, {{"windows", 2}, {"mac", 4}});
+    constexpr ManifestName kTargets[] = {{"windows", 2}, {"mac", 4}};
+    top.Enum("target", flavour, kTargets);
     if (flavour != 2 && flavour != 4) {
         context.Fail("target", "expected \"windows\" or \"mac\"");
     }
@@ -305,8 +297,7 @@ bool CManifestReader::Read(const std::string& manifestPath, Flavour defaultFlavo
     top.Int("packageVersion", source.version, 1, kNewestPackageVersion);
     int formVersion = kNewestFormVersion;
     top.Int("formVersion", formVersion, 1, kNewestFormVersion);
-    top.Enum("projectType", source.projectType,
-             {{"application", 0}, {"screensaver", 1}, {"kiosk", 2}});
+    top.Enum("projectType", source.projectType, kProjectTypeNames);
     top.String("title", source.title);
     top.Bool("taskbarButton", source.taskbarButton);
     ReadSplash(top, source, context);

@@ -20,8 +20,6 @@ public:
     void Start(int timerId, int intervalMs, bool bRepeat);
     void Stop();
 
-    int GetTimerId() const { return m_timerId; }
-    int GetFormId() const { return m_formId; }
     int GetCount() const { return m_count; }
     bool HasSystemTimer() const { return m_systemTimer != CTimingService::kNoTimer; }
 
