@@ -1,13 +1,11 @@
 #include "commandshandler/CommandsHandlerForm.h"
 
-#include "commandshandler/BridgeFlavour.h"
 #include "commandshandler/BridgeTokens.h"
 #include "commandshandler/FunctionCallString.h"
+#include "system/Flavour.h"
 #include "system/SysStringHelper.h"
 
 namespace {
-
-using kiv::bridge::BridgeFlavour;
 
 // "N%" of the whole when 0 < N <= 100, otherwise 0; plain text is pixels.
 int ResolveSize(const std::wstring& strSize, int whole)
@@ -55,7 +53,7 @@ bool CCommandsHandlerForm::RaiseEvent(const std::wstring& strFunction,
     namespace tokens = kiv::bridge::tokens;
     // Flash 9 movies take function calls through their callback; the event dispatcher function
     // keeps the variable route on every movie. The Mac form routes by itself.
-    if (kiv::bridge::kBuildFlavour == BridgeFlavour::Windows && m_bFlash9 &&
+    if (kBuildFlavour == EFlavour::Windows && m_bFlash9 &&
         strFunction != tokens::kDispatchEventFunction) {
         return TransmitEventCallback(kiv::bridge::BuildEventCallbackInvoke(
             kiv::bridge::BuildFunctionCallString(strFunction, strArgumentText, strSeparator)));

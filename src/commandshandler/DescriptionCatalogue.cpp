@@ -2,9 +2,9 @@
 
 namespace kiv::description {
 
-const std::vector<SCatalogueEntry>& GetCatalogue(bridge::BridgeFlavour flavour)
+const std::vector<SCatalogueEntry>& GetCatalogue(EFlavour flavour)
 {
-    return flavour == bridge::BridgeFlavour::Windows ? GetWindowsCatalogue() : GetMacCatalogue();
+    return flavour == EFlavour::Windows ? GetWindowsCatalogue() : GetMacCatalogue();
 }
 
 namespace catalogue {

@@ -2,8 +2,8 @@
 // property's type, access kind and value. ModuleDescription serialises them.
 #pragma once
 
-#include "commandshandler/BridgeFlavour.h"
 #include "commandshandler/HostConstants.h"
+#include "system/Flavour.h"
 
 #include <initializer_list>
 #include <string>
@@ -53,7 +53,7 @@ struct SCatalogueEntry
 
 const std::vector<SCatalogueEntry>& GetMacCatalogue();
 const std::vector<SCatalogueEntry>& GetWindowsCatalogue();
-const std::vector<SCatalogueEntry>& GetCatalogue(bridge::BridgeFlavour flavour);
+const std::vector<SCatalogueEntry>& GetCatalogue(EFlavour flavour);
 
 // Helpers that keep the tables close to how they are written on paper.
 namespace catalogue {

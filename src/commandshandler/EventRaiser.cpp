@@ -15,8 +15,6 @@ namespace kiv::events {
 
 namespace {
 
-using bridge::BridgeFlavour;
-
 constexpr int kMainFormId = 0;
 constexpr wchar_t kApplication[] = L"Application";
 constexpr wchar_t kTrue[] = L"true";
@@ -86,12 +84,12 @@ bool RaiseSizeEvent(CCommandsHandlerForm& form, const std::wstring& eventName, i
 
 bool RaiseMenuEvent(CCommandsHandlerForm& form, const std::wstring& kind,
                     const std::wstring& objectPath, const std::wstring& caption,
-                    const std::wstring& menuType, BridgeFlavour flavour)
+                    const std::wstring& menuType, EFlavour flavour)
 {
     const std::wstring identifier = MenuItemIdentifier(caption, flavour);
     const std::wstring eventName = kind + L"Click_" + identifier;
     bool bDone = Dispatch(form, eventName, objectPath, {{L"status", kTrue}});
-    if (flavour == BridgeFlavour::Mac || menuType == L"function") {
+    if (flavour == EFlavour::Mac || menuType == L"function") {
         bDone = DirectCall(form, L"on" + eventName, {kTrue}) && bDone;
     } else if (menuType == L"variable") {
         form.setvariable(L"menu_" + identifier, kTrue);
@@ -148,10 +146,10 @@ bool RaiseWindowRestored(CCommandsHandlerForm& form, int clientWidth, int client
 }
 
 bool RaiseWindowMaximized(CCommandsHandlerForm& form, int clientWidth, int clientHeight, int width,
-                          int height, BridgeFlavour flavour)
+                          int height, EFlavour flavour)
 {
     bool bDone = RaiseFormMaximize(form, clientWidth, clientHeight, width, height);
-    if (flavour == BridgeFlavour::Mac && form.GetId() == kMainFormId) {
+    if (flavour == EFlavour::Mac && form.GetId() == kMainFormId) {
         bDone = RaiseAppMaximize(form) && bDone;
     }
     return bDone;
@@ -234,19 +232,19 @@ bool RaiseEdgeHits(CCommandsHandlerForm& form, bool bLeft, bool bRight, bool bTo
 }
 
 bool RaiseMainMenuClick(CCommandsHandlerForm& form, const std::wstring& caption,
-                        const std::wstring& menuType, BridgeFlavour flavour)
+                        const std::wstring& menuType, EFlavour flavour)
 {
     return RaiseMenuEvent(form, L"Menu", L"Menu.Main", caption, menuType, flavour);
 }
 
 bool RaiseContextMenuClick(CCommandsHandlerForm& form, const std::wstring& caption,
-                           const std::wstring& appCtxMenuType, BridgeFlavour flavour)
+                           const std::wstring& appCtxMenuType, EFlavour flavour)
 {
     return RaiseMenuEvent(form, L"ContextMenu", L"Menu.Context", caption, appCtxMenuType, flavour);
 }
 
 bool RaiseTrayMenuClick(CCommandsHandlerForm& form, const std::wstring& caption,
-                        const std::wstring& trayMenuType, BridgeFlavour flavour)
+                        const std::wstring& trayMenuType, EFlavour flavour)
 {
     return RaiseMenuEvent(form, L"TrayMenu", L"Menu.Tray", caption, trayMenuType, flavour);
 }

@@ -8,7 +8,7 @@
 // arguments (DirectCallArguments.h).
 #pragma once
 
-#include "commandshandler/BridgeFlavour.h"
+#include "system/Flavour.h"
 
 #include <string>
 #include <vector>
@@ -33,7 +33,7 @@ bool RaiseWindowMinimized(CCommandsHandlerForm& form, int clientWidth, int clien
 bool RaiseWindowRestored(CCommandsHandlerForm& form, int clientWidth, int clientHeight, int width,
                          int height);
 bool RaiseWindowMaximized(CCommandsHandlerForm& form, int clientWidth, int clientHeight, int width,
-                          int height, bridge::BridgeFlavour flavour = bridge::kBuildFlavour);
+                          int height, EFlavour flavour = kBuildFlavour);
 // The window's left and top edges.
 bool RaiseFormReposition(CCommandsHandlerForm& form, int x, int y);
 bool RaiseFormChangeFocus(CCommandsHandlerForm& form, bool bFocused);
@@ -54,14 +54,11 @@ bool RaiseEdgeHits(CCommandsHandlerForm& form, bool bLeft, bool bRight, bool bTo
 // "function" the direct call, "variable" sets "menu_" + identifier to "true", "frame" goes to the
 // frame label named by the identifier, anything else nothing more.
 bool RaiseMainMenuClick(CCommandsHandlerForm& form, const std::wstring& caption,
-                        const std::wstring& menuType,
-                        bridge::BridgeFlavour flavour = bridge::kBuildFlavour);
+                        const std::wstring& menuType, EFlavour flavour = kBuildFlavour);
 bool RaiseContextMenuClick(CCommandsHandlerForm& form, const std::wstring& caption,
-                           const std::wstring& appCtxMenuType,
-                           bridge::BridgeFlavour flavour = bridge::kBuildFlavour);
+                           const std::wstring& appCtxMenuType, EFlavour flavour = kBuildFlavour);
 bool RaiseTrayMenuClick(CCommandsHandlerForm& form, const std::wstring& caption,
-                        const std::wstring& trayMenuType,
-                        bridge::BridgeFlavour flavour = bridge::kBuildFlavour);
+                        const std::wstring& trayMenuType, EFlavour flavour = kBuildFlavour);
 
 // Full paths in drop order.
 bool RaiseDragDrop(CCommandsHandlerForm& form, const std::vector<std::wstring>& paths);

@@ -2,11 +2,10 @@
 
 namespace kiv::events {
 
-std::wstring MenuItemIdentifier(const std::wstring& caption, bridge::BridgeFlavour flavour)
+std::wstring MenuItemIdentifier(const std::wstring& caption, EFlavour flavour)
 {
-    const std::wstring dropped = flavour == bridge::BridgeFlavour::Windows ? L"&()," : L"&";
-    const std::wstring underscored =
-        flavour == bridge::BridgeFlavour::Windows ? L"\".{} " : L"(),\".{} ";
+    const std::wstring dropped = flavour == EFlavour::Windows ? L"&()," : L"&";
+    const std::wstring underscored = flavour == EFlavour::Windows ? L"\".{} " : L"(),\".{} ";
     std::wstring identifier;
     identifier.reserve(caption.size());
     for (const wchar_t ch : caption) {

@@ -2,7 +2,7 @@
 // names cannot hold are dropped or turned into "_".
 #pragma once
 
-#include "commandshandler/BridgeFlavour.h"
+#include "system/Flavour.h"
 
 #include <string>
 
@@ -10,7 +10,6 @@ namespace kiv::events {
 
 // Windows drops "&", "(", ")" and "," and turns double quote, ".", "{", "}" and space into "_";
 // the Mac drops only "&" and turns the other eight into "_". "&Save As..." gives "Save_As___".
-std::wstring MenuItemIdentifier(const std::wstring& caption,
-                                bridge::BridgeFlavour flavour = bridge::kBuildFlavour);
+std::wstring MenuItemIdentifier(const std::wstring& caption, EFlavour flavour = kBuildFlavour);
 
 } // namespace kiv::events

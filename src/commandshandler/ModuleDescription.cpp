@@ -10,15 +10,13 @@ namespace kiv::description {
 
 namespace {
 
-using bridge::BridgeFlavour;
-
-std::wstring FolderSeparator(BridgeFlavour flavour)
+std::wstring FolderSeparator(EFlavour flavour)
 {
-    return flavour == BridgeFlavour::Windows ? L"\\" : L"/";
+    return flavour == EFlavour::Windows ? L"\\" : L"/";
 }
 
 std::wstring ResolveValue(const SCatalogueProperty& property, const CHostConstants& host,
-                          BridgeFlavour flavour)
+                          EFlavour flavour)
 {
     const CSysStringHelper& strings = CSysStringHelper::GetSingleton();
     switch (property.valueSource) {
@@ -37,8 +35,7 @@ std::wstring ResolveValue(const SCatalogueProperty& property, const CHostConstan
         return host.GetFolder(property.folder) + FolderSeparator(flavour);
     case EValueSource::TempFolder:
         // Windows reports its temporary folder with the backslash already on.
-        return flavour == BridgeFlavour::Windows ? host.GetTempFolder()
-                                                 : host.GetTempFolder() + L"/";
+        return flavour == EFlavour::Windows ? host.GetTempFolder() : host.GetTempFolder() + L"/";
     case EValueSource::BundleFolder:
         return host.GetBundleFolder() + L"/";
     case EValueSource::ResourceFolder:
@@ -52,7 +49,7 @@ std::wstring ResolveValue(const SCatalogueProperty& property, const CHostConstan
 }
 
 void AppendProperty(std::wstring& text, const SCatalogueProperty& property,
-                    const CHostConstants& host, BridgeFlavour flavour)
+                    const CHostConstants& host, EFlavour flavour)
 {
     text += property.strName;
     text += tokens::kFieldSeparator;
@@ -66,7 +63,7 @@ void AppendProperty(std::wstring& text, const SCatalogueProperty& property,
 }
 
 void AppendEntry(std::wstring& text, const SCatalogueEntry& entry, const CHostConstants& host,
-                 BridgeFlavour flavour)
+                 EFlavour flavour)
 {
     text += entry.strPath;
     if (entry.section == ESection::Listed) {
@@ -92,7 +89,7 @@ bool IsExtensionModule(const std::wstring& moduleName)
 } // namespace
 
 std::wstring BuildModuleDescription(const std::vector<std::wstring>& moduleNames,
-                                    const CHostConstants& host, BridgeFlavour flavour)
+                                    const CHostConstants& host, EFlavour flavour)
 {
     const std::wstring extensions = tokens::kExtensionsPath;
     std::wstring text = extensions + tokens::kSectionStart + tokens::kEntryEnd;

@@ -2,7 +2,7 @@
 // below "kiv" with its properties) and the form list.
 #pragma once
 
-#include "commandshandler/BridgeFlavour.h"
+#include "system/Flavour.h"
 
 #include <string>
 #include <vector>
@@ -15,8 +15,7 @@ namespace kiv::description {
 // The Extensions entry, one entry per "kiv.Extensions.*" module (moduleNames in the order given,
 // which the dispatcher keeps by name), then the platform's catalogue with the host's constants.
 std::wstring BuildModuleDescription(const std::vector<std::wstring>& moduleNames,
-                                    const CHostConstants& host,
-                                    bridge::BridgeFlavour flavour = bridge::kBuildFlavour);
+                                    const CHostConstants& host, EFlavour flavour = kBuildFlavour);
 
 // One entry per form in the order given (ascending id); the form whose GetId equals callingFormId
 // is marked as the caller. Null forms are skipped.

@@ -4,8 +4,7 @@
 #include "commandshandler/ModuleDescription.h"
 
 CModuleDescriptionBuilder::CModuleDescriptionBuilder(const CCommandsHandler& handler,
-                                                     const CHostConstants& host,
-                                                     kiv::bridge::BridgeFlavour flavour)
+                                                     const CHostConstants& host, EFlavour flavour)
     : m_handler(handler), m_host(host), m_flavour(flavour)
 {}
 

@@ -2,8 +2,8 @@
 // CCommandsHandler::SetModuleDescriptionSource.
 #pragma once
 
-#include "commandshandler/BridgeFlavour.h"
 #include "commandshandler/ModuleDescriptionSource.h"
+#include "system/Flavour.h"
 
 class CCommandsHandler;
 class CHostConstants;
@@ -13,7 +13,7 @@ class CModuleDescriptionBuilder : public CModuleDescriptionSource
 public:
     // Neither is owned; both must outlive the builder.
     CModuleDescriptionBuilder(const CCommandsHandler& handler, const CHostConstants& host,
-                              kiv::bridge::BridgeFlavour flavour = kiv::bridge::kBuildFlavour);
+                              EFlavour flavour = kBuildFlavour);
 
     std::wstring InitialiseStr() override;
     std::wstring InitForms(int formId) override;
@@ -21,5 +21,5 @@ public:
 private:
     const CCommandsHandler& m_handler;
     const CHostConstants& m_host;
-    kiv::bridge::BridgeFlavour m_flavour;
+    EFlavour m_flavour;
 };

@@ -1,7 +1,7 @@
 // Turns the parameter text of a call into the argument list a command reads.
 #pragma once
 
-#include "commandshandler/BridgeFlavour.h"
+#include "system/Flavour.h"
 
 #include <string>
 #include <vector>
@@ -14,11 +14,11 @@ std::vector<std::wstring> CollectParameters(const std::wstring& parameterText);
 // macArgumentStep strips the backslash-quote pair that script literals leave around each
 // argument on the Mac.
 std::wstring DecodeArgument(std::wstring field,
-                            bool macArgumentStep = kBuildFlavour == BridgeFlavour::Mac);
+                            bool macArgumentStep = kBuildFlavour == EFlavour::Mac);
 
 // CollectParameters followed by DecodeArgument of every field.
 std::vector<std::wstring> CollectDecodedParameters(const std::wstring& parameterText,
                                                    bool macArgumentStep = kBuildFlavour ==
-                                                                          BridgeFlavour::Mac);
+                                                                          EFlavour::Mac);
 
 } // namespace kiv::bridge

@@ -10,9 +10,9 @@ std::atomic<unsigned long> g_nextProbeCount{0};
 
 } // namespace
 
-std::wstring AnswerProbe(BridgeFlavour flavour)
+std::wstring AnswerProbe(EFlavour flavour)
 {
-    if (flavour == BridgeFlavour::Mac) {
+    if (flavour == EFlavour::Mac) {
         return L"yes";
     }
     return FormatProbeCount(g_nextProbeCount.fetch_add(1));

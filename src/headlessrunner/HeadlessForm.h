@@ -33,7 +33,7 @@ public:
     void Apply(EWindowOutcome outcome);
 
     // ---- The per-form interface, in HeadlessForm.cpp, HeadlessFormMenus.cpp and
-    // HeadlessFormTray_win.cpp.
+    // HeadlessFormWindowsSlots.cpp.
 #define KIV_FORM_SLOT KIV_FORM_SLOT_OVERRIDE
 #include "commandshandler/FormSlots.def"
 

@@ -148,7 +148,7 @@ CHostKit::~CHostKit()
     m_pWiring.reset();
 }
 
-EProjectorFlavour CHostKit::GetFlavour() const
+EFlavour CHostKit::GetFlavour() const
 {
     return m_projector.GetFlavour();
 }
@@ -165,7 +165,7 @@ bool CHostKit::Start()
 
 bool CHostKit::StartUp()
 {
-    if (GetFlavour() == EProjectorFlavour::Mac) {
+    if (GetFlavour() == EFlavour::Mac) {
         const std::wstring strResources = m_settings.strResources.empty()
                                               ? GetConstants().GetResourceFolder()
                                               : m_settings.strResources;
@@ -181,7 +181,7 @@ bool CHostKit::StartUp()
 
 bool CHostKit::Launch()
 {
-    if (GetFlavour() != EProjectorFlavour::Mac) {
+    if (GetFlavour() != EFlavour::Mac) {
         return true;
     }
     m_nextTick = Clock::now() + kUpdateTick;
@@ -205,7 +205,7 @@ void CHostKit::StoreCommandLine()
 
 void CHostKit::TickIfDue()
 {
-    if (GetFlavour() != EProjectorFlavour::Mac || Clock::now() < m_nextTick) {
+    if (GetFlavour() != EFlavour::Mac || Clock::now() < m_nextTick) {
         return;
     }
     m_nextTick = Clock::now() + kUpdateTick;
@@ -224,7 +224,7 @@ void CHostKit::RunDue()
 
 milliseconds CHostKit::TimeUntilDue() const
 {
-    if (GetFlavour() != EProjectorFlavour::Mac) {
+    if (GetFlavour() != EFlavour::Mac) {
         // Windows module updates run on the dispatcher's own thread; only timers wake the loop.
         return milliseconds(60 * 60 * 1000);
     }

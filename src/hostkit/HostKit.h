@@ -8,7 +8,7 @@
 #include "hostkit/AppLayout.h"
 #include "hostkit/KitHost.h"
 #include "hostkit/WindowRules.h"
-#include "projector/ProjectorFlavour.h"
+#include "system/Flavour.h"
 
 #include <chrono>
 #include <memory>
@@ -74,7 +74,7 @@ public:
     // What the run ends with: the exit code the movie set (0 unless it set one).
     int GetExitCode() const;
 
-    EProjectorFlavour GetFlavour() const;
+    EFlavour GetFlavour() const;
     CProjector& GetProjector() { return m_projector; }
     CCommandsHandler& GetDispatcher() { return m_handler; }
     const CHostConstants& GetConstants() const;

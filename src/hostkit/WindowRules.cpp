@@ -8,16 +8,6 @@
 
 namespace events = kiv::events;
 
-namespace {
-
-kiv::bridge::BridgeFlavour BridgeFlavourOf(EProjectorFlavour flavour)
-{
-    return flavour == EProjectorFlavour::Windows ? kiv::bridge::BridgeFlavour::Windows
-                                                 : kiv::bridge::BridgeFlavour::Mac;
-}
-
-} // namespace
-
 const char* ToString(EWindowOutcome outcome)
 {
     switch (outcome) {
@@ -35,8 +25,7 @@ const char* ToString(EWindowOutcome outcome)
     return "?";
 }
 
-CWindowRules::CWindowRules(CProjector& projector, EProjectorFlavour flavour,
-                           FormExitSwitch formExitSwitch)
+CWindowRules::CWindowRules(CProjector& projector, EFlavour flavour, FormExitSwitch formExitSwitch)
     : m_projector(projector), m_flavour(flavour), m_formExitSwitch(std::move(formExitSwitch))
 {}
 
@@ -47,7 +36,7 @@ bool CWindowRules::IsMain(CCommandsHandlerForm& form) const
 
 bool CWindowRules::IsExitHandlerOn(CCommandsHandlerForm& form) const
 {
-    if (m_flavour == EProjectorFlavour::Windows && m_formExitSwitch) {
+    if (m_flavour == EFlavour::Windows && m_formExitSwitch) {
         return m_formExitSwitch(form);
     }
     return m_projector.IsExitHandlerEnabled();
@@ -56,7 +45,7 @@ bool CWindowRules::IsExitHandlerOn(CCommandsHandlerForm& form) const
 EWindowOutcome CWindowRules::OnCloseBox(CCommandsHandlerForm& form)
 {
     const bool bMain = IsMain(form);
-    if (m_flavour == EProjectorFlavour::Mac) {
+    if (m_flavour == EFlavour::Mac) {
         if (!bMain) {
             return EWindowOutcome::Close;
         }
@@ -93,13 +82,12 @@ EWindowOutcome CWindowRules::OnEscapeKey(CCommandsHandlerForm& form)
     }
     // Windows closes the main form without asking the movie; the Mac treats Escape as the close
     // button.
-    return m_flavour == EProjectorFlavour::Windows ? EWindowOutcome::EndApplication
-                                                   : OnCloseBox(form);
+    return m_flavour == EFlavour::Windows ? EWindowOutcome::EndApplication : OnCloseBox(form);
 }
 
 EWindowOutcome CWindowRules::OnCloseKey(CCommandsHandlerForm& form)
 {
-    if (m_flavour == EProjectorFlavour::Mac) {
+    if (m_flavour == EFlavour::Mac) {
         return OnCloseBox(form);
     }
     if (IsExitHandlerOn(form)) {
@@ -119,8 +107,7 @@ void CWindowRules::OnStateChanged(CCommandsHandlerForm& form, EWindowState state
         events::RaiseWindowMinimized(form, cw, ch, size.width, size.height);
         break;
     case EWindowState::Maximised:
-        events::RaiseWindowMaximized(form, cw, ch, size.width, size.height,
-                                     BridgeFlavourOf(m_flavour));
+        events::RaiseWindowMaximized(form, cw, ch, size.width, size.height, m_flavour);
         break;
     case EWindowState::Normal:
         events::RaiseWindowRestored(form, cw, ch, size.width, size.height);
@@ -133,11 +120,10 @@ void CWindowRules::OnResized(CCommandsHandlerForm& form, EWindowState state,
 {
     const int cw = size.clientWidth;
     const int ch = size.clientHeight;
-    if (m_flavour == EProjectorFlavour::Mac) {
+    if (m_flavour == EFlavour::Mac) {
         // A zoomed window reports its new size as maximising; any other size is a plain resize.
         if (state == EWindowState::Maximised) {
-            events::RaiseWindowMaximized(form, cw, ch, size.width, size.height,
-                                         BridgeFlavourOf(m_flavour));
+            events::RaiseWindowMaximized(form, cw, ch, size.width, size.height, m_flavour);
         } else {
             events::RaiseFormResize(form, cw, ch, size.width, size.height);
         }
@@ -159,7 +145,7 @@ void CWindowRules::OnMoved(CCommandsHandlerForm& form, int x, int y)
 
 void CWindowRules::OnFocus(CCommandsHandlerForm& form, bool bFocused)
 {
-    if (m_flavour == EProjectorFlavour::Mac && IsMain(form)) {
+    if (m_flavour == EFlavour::Mac && IsMain(form)) {
         events::RaiseAppChangeFocus(form, bFocused);
     }
     events::RaiseFormChangeFocus(form, bFocused);
@@ -167,7 +153,7 @@ void CWindowRules::OnFocus(CCommandsHandlerForm& form, bool bFocused)
 
 void CWindowRules::OnAppActivation(bool bActive)
 {
-    if (m_flavour != EProjectorFlavour::Windows) {
+    if (m_flavour != EFlavour::Windows) {
         return;
     }
     if (CCommandsHandlerForm* pMain = m_projector.GetMainForm()) {

@@ -4,7 +4,7 @@
 // the window. Every host shares them, so the answers never depend on the platform.
 #pragma once
 
-#include "projector/ProjectorFlavour.h"
+#include "system/Flavour.h"
 
 #include <functional>
 #include <string>
@@ -43,10 +43,9 @@ public:
 
     // The projector is not owned; it knows the main form and (Mac) the exit-handler switch.
     // Without formExitSwitch the projector's switch serves the Windows forms too.
-    CWindowRules(CProjector& projector, EProjectorFlavour flavour,
-                 FormExitSwitch formExitSwitch = {});
+    CWindowRules(CProjector& projector, EFlavour flavour, FormExitSwitch formExitSwitch = {});
 
-    EProjectorFlavour GetFlavour() const { return m_flavour; }
+    EFlavour GetFlavour() const { return m_flavour; }
 
     // The close box (Windows: WM_CLOSE; Mac: the window asks whether it should close).
     EWindowOutcome OnCloseBox(CCommandsHandlerForm& form);
@@ -76,6 +75,6 @@ private:
     bool IsMain(CCommandsHandlerForm& form) const;
 
     CProjector& m_projector;
-    EProjectorFlavour m_flavour;
+    EFlavour m_flavour;
     FormExitSwitch m_formExitSwitch;
 };

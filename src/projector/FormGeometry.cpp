@@ -11,9 +11,9 @@ using kiv::package::EWindowKind;
 using kiv::package::EWindowStyle;
 
 // Every step is stored at its own precision so that x87 builds round like the hosts do.
-int Percentage(int whole, int value, EProjectorFlavour flavour)
+int Percentage(int whole, int value, EFlavour flavour)
 {
-    if (flavour == EProjectorFlavour::Mac) {
+    if (flavour == EFlavour::Mac) {
         volatile float scale = static_cast<float>(whole) / 100.0f;
         volatile float scaled = scale * static_cast<float>(value);
         return static_cast<int>(scaled);
@@ -23,7 +23,7 @@ int Percentage(int whole, int value, EProjectorFlavour flavour)
     return static_cast<int>(scaled);
 }
 
-int Extent(EGeometryUnit unit, int value, int whole, EProjectorFlavour flavour)
+int Extent(EGeometryUnit unit, int value, int whole, EFlavour flavour)
 {
     switch (unit) {
     case EGeometryUnit::Pixels:
@@ -36,17 +36,17 @@ int Extent(EGeometryUnit unit, int value, int whole, EProjectorFlavour flavour)
 
 } // namespace
 
-int FormWidth(const CPackageForm& form, int screenWidth, EProjectorFlavour flavour)
+int FormWidth(const CPackageForm& form, int screenWidth, EFlavour flavour)
 {
     return Extent(form.GetSizeUnit(), form.m_width, screenWidth, flavour);
 }
 
-int FormHeight(const CPackageForm& form, int screenHeight, EProjectorFlavour flavour)
+int FormHeight(const CPackageForm& form, int screenHeight, EFlavour flavour)
 {
     return Extent(form.GetSizeUnit(), form.m_height, screenHeight, flavour);
 }
 
-int FormX(const CPackageForm& form, int screenWidth, EProjectorFlavour flavour)
+int FormX(const CPackageForm& form, int screenWidth, EFlavour flavour)
 {
     if (form.m_bCentre) {
         return screenWidth / 2 - form.m_width / 2;
@@ -54,7 +54,7 @@ int FormX(const CPackageForm& form, int screenWidth, EProjectorFlavour flavour)
     return Extent(form.GetPositionUnit(), form.m_x, screenWidth, flavour);
 }
 
-int FormY(const CPackageForm& form, int screenHeight, EProjectorFlavour flavour)
+int FormY(const CPackageForm& form, int screenHeight, EFlavour flavour)
 {
     if (form.m_bCentre) {
         return screenHeight / 2 - form.m_height / 2;
@@ -63,7 +63,7 @@ int FormY(const CPackageForm& form, int screenHeight, EProjectorFlavour flavour)
 }
 
 SFormRect FormRectBottomLeft(const CPackageForm& form, int screenWidth, int screenHeight,
-                             EProjectorFlavour flavour)
+                             EFlavour flavour)
 {
     SFormRect rect;
     rect.x = FormX(form, screenWidth, flavour);

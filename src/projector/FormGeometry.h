@@ -1,7 +1,7 @@
 // Where a package form's window goes on a screen of a given size.
 #pragma once
 
-#include "projector/ProjectorFlavour.h"
+#include "system/Flavour.h"
 
 class CPackageForm;
 
@@ -23,14 +23,14 @@ inline constexpr unsigned kFormMaskResizable = 1u << 3;
 namespace kiv::projector {
 
 // Mac scales percentages in single precision, Windows in double precision by a factor of 0.01.
-int FormWidth(const CPackageForm& form, int screenWidth, EProjectorFlavour flavour);
-int FormHeight(const CPackageForm& form, int screenHeight, EProjectorFlavour flavour);
+int FormWidth(const CPackageForm& form, int screenWidth, EFlavour flavour);
+int FormHeight(const CPackageForm& form, int screenHeight, EFlavour flavour);
 // A centred form uses its stored width, not the computed one, whatever its size unit.
-int FormX(const CPackageForm& form, int screenWidth, EProjectorFlavour flavour);
-int FormY(const CPackageForm& form, int screenHeight, EProjectorFlavour flavour);
+int FormX(const CPackageForm& form, int screenWidth, EFlavour flavour);
+int FormY(const CPackageForm& form, int screenHeight, EFlavour flavour);
 // Y measured from the screen's bottom edge to the window's bottom edge.
 SFormRect FormRectBottomLeft(const CPackageForm& form, int screenWidth, int screenHeight,
-                             EProjectorFlavour flavour);
+                             EFlavour flavour);
 unsigned FormCreateMask(const CPackageForm& form);
 
 } // namespace kiv::projector

@@ -61,14 +61,13 @@ SFormStyle Lookup(const SStyleName (&table)[N], const std::wstring& strName)
 
 } // namespace
 
-SFormStyle FormStyleFromName(const std::wstring& strName, EProjectorFlavour flavour)
+SFormStyle FormStyleFromName(const std::wstring& strName, EFlavour flavour)
 {
-    return flavour == EProjectorFlavour::Mac ? Lookup(kMacStyles, strName)
-                                             : Lookup(kWindowsStyles, strName);
+    return flavour == EFlavour::Mac ? Lookup(kMacStyles, strName) : Lookup(kWindowsStyles, strName);
 }
 
 void InitialiseCreatedForm(CPackageForm& form, const std::wstring& strName, int x, int y, int width,
-                           int height, const std::wstring& strStyle, EProjectorFlavour flavour)
+                           int height, const std::wstring& strStyle, EFlavour flavour)
 {
     const SFormStyle style = FormStyleFromName(strStyle, flavour);
     form.m_strName = strName;
@@ -86,7 +85,7 @@ void InitialiseCreatedForm(CPackageForm& form, const std::wstring& strName, int 
     form.m_bCloseButton = true;
     form.m_startState = StoredValue(EStartState::Normal);
     form.m_bScale = true;
-    form.m_bKeepAspect = flavour == EProjectorFlavour::Mac;
+    form.m_bKeepAspect = flavour == EFlavour::Mac;
     form.m_bVisible = true;
     form.m_bTopmost = false;
     form.m_alpha = 255;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "package/PackageEnums.h"
-#include "projector/ProjectorFlavour.h"
+#include "system/Flavour.h"
 
 #include <string>
 
@@ -17,10 +17,10 @@ struct SFormStyle
 };
 
 // Unknown names give the standard window.
-SFormStyle FormStyleFromName(const std::wstring& strName, EProjectorFlavour flavour);
+SFormStyle FormStyleFromName(const std::wstring& strName, EFlavour flavour);
 
 // Fills a package form for a window the movie creates at run time.
 void InitialiseCreatedForm(CPackageForm& form, const std::wstring& strName, int x, int y, int width,
-                           int height, const std::wstring& strStyle, EProjectorFlavour flavour);
+                           int height, const std::wstring& strStyle, EFlavour flavour);
 
 } // namespace kiv::projector

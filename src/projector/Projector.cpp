@@ -24,11 +24,9 @@ CProjector& CProjector::GetSingleton()
     return projector;
 }
 
-CProjector::CProjector()
-    : CProjector(nullptr, kBuildProjectorFlavour, CCommandsHandler::GetSingleton())
-{}
+CProjector::CProjector() : CProjector(nullptr, kBuildFlavour, CCommandsHandler::GetSingleton()) {}
 
-CProjector::CProjector(CProjectorHost* pHost, EProjectorFlavour flavour, CCommandsHandler& handler)
+CProjector::CProjector(CProjectorHost* pHost, EFlavour flavour, CCommandsHandler& handler)
     : m_pHost(pHost), m_flavour(flavour), m_handler(handler), m_libraryModule(*this)
 {}
 
@@ -50,7 +48,7 @@ void CProjector::StoreCmdLineParams(int argc, const char* const* argv)
 
 std::wstring CProjector::GetCMDParam(int index) const
 {
-    if (m_flavour == EProjectorFlavour::Mac) {
+    if (m_flavour == EFlavour::Mac) {
         if (index >= 0 && static_cast<std::size_t>(index) < m_vCmdLineParams.size()) {
             return m_vCmdLineParams[static_cast<std::size_t>(index)];
         }

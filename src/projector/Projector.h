@@ -7,9 +7,9 @@
 #include "projector/CommandsPluginApplicationLibrary.h"
 #include "projector/FormGeometry.h"
 #include "projector/MoviePreparation.h"
-#include "projector/ProjectorFlavour.h"
 #include "projector/UrlNotification.h"
 #include "projector/WinApiNames.h"
+#include "system/Flavour.h"
 
 #include <atomic>
 #include <memory>
@@ -32,14 +32,14 @@ public:
 
     // The singleton uses the build's flavour and the dispatcher singleton; tests build their own.
     CProjector();
-    CProjector(CProjectorHost* pHost, EProjectorFlavour flavour, CCommandsHandler& handler);
+    CProjector(CProjectorHost* pHost, EFlavour flavour, CCommandsHandler& handler);
     ~CProjector();
     CProjector(const CProjector&) = delete;
     CProjector& operator=(const CProjector&) = delete;
 
     // Not owned; must outlive the projector's start-up and shutdown.
     void SetHost(CProjectorHost* pHost) { m_pHost = pHost; }
-    EProjectorFlavour GetFlavour() const { return m_flavour; }
+    EFlavour GetFlavour() const { return m_flavour; }
     CCommandsHandler& GetCommandsHandler() { return m_handler; }
 
     // ---- Start-up. Every failure answers false; Release() then removes whatever was written.
@@ -135,7 +135,7 @@ private:
     void ScreenSize(int& width, int& height) const;
 
     CProjectorHost* m_pHost = nullptr;
-    EProjectorFlavour m_flavour;
+    EFlavour m_flavour;
     CCommandsHandler& m_handler;
 
     std::vector<CCommandsHandlerForm*> m_vForms;

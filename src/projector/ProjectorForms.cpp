@@ -29,7 +29,7 @@ bool CProjector::CreateForm(const std::wstring& strName, const std::wstring& str
 
     SPreparedMovie movie;
     bool bReady = true;
-    if (m_flavour == EProjectorFlavour::Mac) {
+    if (m_flavour == EFlavour::Mac) {
         m_vFormsFlash8.push_back(pForm->GetSWFVersion() == kLoaderVersion);
         movie = MacMovieFor(id);
     } else {

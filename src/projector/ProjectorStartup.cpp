@@ -168,7 +168,7 @@ void CProjector::LoadWindowsExtensions()
 bool CProjector::InitCommandModules()
 {
     std::vector<EBuiltInModule> vOrder;
-    if (m_flavour == EProjectorFlavour::Mac) {
+    if (m_flavour == EFlavour::Mac) {
         vOrder = {EBuiltInModule::Application, EBuiltInModule::Library, EBuiltInModule::Timer};
     } else {
         vOrder.push_back(EBuiltInModule::Application);
@@ -205,7 +205,7 @@ bool CProjector::CreatePackageForms()
         CPackageForm& form = *GetPackageForm(index);
         const int id = m_nextFormId;
         SPreparedMovie movie;
-        if (m_flavour == EProjectorFlavour::Windows) {
+        if (m_flavour == EFlavour::Windows) {
             if (!PrepareWindowsForm(id, form, movie)) {
                 return false;
             }

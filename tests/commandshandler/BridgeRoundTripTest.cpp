@@ -27,12 +27,11 @@ struct ReceivedCall
     Arguments arguments;
 };
 
-ReceivedCall Receive(const std::wstring& request, BridgeFlavour flavour)
+ReceivedCall Receive(const std::wstring& request, EFlavour flavour)
 {
     const BridgeCall call = CutBridgeCall(request);
-    return ReceivedCall{
-        call.functionName, CSysStringHelper::GetSingleton().ToInt(call.formId),
-        CollectDecodedParameters(call.parameterText, flavour == BridgeFlavour::Mac)};
+    return ReceivedCall{call.functionName, CSysStringHelper::GetSingleton().ToInt(call.formId),
+                        CollectDecodedParameters(call.parameterText, flavour == EFlavour::Mac)};
 }
 
 std::wstring PluginScript(const std::wstring& call)
@@ -48,7 +47,7 @@ TEST(CallTrip, WindowsPlayerRequestWithEscapedArguments)
         Receive(L"<invoke name=\"kiv.Application.setTitle\" returntype=\"xml\"><arguments>"
                 L"<string>000003</string><string>&lt;{kest}&gt;&quot;a@co@b&quot;,&quot;&quot;,"
                 L"&quot;x@amp@&lt;y&gt;&quot;</string></arguments></invoke>",
-                BridgeFlavour::Windows);
+                EFlavour::Windows);
     EXPECT_EQ(call.functionName, L"kiv.Application.setTitle");
     EXPECT_EQ(call.formId, 3);
     EXPECT_EQ(call.arguments, (Arguments{L"a,b", L"", L"x&<y>"}));
@@ -59,7 +58,7 @@ TEST(CallTrip, CallWithoutArgumentsGivesAnEmptyList)
     const ReceivedCall call = Receive(L"<invoke name=\"kiv.Application.maximize\" "
                                       L"returntype=\"xml\"><arguments><string>000000</string>"
                                       L"</arguments></invoke>",
-                                      BridgeFlavour::Windows);
+                                      EFlavour::Windows);
     EXPECT_EQ(call.formId, 0);
     EXPECT_TRUE(call.arguments.empty());
 }
@@ -83,7 +82,7 @@ class MacScriptTrip : public testing::TestWithParam<ScriptCase>
 TEST_P(MacScriptTrip, ArrivesAsTheMovieSentIt)
 {
     const ReceivedCall call =
-        Receive(ConvertScriptCall(PluginScript(GetParam().call)), BridgeFlavour::Mac);
+        Receive(ConvertScriptCall(PluginScript(GetParam().call)), EFlavour::Mac);
     EXPECT_EQ(call.formId, GetParam().formId);
     EXPECT_EQ(call.arguments, GetParam().arguments);
 }

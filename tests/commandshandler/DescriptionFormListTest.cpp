@@ -17,8 +17,6 @@
 
 namespace {
 
-using kiv::bridge::BridgeFlavour;
-
 class DescriptionFormListTest : public ::testing::Test
 {
 protected:
@@ -34,7 +32,7 @@ protected:
     CRecordingForm m_tool;
     CCommandsHandler m_handler;
     CFixedHostConstants m_host = CFixedHostConstants::Windows();
-    CModuleDescriptionBuilder m_builder{m_handler, m_host, BridgeFlavour::Windows};
+    CModuleDescriptionBuilder m_builder{m_handler, m_host, EFlavour::Windows};
 };
 
 TEST_F(DescriptionFormListTest, MarksTheCallingFormInIdOrder)

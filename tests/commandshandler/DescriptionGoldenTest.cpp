@@ -14,8 +14,6 @@
 
 namespace {
 
-using kiv::bridge::BridgeFlavour;
-
 constexpr wchar_t kExtensionsEntry[] = L"Extensions<{!!z!!}><{!z!!}>";
 
 class CEmptyModule : public CCommandsPlugin
@@ -30,14 +28,14 @@ public:
 struct SGoldenCase
 {
     const char* label;
-    BridgeFlavour flavour;
+    EFlavour flavour;
     const char* fixture;
     CFixedHostConstants (*host)();
 };
 
 const SGoldenCase kGoldenCases[] = {
-    {"Windows", BridgeFlavour::Windows, "windows.txt", &CFixedHostConstants::Windows},
-    {"Mac", BridgeFlavour::Mac, "mac.txt", &CFixedHostConstants::Mac},
+    {"Windows", EFlavour::Windows, "windows.txt", &CFixedHostConstants::Windows},
+    {"Mac", EFlavour::Mac, "mac.txt", &CFixedHostConstants::Mac},
 };
 
 // Equal texts, or a failure naming the first entry that differs.
@@ -95,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(Flavours, DescriptionGoldenTest, ::testing::ValuesIn(kG
 TEST(DescriptionTest, FirstCatalogueEntryFollowsTheExtensionsEntry)
 {
     const CFixedHostConstants host;
-    EXPECT_EQ(0u, kiv::description::BuildModuleDescription({}, host, BridgeFlavour::Mac)
+    EXPECT_EQ(0u, kiv::description::BuildModuleDescription({}, host, EFlavour::Mac)
                       .rfind(std::wstring(kExtensionsEntry) + L"Application<{!!z!!}>", 0));
-    EXPECT_EQ(0u, kiv::description::BuildModuleDescription({}, host, BridgeFlavour::Windows)
+    EXPECT_EQ(0u, kiv::description::BuildModuleDescription({}, host, EFlavour::Windows)
                       .rfind(std::wstring(kExtensionsEntry) + L"GlobalVariables<{!!z!!}>", 0));
 }
 
@@ -119,7 +117,7 @@ TEST(DescriptionTest, ExtensionEntriesFollowTheNameRuleLiterally)
     const CFixedHostConstants host;
     for (const auto& c : cases) {
         const std::wstring text =
-            kiv::description::BuildModuleDescription({c.module}, host, BridgeFlavour::Mac);
+            kiv::description::BuildModuleDescription({c.module}, host, EFlavour::Mac);
         const std::wstring expected =
             std::wstring(kExtensionsEntry) + c.entries + L"Application<{!!z!!}>";
         EXPECT_EQ(0u, text.rfind(expected, 0)) << c.module;
@@ -152,11 +150,10 @@ TEST(DescriptionTest, UnresolvedFolderIsJustTheSeparator)
 {
     CFixedHostConstants host = CFixedHostConstants::Mac();
     host.mFolders.clear();
-    const std::wstring text =
-        kiv::description::BuildModuleDescription({}, host, BridgeFlavour::Mac);
+    const std::wstring text = kiv::description::BuildModuleDescription({}, host, EFlavour::Mac);
     EXPECT_NE(std::wstring::npos, text.find(L"fonts<{z}>string<{z}>ppsv<{z}>/<{!z!}>"));
     EXPECT_NE(std::wstring::npos,
-              kiv::description::BuildModuleDescription({}, host, BridgeFlavour::Windows)
+              kiv::description::BuildModuleDescription({}, host, EFlavour::Windows)
                   .find(L"fonts<{z}>string<{z}>ppsv<{z}>\\<{!z!}>"));
 }
 

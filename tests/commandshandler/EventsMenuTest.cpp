@@ -10,7 +10,6 @@
 
 namespace {
 
-using kiv::bridge::BridgeFlavour;
 namespace events = kiv::events;
 
 SFormCall Call(const std::wstring& function, const std::wstring& joinedArguments)
@@ -25,7 +24,7 @@ SFormCall ClickEvent(const std::wstring& name, const std::wstring& objectPath)
 }
 
 using MenuRaiser = bool (*)(CCommandsHandlerForm&, const std::wstring&, const std::wstring&,
-                            BridgeFlavour);
+                            EFlavour);
 
 struct SMenuKind
 {
@@ -64,7 +63,7 @@ TEST_P(EventsMenuTest, WindowsActsByTheMenuTypeAfterTheEvent)
     };
     for (const auto& c : cases) {
         CRecordingForm form(0, L"main");
-        EXPECT_TRUE(kind.raise(form, L"Open (recent)", c.menuType, BridgeFlavour::Windows));
+        EXPECT_TRUE(kind.raise(form, L"Open (recent)", c.menuType, EFlavour::Windows));
         EXPECT_EQ(c.expected, form.GetCallsWithoutId()) << c.menuType;
     }
 }
@@ -75,7 +74,7 @@ TEST_P(EventsMenuTest, MacAlwaysMakesTheDirectCall)
     const std::wstring eventName = std::wstring(kind.eventPrefix) + L"Open__recent_";
     for (const wchar_t* menuType : {L"normal", L"variable", L"function"}) {
         CRecordingForm form(0, L"main");
-        EXPECT_TRUE(kind.raise(form, L"Open (recent)", menuType, BridgeFlavour::Mac));
+        EXPECT_TRUE(kind.raise(form, L"Open (recent)", menuType, EFlavour::Mac));
         const std::vector<SFormCall> expected = {ClickEvent(eventName, kind.objectPath),
                                                  Call(L"on" + eventName, L"true")};
         EXPECT_EQ(expected, form.GetCallsWithoutId()) << menuType;
@@ -104,9 +103,8 @@ TEST(MenuIdentifierTest, CaptionsPerFlavour)
         {L"Über-Öffnen_1", L"Über-Öffnen_1", L"Über-Öffnen_1"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.windows, events::MenuItemIdentifier(c.caption, BridgeFlavour::Windows))
-            << c.caption;
-        EXPECT_EQ(c.mac, events::MenuItemIdentifier(c.caption, BridgeFlavour::Mac)) << c.caption;
+        EXPECT_EQ(c.windows, events::MenuItemIdentifier(c.caption, EFlavour::Windows)) << c.caption;
+        EXPECT_EQ(c.mac, events::MenuItemIdentifier(c.caption, EFlavour::Mac)) << c.caption;
     }
 }
 

@@ -3,9 +3,9 @@
 #include "MovieValueDecoder.h"
 #include "RecordingForm.h"
 
-#include "commandshandler/BridgeFlavour.h"
 #include "commandshandler/EventRaiser.h"
 #include "commandshandler/EventString.h"
+#include "system/Flavour.h"
 #include "system/SysStringHelper.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 
 namespace {
 
-using kiv::bridge::BridgeFlavour;
 namespace events = kiv::events;
 
 // The call the form's RaiseEvent makes for a movie function with these arguments (movies older
@@ -188,12 +187,12 @@ TEST(EventsTest, RestoringAndMaximisingTheMainForm)
     EXPECT_EQ(restoreCalls, restored.GetCallsWithoutId());
 
     // Only the Mac tells the movie that the application was maximised.
-    for (const BridgeFlavour flavour : {BridgeFlavour::Windows, BridgeFlavour::Mac}) {
+    for (const EFlavour flavour : {EFlavour::Windows, EFlavour::Mac}) {
         CRecordingForm maximised(0, L"main");
         events::RaiseWindowMaximized(maximised, 640, 480, 656, 519, flavour);
         std::vector<SFormCall> expected = {Call(L"onFormMaximize", kMainGeometryArguments),
                                            Event(L"FormMaximize", L"Application", kMainGeometry)};
-        if (flavour == BridgeFlavour::Mac) {
+        if (flavour == EFlavour::Mac) {
             expected.push_back(Call(L"onAppMaximize", {L"true"}));
             expected.push_back(Status(L"AppMaximize"));
         }
@@ -239,7 +238,7 @@ TEST(EventsTest, ReportsAFormThatRefusedACall)
 
 TEST(EventsTest, Flash9MoviesGetDirectCallsThroughTheirCallback)
 {
-    if (kiv::bridge::kBuildFlavour != BridgeFlavour::Windows) {
+    if (kBuildFlavour != EFlavour::Windows) {
         GTEST_SKIP() << "the Mac form routes every call itself";
     }
     CRecordingForm form(0, L"main");

@@ -5,20 +5,19 @@
 namespace {
 
 using kiv::bridge::AnswerProbe;
-using kiv::bridge::BridgeFlavour;
 
 TEST(FirstProbe, WindowsCounterStartsAtZero)
 {
-    EXPECT_EQ(AnswerProbe(BridgeFlavour::Mac), L"yes");
-    EXPECT_EQ(AnswerProbe(BridgeFlavour::Windows), L"000000");
-    EXPECT_EQ(AnswerProbe(BridgeFlavour::Windows), L"000001");
-    EXPECT_EQ(AnswerProbe(BridgeFlavour::Windows), L"000002");
+    EXPECT_EQ(AnswerProbe(EFlavour::Mac), L"yes");
+    EXPECT_EQ(AnswerProbe(EFlavour::Windows), L"000000");
+    EXPECT_EQ(AnswerProbe(EFlavour::Windows), L"000001");
+    EXPECT_EQ(AnswerProbe(EFlavour::Windows), L"000002");
 }
 
 TEST(FirstProbe, DefaultIsTheBuildFlavour)
 {
     const std::wstring answer = AnswerProbe();
-    if (kiv::bridge::kBuildFlavour == BridgeFlavour::Mac) {
+    if (kBuildFlavour == EFlavour::Mac) {
         EXPECT_EQ(answer, L"yes");
     } else {
         EXPECT_EQ(answer.size(), 6u);

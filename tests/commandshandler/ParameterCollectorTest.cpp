@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ArgumentDecoding, DefaultsToTheBuildFlavour)
 {
-    const bool mac = kiv::bridge::kBuildFlavour == kiv::bridge::BridgeFlavour::Mac;
+    const bool mac = kBuildFlavour == EFlavour::Mac;
     EXPECT_EQ(DecodeArgument(L"\\\"a\\\""), DecodeArgument(L"\\\"a\\\"", mac));
     EXPECT_EQ(CollectDecodedParameters(L"<{kest}>\\\"a\\\""),
               CollectDecodedParameters(L"<{kest}>\\\"a\\\"", mac));

@@ -22,14 +22,14 @@ TEST(ProbeAnswer, CountsAreSixDigitsZeroPadded)
 
 TEST(ProbeAnswer, MacAlwaysAnswersYes)
 {
-    EXPECT_EQ(AnswerProbe(BridgeFlavour::Mac), L"yes");
-    EXPECT_EQ(AnswerProbe(BridgeFlavour::Mac), L"yes");
+    EXPECT_EQ(AnswerProbe(EFlavour::Mac), L"yes");
+    EXPECT_EQ(AnswerProbe(EFlavour::Mac), L"yes");
 }
 
 TEST(ProbeAnswer, WindowsAnswersClimbByOne)
 {
-    const std::wstring first = AnswerProbe(BridgeFlavour::Windows);
-    const std::wstring second = AnswerProbe(BridgeFlavour::Windows);
+    const std::wstring first = AnswerProbe(EFlavour::Windows);
+    const std::wstring second = AnswerProbe(EFlavour::Windows);
     EXPECT_EQ(std::stoul(second), std::stoul(first) + 1);
 }
 
@@ -42,7 +42,7 @@ TEST(ProbeAnswer, ConcurrentProbesNeverShareAnAnswer)
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&answers, t] {
             for (int i = 0; i < kProbesEach; ++i) {
-                answers[t].push_back(AnswerProbe(BridgeFlavour::Windows));
+                answers[t].push_back(AnswerProbe(EFlavour::Windows));
             }
         });
     }

@@ -18,7 +18,7 @@ namespace {
 
 namespace tokens = kiv::bridge::tokens;
 
-using EF = EProjectorFlavour;
+using EF = EFlavour;
 using EO = EWindowOutcome;
 
 constexpr int kMain = 0;

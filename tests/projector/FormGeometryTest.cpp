@@ -9,7 +9,7 @@ namespace {
 struct SGeometryCase
 {
     const char* label;
-    EProjectorFlavour flavour;
+    EFlavour flavour;
     bool centre;
     int sizeUnit, positionUnit, x, y, width, height;
     SFormRect expected; // bottom-left convention
@@ -37,8 +37,8 @@ TEST_P(FormGeometryTest, RectOnA1280By800Screen)
     EXPECT_EQ(rect.height, c.expected.height);
 }
 
-constexpr auto kMac = EProjectorFlavour::Mac;
-constexpr auto kWin = EProjectorFlavour::Windows;
+constexpr auto kMac = EFlavour::Mac;
+constexpr auto kWin = EFlavour::Windows;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormGeometryTest,
@@ -61,11 +61,11 @@ TEST(FormGeometryPrecision, FlavoursRoundTheirOwnWay)
     CPackageForm form;
     form.m_sizeUnit = 1;
     form.m_width = 50;
-    EXPECT_EQ(FormWidth(form, 116, EProjectorFlavour::Mac), 58);
-    EXPECT_EQ(FormWidth(form, 116, EProjectorFlavour::Windows), 57);
+    EXPECT_EQ(FormWidth(form, 116, EFlavour::Mac), 58);
+    EXPECT_EQ(FormWidth(form, 116, EFlavour::Windows), 57);
     form.m_width = 60;
-    EXPECT_EQ(FormWidth(form, 105, EProjectorFlavour::Mac), 62);
-    EXPECT_EQ(FormWidth(form, 105, EProjectorFlavour::Windows), 63);
+    EXPECT_EQ(FormWidth(form, 105, EFlavour::Mac), 62);
+    EXPECT_EQ(FormWidth(form, 105, EFlavour::Windows), 63);
 }
 
 struct SMaskCase

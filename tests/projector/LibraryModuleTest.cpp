@@ -2,6 +2,7 @@
 
 #include "commandsplugin/Command.h"
 #include "projector/LibraryNames.h"
+#include "system/Platform.h"
 
 namespace kiv::projector::test {
 namespace {
@@ -27,7 +28,7 @@ protected:
                         {"../../escape.txt", {1, Text("out")}},
                         {"/absolute.txt", {1, Text("abs")}},
                         {"..\\back.txt", {1, Text("back")}}};
-        m_projector = MakeProjector(kBuildProjectorFlavour);
+        m_projector = MakeProjector(kBuildFlavour);
         ASSERT_TRUE(Start(*m_projector, source));
         fs::create_directories(m_dir / "out" / "a" / "b");
     }

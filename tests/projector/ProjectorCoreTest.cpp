@@ -18,7 +18,7 @@ TEST_F(ProjectorTest, VariablesAreFoundByExactName)
     source.forms = {Form("main", 9)};
     source.globalVars = {{"colour", "blue \"sky\"", 1}, {"plain", "scrambled", 0}};
     source.secureVars = {{"key", "s3cr3t", 1}};
-    auto projector = MakeProjector(kBuildProjectorFlavour);
+    auto projector = MakeProjector(kBuildFlavour);
     ASSERT_TRUE(Start(*projector, source));
     EXPECT_EQ(projector->FindGlobalVar(L"colour"), L"blue \"sky\"");
     EXPECT_EQ(projector->FindGlobalVar(L"plain"), L"scrambled");
@@ -34,7 +34,7 @@ TEST_F(ProjectorTest, VariablesAreFoundByExactName)
 TEST(ProjectorCommandLine, MacKeepsEveryArgument)
 {
     CCommandsHandler handler;
-    CProjector projector(nullptr, EProjectorFlavour::Mac, handler);
+    CProjector projector(nullptr, EFlavour::Mac, handler);
     const char* const argv[] = {"/Apps/X.app/Contents/MacOS/x", "-psn", "caf\xc3\xa9"};
     projector.StoreCmdLineParams(3, argv);
     EXPECT_EQ(projector.GetCMDParam(0), L"/Apps/X.app/Contents/MacOS/x");
@@ -47,7 +47,7 @@ TEST(ProjectorCommandLine, MacKeepsEveryArgument)
 TEST(ProjectorCommandLine, WindowsNeverAnswersTheProgramName)
 {
     CCommandsHandler handler;
-    CProjector projector(nullptr, EProjectorFlavour::Windows, handler);
+    CProjector projector(nullptr, EFlavour::Windows, handler);
     const char* const argv[] = {"app.exe", "first", "second"};
     projector.StoreCmdLineParams(3, argv);
     EXPECT_EQ(projector.GetCMDParam(0), L"");
@@ -66,7 +66,7 @@ TEST(ProjectorCommandLine, WindowsNeverAnswersTheProgramName)
 TEST(ProjectorExitHandler, RaisesBothEventsOnTheMainFormAndExitClearsTheSwitch)
 {
     CCommandsHandler handler;
-    CProjector projector(nullptr, kBuildProjectorFlavour, handler);
+    CProjector projector(nullptr, kBuildFlavour, handler);
     auto* pMain = new CRecordingForm(0, L"main");
     auto* pOther = new CRecordingForm(1, L"other");
     projector.AddForm(pMain);
@@ -92,7 +92,7 @@ TEST(ProjectorExitHandler, RaisesBothEventsOnTheMainFormAndExitClearsTheSwitch)
 TEST(ProjectorExitHandler, NothingHappensWithoutAMainForm)
 {
     CCommandsHandler handler;
-    CProjector projector(nullptr, kBuildProjectorFlavour, handler);
+    CProjector projector(nullptr, kBuildFlavour, handler);
     auto* pOther = new CRecordingForm(3, L"other");
     projector.AddForm(pOther);
     projector.EnableExitHandler();
@@ -159,7 +159,7 @@ urlNotification_t Body(CRecordingStreamTarget& target, const std::string& url,
 TEST(ProjectorNotifications, OnePerCallInArrivalOrder)
 {
     CCommandsHandler handler;
-    CProjector projector(nullptr, EProjectorFlavour::Mac, handler);
+    CProjector projector(nullptr, EFlavour::Mac, handler);
     CRecordingStreamTarget target;
     projector.ProcessNotifications();
     projector.AddNotification(Body(target, "http://a/1", "hello"));
@@ -181,7 +181,7 @@ TEST(ProjectorNotifications, OnePerCallInArrivalOrder)
 TEST(ProjectorNotifications, RefusedWriteAndRefusedStream)
 {
     CCommandsHandler handler;
-    CProjector projector(nullptr, EProjectorFlavour::Mac, handler);
+    CProjector projector(nullptr, EFlavour::Mac, handler);
     CRecordingStreamTarget target;
     target.m_writeReady = 0;
     projector.AddNotification(Body(target, "u", "body"));
@@ -199,7 +199,7 @@ TEST(ProjectorNotifications, RefusedWriteAndRefusedStream)
 
 // ---- CreateForm -----------------------------------------------------------------------------
 
-class CreateFormTest : public ProjectorTest, public ::testing::WithParamInterface<EProjectorFlavour>
+class CreateFormTest : public ProjectorTest, public ::testing::WithParamInterface<EFlavour>
 {
 protected:
     void SetUp() override
@@ -232,7 +232,7 @@ TEST_P(CreateFormTest, NewFormGetsTheNextIdAndIsRegistered)
     EXPECT_EQ(pPackageForm->m_x, 10);
     EXPECT_EQ(pPackageForm->m_height, 200);
     EXPECT_EQ(pPackageForm->m_style, 2);
-    EXPECT_EQ(pPackageForm->m_bKeepAspect, GetParam() == EProjectorFlavour::Mac);
+    EXPECT_EQ(pPackageForm->m_bKeepAspect, GetParam() == EFlavour::Mac);
     EXPECT_TRUE(pPackageForm->m_bAltF4Closes);
     EXPECT_FALSE(pPackageForm->m_bEscapeCloses);
     EXPECT_FALSE(m_projector->IsFormFlash8(1));
@@ -243,7 +243,7 @@ TEST_P(CreateFormTest, FlashEightFormIsMarked)
     ASSERT_TRUE(m_projector->CreateForm(L"eight", PathOf("eight.swf").wstring(), 0, 0, 100, 100,
                                         L"standard"));
     EXPECT_TRUE(m_projector->IsFormFlash8(1));
-    if (GetParam() == EProjectorFlavour::Windows) {
+    if (GetParam() == EFlavour::Windows) {
         EXPECT_TRUE(fs::exists(fs::path(m_projector->GetWindowsRunFolder()) / "~swd2.swf"));
     }
 }
@@ -266,14 +266,14 @@ TEST_P(CreateFormTest, TakenNameOrUnreadableMovieChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, CreateFormTest,
-                         ::testing::Values(EProjectorFlavour::Mac, EProjectorFlavour::Windows),
+                         ::testing::Values(EFlavour::Mac, EFlavour::Windows),
                          [](const auto& testInfo) {
-                             return testInfo.param == EProjectorFlavour::Mac ? "Mac" : "Windows";
+                             return testInfo.param == EFlavour::Mac ? "Mac" : "Windows";
                          });
 
 struct SStyleCase
 {
-    EProjectorFlavour flavour;
+    EFlavour flavour;
     const wchar_t* name;
     int kind, style;
 };
@@ -290,8 +290,8 @@ TEST_P(FormStyleNameTest, NameGivesKindAndStyle)
     EXPECT_EQ(form.m_style, GetParam().style);
 }
 
-constexpr auto kMac = EProjectorFlavour::Mac;
-constexpr auto kWin = EProjectorFlavour::Windows;
+constexpr auto kMac = EFlavour::Mac;
+constexpr auto kWin = EFlavour::Windows;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormStyleNameTest,
@@ -315,7 +315,7 @@ TEST_F(ProjectorTest, FormRectUsesTheHostScreenAndRefusesBadIndexes)
     source.forms[0].width = 400;
     source.forms[0].height = 300;
     source.forms[0].style = 1;
-    auto projector = MakeProjector(EProjectorFlavour::Mac);
+    auto projector = MakeProjector(EFlavour::Mac);
     ASSERT_TRUE(Start(*projector, source));
     SFormRect rect{-1, -1, -1, -1};
     EXPECT_FALSE(projector->GetFormRect(1, rect));

@@ -2,6 +2,7 @@
 
 #include "commandshandler/CommandsHandlerForm.h"
 #include "package/PackageForm.h"
+#include "system/Platform.h"
 #include "system/RecordingMessageBoxPresenter.h"
 #include "system/System.h"
 
@@ -10,9 +11,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Name(EProjectorFlavour flavour)
+std::string Name(EFlavour flavour)
 {
-    return flavour == EProjectorFlavour::Mac ? "Mac" : "Windows";
+    return flavour == EFlavour::Mac ? "Mac" : "Windows";
 }
 
 package::PackageSource ThreeForms()
@@ -23,10 +24,10 @@ package::PackageSource ThreeForms()
     return source;
 }
 
-class StartupTest : public ProjectorTest, public ::testing::WithParamInterface<EProjectorFlavour>
+class StartupTest : public ProjectorTest, public ::testing::WithParamInterface<EFlavour>
 {
 protected:
-    bool IsMac() const { return GetParam() == EProjectorFlavour::Mac; }
+    bool IsMac() const { return GetParam() == EFlavour::Mac; }
     // The folder the run's files went into: one private folder below the host's temp folder.
     fs::path RunFolder() const
     {
@@ -175,15 +176,14 @@ TEST_P(StartupTest, LibraryModuleIsRegistered)
     EXPECT_TRUE(bFound);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flavours, StartupTest,
-                         ::testing::Values(EProjectorFlavour::Mac, EProjectorFlavour::Windows),
+INSTANTIATE_TEST_SUITE_P(Flavours, StartupTest, ::testing::Values(EFlavour::Mac, EFlavour::Windows),
                          [](const auto& testInfo) { return Name(testInfo.param); });
 
 // ---- Flavour-specific steps ----------------------------------------------------------------
 
 struct SModuleOrderCase
 {
-    EProjectorFlavour flavour;
+    EFlavour flavour;
     int projectType;
     std::vector<std::wstring> vExpected;
 };
@@ -213,23 +213,23 @@ TEST_P(ModuleOrderTest, BuiltInModulesStartInTheirOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModuleOrderTest,
-    ::testing::Values(SModuleOrderCase{EProjectorFlavour::Mac,
+    ::testing::Values(SModuleOrderCase{EFlavour::Mac,
                                        1,
                                        {L"kiv.Application", L"kiv.Application.Library",
                                         L"kiv.Application.Timer"}},
-                      SModuleOrderCase{EProjectorFlavour::Windows,
+                      SModuleOrderCase{EFlavour::Windows,
                                        0,
                                        {L"kiv.Application", L"kiv.Application.Library",
                                         L"kiv.Application.Timer"}},
-                      SModuleOrderCase{EProjectorFlavour::Windows,
+                      SModuleOrderCase{EFlavour::Windows,
                                        1,
                                        {L"kiv.Application", L"kiv.Application.Library",
                                         L"kiv.Application.Screensaver", L"kiv.Application.Timer"}},
-                      SModuleOrderCase{EProjectorFlavour::Windows,
+                      SModuleOrderCase{EFlavour::Windows,
                                        2,
                                        {L"kiv.Application", L"kiv.Application.Kiosk",
                                         L"kiv.Application.Library", L"kiv.Application.Timer"}},
-                      SModuleOrderCase{EProjectorFlavour::Windows,
+                      SModuleOrderCase{EFlavour::Windows,
                                        7,
                                        {L"kiv.Application", L"kiv.Application.Library",
                                         L"kiv.Application.Timer"}}));
@@ -238,7 +238,7 @@ TEST_F(ProjectorTest, RefusedModuleFailsTheStart)
 {
     m_host->m_mModules[EBuiltInModule::Timer] =
         std::make_unique<CRecordingModule>(L"kiv.Application.Timer", m_host->m_vModuleLog, false);
-    auto projector = MakeProjector(EProjectorFlavour::Windows);
+    auto projector = MakeProjector(EFlavour::Windows);
     EXPECT_FALSE(Start(*projector, ThreeForms()));
     EXPECT_TRUE(m_host->m_vWindows.empty());
 }
@@ -249,7 +249,7 @@ TEST_F(ProjectorTest, WindowsWritesExtensionEntriesAndFallsBackToTheWorkingFolde
     source.modules.resize(2);
     source.modules[0].data = {1, 2, 3};
     source.modules[1].data = {4, 5};
-    auto projector = MakeProjector(EProjectorFlavour::Windows);
+    auto projector = MakeProjector(EFlavour::Windows);
     ASSERT_TRUE(Start(*projector, source));
 
     const fs::path run(projector->GetWindowsRunFolder());
@@ -270,7 +270,7 @@ TEST_F(ProjectorTest, MacLoadsExtensionsFromResourcesAndShowsTheSplash)
 {
     package::PackageSource source = ThreeForms();
     source.splash = true;
-    auto projector = MakeProjector(EProjectorFlavour::Mac);
+    auto projector = MakeProjector(EFlavour::Mac);
     ASSERT_TRUE(Start(*projector, source));
     EXPECT_EQ(m_host->m_vExtensionFolders,
               (std::vector<std::wstring>{(m_dir / "Resources").wstring()}));
@@ -280,7 +280,7 @@ TEST_F(ProjectorTest, MacLoadsExtensionsFromResourcesAndShowsTheSplash)
 TEST_F(ProjectorTest, MacWithoutLoaderStillStarts)
 {
     m_host->m_bHaveLoader = false;
-    auto projector = MakeProjector(EProjectorFlavour::Mac);
+    auto projector = MakeProjector(EFlavour::Mac);
     ASSERT_TRUE(Start(*projector, ThreeForms()));
     EXPECT_TRUE(projector->IsFormFlash8(1));
 }
@@ -288,7 +288,7 @@ TEST_F(ProjectorTest, MacWithoutLoaderStillStarts)
 TEST_F(ProjectorTest, WindowsWithoutLoaderFailsForAFlashEightForm)
 {
     m_host->m_bHaveLoader = false;
-    auto projector = MakeProjector(EProjectorFlavour::Windows);
+    auto projector = MakeProjector(EFlavour::Windows);
     EXPECT_FALSE(Start(*projector, ThreeForms()));
     projector.reset();
     EXPECT_TRUE(ListTree(m_temp).empty());
@@ -316,7 +316,7 @@ TEST_P(PasswordTest, PasswordDecidesTheStart)
     source.passwordText = GetParam().stored;
     m_host->m_bPasswordAnswered = GetParam().answered;
     m_host->m_strPassword = GetParam().entered;
-    auto projector = MakeProjector(EProjectorFlavour::Windows);
+    auto projector = MakeProjector(EFlavour::Windows);
     EXPECT_EQ(Start(*projector, source), GetParam().bStarts);
     CSystem::SetMessageBoxPresenter(nullptr);
     const auto boxes = presenter.GetRecorded();

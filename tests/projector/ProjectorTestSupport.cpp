@@ -195,7 +195,7 @@ std::wstring ProjectorTest::WriteWindowsProgram(const package::PackageSource& so
     return program.wstring();
 }
 
-std::unique_ptr<CProjector> ProjectorTest::MakeProjector(EProjectorFlavour flavour)
+std::unique_ptr<CProjector> ProjectorTest::MakeProjector(EFlavour flavour)
 {
     return std::make_unique<CProjector>(m_host.get(), flavour, *m_handler);
 }
@@ -204,7 +204,7 @@ bool ProjectorTest::Start(CProjector& projector, const package::PackageSource& i
 {
     package::PackageSource source = input;
     source.wideCharSize = static_cast<unsigned>(kWideCharSize);
-    if (projector.GetFlavour() == EProjectorFlavour::Mac) {
+    if (projector.GetFlavour() == EFlavour::Mac) {
         return projector.Initialise(WriteMacPackage(source)) && projector.OpenLaunchForms();
     }
     m_host->m_strProgramPath = WriteWindowsProgram(source);

@@ -104,7 +104,7 @@ protected:
     std::wstring WriteMacPackage(const package::PackageSource& source);
     std::wstring WriteWindowsProgram(const package::PackageSource& source);
     // A projector of that flavour on its own dispatcher, started from `source`.
-    std::unique_ptr<CProjector> MakeProjector(EProjectorFlavour flavour);
+    std::unique_ptr<CProjector> MakeProjector(EFlavour flavour);
     bool Start(CProjector& projector, const package::PackageSource& source);
 
     std::filesystem::path m_dir;

@@ -12,7 +12,7 @@ namespace {
 
 struct SSignalCase
 {
-    EProjectorFlavour flavour;
+    EFlavour flavour;
     int signal;
 };
 
@@ -53,23 +53,21 @@ TEST_P(SignalCleanupTest, KilledRunLeavesNoTemporaryFiles)
     EXPECT_TRUE(ListTree(m_temp).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SignalCleanupTest,
-                         ::testing::Values(SSignalCase{EProjectorFlavour::Mac, SIGTERM},
-                                           SSignalCase{EProjectorFlavour::Windows, SIGTERM},
-                                           SSignalCase{EProjectorFlavour::Windows, SIGINT}),
-                         [](const auto& testInfo) {
-                             return std::string(testInfo.param.flavour == EProjectorFlavour::Mac
-                                                    ? "Mac"
-                                                    : "Windows") +
-                                    (testInfo.param.signal == SIGTERM ? "Term" : "Int");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SignalCleanupTest,
+    ::testing::Values(SSignalCase{EFlavour::Mac, SIGTERM}, SSignalCase{EFlavour::Windows, SIGTERM},
+                      SSignalCase{EFlavour::Windows, SIGINT}),
+    [](const auto& testInfo) {
+        return std::string(testInfo.param.flavour == EFlavour::Mac ? "Mac" : "Windows") +
+               (testInfo.param.signal == SIGTERM ? "Term" : "Int");
+    });
 
 TEST_F(ProjectorTest, ReleasedPathsAreForgotten)
 {
     package::PackageSource source;
     source.forms = {Form("eight", 8)};
     const int before = CTempFileRegistry::GetSingleton().Count();
-    auto projector = MakeProjector(EProjectorFlavour::Windows);
+    auto projector = MakeProjector(EFlavour::Windows);
     ASSERT_TRUE(Start(*projector, source));
     EXPECT_EQ(CTempFileRegistry::GetSingleton().Count(), before + 3);
     projector->Release();

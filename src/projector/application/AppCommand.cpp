@@ -7,7 +7,7 @@
 
 bool CCommandApp::IsMac() const
 {
-    return m_module.GetFlavour() == EProjectorFlavour::Mac;
+    return m_module.GetFlavour() == EFlavour::Mac;
 }
 
 CProjector& CCommandApp::Projector() const

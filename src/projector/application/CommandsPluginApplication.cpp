@@ -26,8 +26,7 @@ CCommandsPluginApplication& CCommandsPluginApplication::GetSingleton()
     return module;
 }
 
-CCommandsPluginApplication::CCommandsPluginApplication(CProjector& projector,
-                                                       EProjectorFlavour flavour)
+CCommandsPluginApplication::CCommandsPluginApplication(CProjector& projector, EFlavour flavour)
     : CCommandsPlugin(L"kiv", L"1.0.0", L"kiv.Application", true), m_projector(projector),
       m_flavour(flavour),
       m_pDefaultOperations(std::make_unique<CApplicationHostOperations>(projector)),
@@ -48,7 +47,7 @@ CCommandsPluginApplication::~CCommandsPluginApplication()
 
 bool CCommandsPluginApplication::Initialise()
 {
-    if (m_flavour == EProjectorFlavour::Mac) {
+    if (m_flavour == EFlavour::Mac) {
         AddMacCommands();
     } else {
         AddWindowsCommands();

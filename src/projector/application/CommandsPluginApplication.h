@@ -4,7 +4,7 @@
 #pragma once
 
 #include "commandsplugin/CommandsPlugin.h"
-#include "projector/ProjectorFlavour.h"
+#include "system/Flavour.h"
 
 #include <memory>
 #include <string>
@@ -24,13 +24,12 @@ public:
     static CCommandsPluginApplication& GetSingleton();
 
     // Tests pick either command table; the projector is not owned and must outlive the module.
-    explicit CCommandsPluginApplication(CProjector& projector,
-                                        EProjectorFlavour flavour = kBuildProjectorFlavour);
+    explicit CCommandsPluginApplication(CProjector& projector, EFlavour flavour = kBuildFlavour);
     ~CCommandsPluginApplication() override;
 
     bool Initialise() override;
 
-    EProjectorFlavour GetFlavour() const { return m_flavour; }
+    EFlavour GetFlavour() const { return m_flavour; }
     CProjector& GetProjector() const { return m_projector; }
 
     // Hosts replace the headless defaults; not owned, null puts the default back.
@@ -61,7 +60,7 @@ private:
     void AddWindowsCommands();
 
     CProjector& m_projector;
-    EProjectorFlavour m_flavour;
+    EFlavour m_flavour;
 
     std::unique_ptr<CApplicationHostOperations> m_pDefaultOperations;
     std::unique_ptr<CSpeechService> m_pDefaultSpeech;

@@ -12,14 +12,14 @@
 namespace kiv::application::test {
 namespace {
 
-constexpr EProjectorFlavour kMac = EProjectorFlavour::Mac;
-constexpr EProjectorFlavour kWin = EProjectorFlavour::Windows;
+constexpr EFlavour kMac = EFlavour::Mac;
+constexpr EFlavour kWin = EFlavour::Windows;
 using Calls = std::vector<SFormCall>;
 using Log = std::vector<std::wstring>;
 
 struct SCommandCase
 {
-    EProjectorFlavour flavour;
+    EFlavour flavour;
     const wchar_t* strMethod;
     int callerId;
     std::vector<std::wstring> vArgs;
@@ -256,14 +256,13 @@ const std::vector<std::wstring> kWindowsCommands = {L"bArray",
                                                     L"getFormNames",
                                                     L"switchFullScreen"};
 
-class ApplicationCommandSet : public ApplicationTest,
-                              public ::testing::WithParamInterface<EProjectorFlavour>
+class ApplicationCommandSet : public ApplicationTest, public ::testing::WithParamInterface<EFlavour>
 {
 };
 
 TEST_P(ApplicationCommandSet, HoldsExactlyItsPlatformsCommands)
 {
-    const EProjectorFlavour flavour = GetParam();
+    const EFlavour flavour = GetParam();
     MakeModule(flavour);
     const auto& vOwn = flavour == kMac ? kMacCommands : kWindowsCommands;
     const auto& vOther = flavour == kMac ? kWindowsCommands : kMacCommands;
@@ -285,7 +284,7 @@ TEST_P(ApplicationCommandSet, HoldsExactlyItsPlatformsCommands)
 // A command of the other platform is a missing method: the warning box and an empty answer.
 TEST_P(ApplicationCommandSet, OtherPlatformsCommandGetsTheMissingMethodWarning)
 {
-    const EProjectorFlavour flavour = GetParam();
+    const EFlavour flavour = GetParam();
     MakeModule(flavour);
     const wchar_t* strForeign = flavour == kMac ? L"getEnvVar" : L"collectEvents";
     EXPECT_EQ(Run(strForeign, 0, {L"PATH"}), L"");
@@ -318,7 +317,7 @@ TEST(ApplicationSingleton, IsOneModuleOnTheProjectorWithTheBuildsTable)
     CCommandsPluginApplication& module = CCommandsPluginApplication::GetSingleton();
     EXPECT_EQ(&module, &CCommandsPluginApplication::GetSingleton());
     EXPECT_EQ(&module.GetProjector(), &CProjector::GetSingleton());
-    EXPECT_EQ(module.GetFlavour(), kBuildProjectorFlavour);
+    EXPECT_EQ(module.GetFlavour(), kBuildFlavour);
     EXPECT_EQ(module.GetModuleName(), L"kiv.Application");
 }
 

@@ -31,9 +31,9 @@ std::wstring Params(const std::vector<std::wstring>& vArgs)
     return strText;
 }
 
-const wchar_t* FlavourName(EProjectorFlavour flavour)
+const wchar_t* FlavourName(EFlavour flavour)
 {
-    return flavour == EProjectorFlavour::Mac ? L"Mac" : L"Windows";
+    return flavour == EFlavour::Mac ? L"Mac" : L"Windows";
 }
 
 void CRecordingHostOperations::SetTitle(const std::wstring& strTitle)
@@ -202,7 +202,7 @@ void ApplicationTest::TearDown()
     ProjectorTest::TearDown();
 }
 
-void ApplicationTest::CreateModule(EProjectorFlavour flavour)
+void ApplicationTest::CreateModule(EFlavour flavour)
 {
     m_projector = MakeProjector(flavour);
     m_module = std::make_unique<CCommandsPluginApplication>(*m_projector, flavour);
@@ -213,7 +213,7 @@ void ApplicationTest::CreateModule(EProjectorFlavour flavour)
     m_pHost->m_pApplication = m_module.get();
 }
 
-void ApplicationTest::MakeModule(EProjectorFlavour flavour)
+void ApplicationTest::MakeModule(EFlavour flavour)
 {
     CreateModule(flavour);
     m_projector->AddForm(new CRecordingForm(0, L"main"));
@@ -223,7 +223,7 @@ void ApplicationTest::MakeModule(EProjectorFlavour flavour)
     m_module->SetHostOperations(m_operations.get());
 }
 
-void ApplicationTest::StartModule(EProjectorFlavour flavour, const package::PackageSource& source)
+void ApplicationTest::StartModule(EFlavour flavour, const package::PackageSource& source)
 {
     CreateModule(flavour);
     ASSERT_TRUE(Start(*m_projector, source));

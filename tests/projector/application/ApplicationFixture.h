@@ -23,7 +23,7 @@ namespace kiv::application::test {
 
 // The parameter text of a call with these arguments; no arguments gives no parameter text.
 std::wstring Params(const std::vector<std::wstring>& vArgs);
-const wchar_t* FlavourName(EProjectorFlavour flavour);
+const wchar_t* FlavourName(EFlavour flavour);
 
 // Every operation appends "Name(arg,arg)" to the shared log and answers from the members.
 class CRecordingHostOperations : public CApplicationHostOperations
@@ -121,11 +121,11 @@ protected:
 
     // A projector that was not started, holding a main form (id 0) and a second form (id 1), and
     // the module of that flavour on the recording services.
-    void MakeModule(EProjectorFlavour flavour);
+    void MakeModule(EFlavour flavour);
     // A projector started from the package, which starts and registers the module itself; the
     // module works on the default host operations.
-    void StartModule(EProjectorFlavour flavour, const package::PackageSource& source);
-    void CreateModule(EProjectorFlavour flavour);
+    void StartModule(EFlavour flavour, const package::PackageSource& source);
+    void CreateModule(EFlavour flavour);
 
     std::wstring Run(const std::wstring& strMethod, int formId,
                      const std::vector<std::wstring>& vArgs);

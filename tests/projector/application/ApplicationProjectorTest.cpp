@@ -39,7 +39,7 @@ package::PackageSource TwoFormPackage()
 }
 
 class ApplicationOnProjector : public ApplicationTest,
-                               public ::testing::WithParamInterface<EProjectorFlavour>
+                               public ::testing::WithParamInterface<EFlavour>
 {
 protected:
     void SetUp() override
@@ -47,7 +47,7 @@ protected:
         ApplicationTest::SetUp();
         StartModule(GetParam(), TwoFormPackage());
     }
-    bool IsMac() const { return GetParam() == EProjectorFlavour::Mac; }
+    bool IsMac() const { return GetParam() == EFlavour::Mac; }
 };
 
 struct SVariableCase
@@ -150,7 +150,7 @@ TEST_P(ApplicationOnProjector, TitleIsStoredAndShownOnTheMainForm)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFlavours, ApplicationOnProjector,
-                         ::testing::Values(EProjectorFlavour::Mac, EProjectorFlavour::Windows));
+                         ::testing::Values(EFlavour::Mac, EFlavour::Windows));
 
 bool HasEvent(const CRecordingForm& form, const std::wstring& strFunction,
               const std::wstring& strArguments)
@@ -175,7 +175,7 @@ std::size_t CountCalls(const CRecordingForm& form, const std::wstring& strName)
 
 TEST_F(ApplicationTest, ProjectorStartsTheModuleAndReleasesItAtShutdown)
 {
-    StartModule(EProjectorFlavour::Windows, TwoFormPackage());
+    StartModule(EFlavour::Windows, TwoFormPackage());
     EXPECT_NE(m_module->GetCommand(L"exitWithCode"), nullptr);
     EXPECT_EQ(m_handler->GetPlugins().front().second, m_module.get());
     m_projector->Release();
@@ -185,7 +185,7 @@ TEST_F(ApplicationTest, ProjectorStartsTheModuleAndReleasesItAtShutdown)
 // The movie takes over exit, hears about the close request, and ends the program itself.
 TEST_F(ApplicationTest, MacExitHandlerProtocol)
 {
-    StartModule(EProjectorFlavour::Mac, TwoFormPackage());
+    StartModule(EFlavour::Mac, TwoFormPackage());
     CRecordingForm& main = FormWithId(0);
     EXPECT_EQ(Run(L"enableExitHandler", 1, {}), L"");
     EXPECT_TRUE(m_projector->IsExitHandlerEnabled());
@@ -204,7 +204,7 @@ TEST_F(ApplicationTest, MacExitHandlerProtocol)
 // Windows keeps the switch per form and ends by closing the main form; "ask" asks first.
 TEST_F(ApplicationTest, WindowsExitAsksAndCancelKeepsRunning)
 {
-    StartModule(EProjectorFlavour::Windows, TwoFormPackage());
+    StartModule(EFlavour::Windows, TwoFormPackage());
     CRecordingForm& main = FormWithId(0);
     Run(L"enableExitHandler", 1, {});
     EXPECT_EQ(CountCalls(FormWithId(1), L"EnableExitHandler"), 1U);
@@ -226,7 +226,7 @@ TEST_F(ApplicationTest, WindowsExitAsksAndCancelKeepsRunning)
 
 TEST_F(ApplicationTest, WindowsExitWithCodeStoresTheCodeAndCloses)
 {
-    StartModule(EProjectorFlavour::Windows, TwoFormPackage());
+    StartModule(EFlavour::Windows, TwoFormPackage());
     Run(L"exitWithCode", 1, {L"42"});
     EXPECT_EQ(m_projector->GetExitCode(), 42);
     EXPECT_EQ(CountCalls(FormWithId(0), L"close"), 1U);
@@ -234,7 +234,7 @@ TEST_F(ApplicationTest, WindowsExitWithCodeStoresTheCodeAndCloses)
 
 TEST_F(ApplicationTest, WindowsModalResultIsKeptUntilReplaced)
 {
-    StartModule(EProjectorFlavour::Windows, TwoFormPackage());
+    StartModule(EFlavour::Windows, TwoFormPackage());
     Run(L"exitWithModalResult", 1, {L"first"});
     Run(L"exitWithModalResult", 1, {L"second"});
     EXPECT_EQ(m_module->GetModalResult(), L"second");
@@ -245,7 +245,7 @@ TEST_F(ApplicationTest, WindowsModalResultIsKeptUntilReplaced)
 
 TEST_F(ApplicationTest, WindowsMinimizeRaisesTheApplicationEventOnTheMainForm)
 {
-    StartModule(EProjectorFlavour::Windows, TwoFormPackage());
+    StartModule(EFlavour::Windows, TwoFormPackage());
     Run(L"minimize", 1, {});
     EXPECT_EQ(CountCalls(FormWithId(1), L"minimize"), 1U);
     EXPECT_EQ(CountCalls(FormWithId(0), L"minimize"), 0U);
@@ -255,7 +255,7 @@ TEST_F(ApplicationTest, WindowsMinimizeRaisesTheApplicationEventOnTheMainForm)
 
 TEST_F(ApplicationTest, WindowsMinimizeToTrayHidesTheMainFormWhicheverFormAsks)
 {
-    StartModule(EProjectorFlavour::Windows, TwoFormPackage());
+    StartModule(EFlavour::Windows, TwoFormPackage());
     Run(L"minimizeToTray", 0, {L"true"});
     Run(L"minimize", 1, {});
     EXPECT_EQ(CountCalls(FormWithId(0), L"minimize"), 1U);
@@ -266,7 +266,7 @@ TEST_F(ApplicationTest, WindowsMinimizeToTrayHidesTheMainFormWhicheverFormAsks)
 
 TEST_F(ApplicationTest, WindowsRestoreRestoresEveryFormThenRaisesAppRestore)
 {
-    StartModule(EProjectorFlavour::Windows, TwoFormPackage());
+    StartModule(EFlavour::Windows, TwoFormPackage());
     Run(L"restore", 1, {});
     EXPECT_EQ(CountCalls(FormWithId(0), L"restore"), 1U);
     EXPECT_EQ(CountCalls(FormWithId(1), L"restore"), 1U);
@@ -275,7 +275,7 @@ TEST_F(ApplicationTest, WindowsRestoreRestoresEveryFormThenRaisesAppRestore)
 
 TEST_F(ApplicationTest, WindowsShakeAndMaximizeActOnTheirForms)
 {
-    StartModule(EProjectorFlavour::Windows, TwoFormPackage());
+    StartModule(EFlavour::Windows, TwoFormPackage());
     Run(L"shake", 1, {L"3"});
     EXPECT_EQ(FormWithId(0).GetCallsWithoutId().back(), (SFormCall{L"shake", {L"3"}}));
     Run(L"maximize", 1, {});
@@ -285,7 +285,7 @@ TEST_F(ApplicationTest, WindowsShakeAndMaximizeActOnTheirForms)
 
 TEST_F(ApplicationTest, WindowsIsMinimizedReadsTheMainFormsState)
 {
-    StartModule(EProjectorFlavour::Windows, TwoFormPackage());
+    StartModule(EFlavour::Windows, TwoFormPackage());
     FormWithId(0).SetAnswer(L"getwindowState", L"min");
     EXPECT_EQ(Run(L"getisMinimized", 1, {}), L"true");
     FormWithId(0).SetAnswer(L"getwindowState", L"max");
@@ -298,7 +298,7 @@ TEST_F(ApplicationTest, WindowsIsMinimizedReadsTheMainFormsState)
 // Full screen switches only on a change of mode, and only on the exact words.
 TEST_F(ApplicationTest, WindowsFullScreenSwitchesOnlyOnAChange)
 {
-    StartModule(EProjectorFlavour::Windows, TwoFormPackage());
+    StartModule(EFlavour::Windows, TwoFormPackage());
     CRecordingForm& main = FormWithId(0);
     for (const wchar_t* strFlag : {L"true", L"true", L"TRUE", L"false", L"false", L"no"}) {
         Run(L"switchFullScreen", 1, {strFlag});
@@ -312,7 +312,7 @@ TEST_F(ApplicationTest, WindowsFullScreenSwitchesOnlyOnAChange)
 
 TEST_F(ApplicationTest, WindowsDelayBlocksForTheGivenTime)
 {
-    StartModule(EProjectorFlavour::Windows, TwoFormPackage());
+    StartModule(EFlavour::Windows, TwoFormPackage());
     const auto start = std::chrono::steady_clock::now();
     Run(L"delay", 0, {L"30"});
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
@@ -320,7 +320,7 @@ TEST_F(ApplicationTest, WindowsDelayBlocksForTheGivenTime)
 
 TEST_F(ApplicationTest, WindowsPrintVarSplitsAtCarriageReturnsAndKeepsEmptyLines)
 {
-    StartModule(EProjectorFlavour::Windows, TwoFormPackage());
+    StartModule(EFlavour::Windows, TwoFormPackage());
     Run(L"settitle", 0, {L"Report"});
     Run(L"printVar", 1, {L"one\rtwo\r\rfour", L"true"});
     Run(L"printVar", 1, {L"single", L"TRUE"});

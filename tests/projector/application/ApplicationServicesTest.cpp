@@ -83,7 +83,7 @@ class ProxyCommands : public ApplicationTest, public ::testing::WithParamInterfa
 TEST_P(ProxyCommands, AnswerTheConfiguredProxyOrNA)
 {
     const SProxyCase& c = GetParam();
-    MakeModule(EProjectorFlavour::Mac);
+    MakeModule(EFlavour::Mac);
     m_environment->m_mValues = c.mEnvironment;
     CProxySettings settings(*m_environment);
     m_module->SetProxySettings(&settings);
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ApplicationTest, ProxyCredentialsAreKeptAsUtf8)
 {
-    MakeModule(EProjectorFlavour::Mac);
+    MakeModule(EFlavour::Mac);
     Run(L"setProxyUsername", 0, {L"J\u00f6rg"});
     Run(L"setProxyPassword", 0, {L"pw"});
     Run(L"setProxyPassword", 0, {});
@@ -148,7 +148,7 @@ protected:
     void SetUp() override
     {
         ApplicationTest::SetUp();
-        MakeModule(EProjectorFlavour::Windows);
+        MakeModule(EFlavour::Windows);
         m_module->SetEnvironment(nullptr);
     }
     void TearDown() override
@@ -200,7 +200,7 @@ TEST_F(ProcessEnvironment, BadNamesAreRefusedWithoutHarm)
 
 TEST_F(ProcessEnvironment, DefaultProxyGettersReadTheProcessEnvironment)
 {
-    MakeModule(EProjectorFlavour::Mac);
+    MakeModule(EFlavour::Mac);
     m_module->SetEnvironment(nullptr);
     CEnvironmentVariables environment;
     environment.Set(L"http_proxy", L"");
@@ -215,7 +215,7 @@ TEST_F(ProcessEnvironment, DefaultProxyGettersReadTheProcessEnvironment)
 
 TEST_F(ApplicationTest, CollectEventsTakesEachQueuedCallOnce)
 {
-    MakeModule(EProjectorFlavour::Mac);
+    MakeModule(EFlavour::Mac);
     EXPECT_EQ(Run(L"collectEvents", 1, {}), L"");
     m_queues.QueueOf(1).Append(L"onA!}}v{}!true");
     m_queues.QueueOf(1).Append(L"onB!}}v{}!x");
@@ -260,7 +260,7 @@ TEST(ApplicationDefaults, HeadlessServicesDoNothing)
 
 TEST_F(ApplicationTest, DefaultModuleAnswersSayAndPrintWithoutAHost)
 {
-    MakeModule(EProjectorFlavour::Windows);
+    MakeModule(EFlavour::Windows);
     m_module->SetSpeechService(nullptr);
     m_module->SetPrintService(nullptr);
     EXPECT_EQ(Run(L"say", 0, {L"hello"}), L"");
