@@ -265,7 +265,6 @@ bool CHeadlessForm::TransmitEventVariable(const std::wstring& strFunction,
     return true;
 }
 
-
 int CHeadlessForm::GetId()
 {
     return m_id;
