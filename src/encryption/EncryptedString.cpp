@@ -4,7 +4,6 @@
 #include "encryption/Encryption.h"
 #include "encryption/FileSpace.h"
 #include "encryption/SecureWipe.h"
-#include "package/PackageEnums.h"
 #include "system/SysFile.h"
 
 #include <climits>
@@ -135,7 +134,7 @@ bool CEncryptedString::Read(unsigned /*reserved*/, CSysFile& file)
     if (!file.ReadInt(kind)) {
         return false;
     }
-    if (kind != kiv::package::StoredValue(kiv::package::EStringRecordKind::Enciphered)) {
+    if (kind != static_cast<int>(EStringRecordKind::Enciphered)) {
         std::wstring text;
         if (!file.ReadString(text, true)) {
             return false;

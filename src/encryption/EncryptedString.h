@@ -7,6 +7,10 @@
 
 class CSysFile;
 
+// Kind of a stored string record: only Enciphered holds ciphertext; every other value is a
+// scrambled plain string that Read enciphers on load.
+enum class EStringRecordKind : int { Plain = 0, Enciphered = 1 };
+
 class CEncryptedString
 {
 public:

@@ -39,9 +39,7 @@ enum class EMouseMode : int { Normal = 0, Ignored = 1, DragsWindow = 2 };
 
 enum class EFade : int { Off = 0, On = 1 };
 
-// Kind of an enciphered-string record: only Enciphered holds ciphertext; every other value is a
-// scrambled plain string the reader enciphers on load.
-enum class EStringRecordKind : int { Plain = 0, Enciphered = 1 };
+// The kind of a string record is the cipher's (EStringRecordKind, encryption/EncryptedString.h).
 
 // The int32 the file holds for a value.
 template <typename TEnum> constexpr int StoredValue(TEnum value)

@@ -2,6 +2,7 @@
 // and what tests build by hand. Strings are UTF-8; images are raw files the writer compresses.
 #pragma once
 
+#include "encryption/EncryptedString.h"
 #include "package/PackageEnums.h"
 
 #include <array>

@@ -2,6 +2,7 @@
 // both use these tables, so a described package reads back as the same manifest values.
 #pragma once
 
+#include "encryption/EncryptedString.h"
 #include "package/PackageEnums.h"
 
 #include <cstddef>
@@ -81,8 +82,8 @@ inline constexpr ManifestName kMouseModeNames[] = {
 };
 // The default first: error messages offer the names in table order.
 inline constexpr ManifestName kStringRecordKindNames[] = {
-    Named("enciphered", kiv::package::EStringRecordKind::Enciphered),
-    Named("plain", kiv::package::EStringRecordKind::Plain),
+    Named("enciphered", EStringRecordKind::Enciphered),
+    Named("plain", EStringRecordKind::Plain),
 };
 
 } // namespace kiv::kivpack
