@@ -235,7 +235,7 @@ bool CSwfWriter::Finish(bool compress, std::vector<unsigned char>& out, std::str
     PutU16(body, static_cast<std::uint32_t>(kTagEnd) << 6);
 
     const std::size_t fileLength = kHeaderBytes + body.size();
-    if (fileLength > 0xFFFFFFFFULL) {
+    if (static_cast<std::uint64_t>(fileLength) > 0xFFFFFFFFULL) {
         error = "movie too large";
         return false;
     }
