@@ -234,8 +234,9 @@ bool CSwfWriter::Finish(bool compress, std::vector<unsigned char>& out, std::str
     body.insert(body.end(), m_vTags.begin(), m_vTags.end());
     PutU16(body, static_cast<std::uint32_t>(kTagEnd) << 6);
 
-    const std::size_t fileLength = kHeaderBytes + body.size();
-    if (static_cast<std::uint64_t>(fileLength) > 0xFFFFFFFFULL) {
+    // Counted in 64 bits so the check means the same where size_t is 32 bits.
+    const std::uint64_t fileLength = std::uint64_t{kHeaderBytes} + body.size();
+    if (fileLength > 0xFFFFFFFFULL) {
         error = "movie too large";
         return false;
     }
