@@ -19,6 +19,12 @@ include(GoogleTest)
 
 if(CMAKE_CROSSCOMPILING AND WIN32)
   set(KIV_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+  # A prefix holds programs of one width: 64-bit ones need a win64 prefix and the 64-bit loader.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(KIV_WINEARCH win64)
+  else()
+    set(KIV_WINEARCH win32)
+  endif()
   configure_file("${PROJECT_SOURCE_DIR}/scripts/wine-run.in" "${CMAKE_BINARY_DIR}/wine-run"
                  @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                  GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

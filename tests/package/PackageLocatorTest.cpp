@@ -64,8 +64,10 @@ std::vector<MarkerCase> MarkerCases()
         MarkerAt("SplitAtSecondChunkEnd", 2 * kChunk - 5),
         MarkerAt("AtEndOfFileWithNothingAfter", 500, 0),
         {"FirstOfTwo", Concat({Filler(10), kMarker, Filler(20), kMarker}), 18},
+        // Built from kMarker: a literal marker lands in this program's image (the x86_64 build
+        // keeps such tables as data) and ProgramImageCarriesNoMarker would find it.
         {"PartialPrefixOverlapsTheMatch",
-         Concat({Filler(3), {0x14, 0x09, 0x14, 0x09, 0x13, 0x49, 0x49, 0x13, 0x09, 0x14}}), 13},
+         Concat({Filler(3), Bytes(kMarker.begin(), kMarker.begin() + 2), kMarker}), 13},
         // The marker ends with its own first byte, so seven marker bytes and a marker hold a
         // complete marker at the start.
         {"SevenBytePrefixThenMarker", Concat({partial, kMarker, Filler(4)}), 8},
