@@ -2,6 +2,7 @@
 #include "projector/Projector.h"
 
 #include "package/PackageForm.h"
+#include "projector/PrivateFiles.h"
 #include "projector/ProjectorHost.h"
 #include "projector/RunIdentity.h"
 #include "projector/TempFileRegistry.h"
@@ -48,8 +49,7 @@ std::wstring CProjector::GetOrCreateMacRunFolder()
     }
     // A folder of our own keeps two running applications from sharing numbered names.
     const std::wstring strDir = WithSeparator(strBase) + RunFolderName(RunFolderNumber());
-    std::error_code error;
-    if (!std::filesystem::create_directory(std::filesystem::path(strDir), error)) {
+    if (!CreatePrivateFolder(strDir)) {
         return std::wstring();
     }
     CTempFileRegistry::GetSingleton().Add(strDir);
@@ -89,6 +89,7 @@ bool CProjector::UnpackSwfs()
         if (!form.UnpackSWF(strMovie)) {
             return false;
         }
+        RestrictToOwner(strMovie);
         // A missing loader is not fatal: the player's request for it is answered from the
         // package and the movie runs without the bridge.
         if (bHaveLoader) {
@@ -98,6 +99,7 @@ bool CProjector::UnpackSwfs()
                                          static_cast<int>(vLoader.size()));
             ReplaceData(strLoader, kFormIdPlaceholder, FormIdText(index));
             ReplaceData(strLoader, kPortPlaceholder, PortText(index));
+            RestrictToOwner(strLoader);
         }
         m_vFormsFlash8.push_back(true);
     }
@@ -139,6 +141,7 @@ bool CProjector::PrepareWindowsForm(int id, CPackageForm& form, SPreparedMovie& 
     if (!form.UnpackSWF(strMovie)) {
         return false;
     }
+    RestrictToOwner(strMovie);
     std::vector<unsigned char> vLoader;
     if (m_pHost == nullptr || !m_pHost->GetLoaderMovie(vLoader) ||
         !ReplaceFirst(vLoader, kFormIdPlaceholder, FormIdText(id))) {
@@ -149,6 +152,7 @@ bool CProjector::PrepareWindowsForm(int id, CPackageForm& form, SPreparedMovie& 
     if (!WriteWhole(strLoader, vLoader)) {
         return false;
     }
+    RestrictToOwner(strLoader);
     movie.bFlash8 = true;
     movie.strPath = strLoader;
     m_vFormsFlash8.push_back(true);

@@ -8,6 +8,7 @@
 #include "package/PackageBinary.h"
 #include "package/PackageForm.h"
 #include "package/PackageLocator.h"
+#include "projector/PrivateFiles.h"
 #include "projector/ProjectorHost.h"
 #include "projector/RunIdentity.h"
 #include "projector/TempFileRegistry.h"
@@ -127,9 +128,7 @@ bool CProjector::CreateWindowsRunFolder()
     }
     const std::wstring strDir = kiv::projector::WithSeparator(strBase) +
                                 kiv::projector::RunFolderName(kiv::projector::RunFolderNumber());
-    std::error_code error;
-    // An existing folder of that name belongs to someone else.
-    if (!std::filesystem::create_directory(std::filesystem::path(strDir), error)) {
+    if (!kiv::projector::CreatePrivateFolder(strDir)) {
         return false;
     }
     m_strWindowsRunFolder = strDir;
@@ -154,6 +153,7 @@ bool CProjector::WriteExtensionEntries()
         if (!bWritten) {
             return false;
         }
+        kiv::projector::RestrictToOwner(strPath);
     }
     return true;
 }
