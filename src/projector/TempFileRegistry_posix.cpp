@@ -50,6 +50,12 @@ void OnTerminatingSignal(int sig)
 void InstallHandlers()
 {
     for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
+        // Only a signal that would end the run gets the cleanup: one the parent ignored (nohup)
+        // stays ignored, and a handler someone else installed stays theirs.
+        struct sigaction inherited;
+        if (sigaction(kSignals[i], nullptr, &inherited) != 0 || inherited.sa_handler != SIG_DFL) {
+            continue;
+        }
         struct sigaction action;
         std::memset(&action, 0, sizeof action);
         action.sa_handler = OnTerminatingSignal;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -441,6 +443,32 @@ TEST_F(HeadlessRunnerTest, HostHappeningsRaiseTheirEvents)
     EXPECT_EQ(Lines("bogus 1"), std::vector<std::string>{"error unknown command: bogus 1"});
     EXPECT_EQ(Lines("state 7"), std::vector<std::string>{"error no form 7"});
 }
+
+#ifndef _WIN32
+// Under nohup the hangup is ignored before the runner starts; it must stay ignored, and the run
+// keep its movies.
+TEST_F(HeadlessRunnerTest, IgnoredHangupStaysIgnored)
+{
+    struct sigaction previous;
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(sigaction(SIGHUP, &ignore, &previous), 0);
+    const bool bLaunched = Launch(ThreeForms());
+    sigaction(SIGHUP, &previous, nullptr);
+    ASSERT_TRUE(bLaunched);
+    m_runner->ReadUntil("form 2 ");
+    const fs::path loader = StateValue(State(1), "movie");
+    ASSERT_TRUE(fs::exists(loader));
+
+    ASSERT_EQ(kill(static_cast<pid_t>(m_runner->GetProcess()), SIGHUP), 0);
+    EXPECT_EQ(Lines("forms"), std::vector<std::string>{"forms 0=main 1=second 2=third"});
+    EXPECT_TRUE(fs::exists(loader)) << "the hangup took the run's files";
+    std::vector<std::string> vRest;
+    EXPECT_EQ(Finish(vRest), 0);
+}
+#endif
 
 TEST_F(HeadlessRunnerTest, ScriptedAnswersAreUsedInOrder)
 {

@@ -32,6 +32,8 @@ public:
     // Everything the runner still writes, then its exit code; -1000 when it had to be killed.
     int Finish(std::vector<std::string>& vRest,
                std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // The runner's process id (POSIX) or handle value (Windows).
+    long long GetProcess() const { return m_process; }
 
 private:
     bool ReadMore(std::chrono::milliseconds timeout);
