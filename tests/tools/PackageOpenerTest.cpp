@@ -95,6 +95,16 @@ TEST(PackageOpener, ProgramWithoutMarkerIsNoPackage)
     EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
 }
 
+// A device never ends: reading it as a package would never finish.
+TEST(PackageOpener, RefusesWhatIsNotARegularFile)
+{
+    CPackage package;
+    PackageOrigin origin;
+    std::string error;
+    EXPECT_FALSE(OpenPackage("/dev/zero", package, origin, error));
+    EXPECT_NE(error.find("/dev/zero: not a regular file"), std::string::npos) << error;
+}
+
 TEST(SafeFileName, KeepsEveryNameInsideItsFolder)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -52,6 +52,14 @@ bool ReadAt(CSysFile& file, const std::string& path, CPackage& package, PackageO
 
 bool OpenFile(CSysFile& file, const std::string& path, std::string& error)
 {
+    // A device or a pipe never ends (/dev/zero) or cannot be read twice; a package is a file.
+    std::error_code ec;
+    const std::filesystem::file_status status =
+        std::filesystem::status(std::filesystem::u8path(path), ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = path + ": not a regular file or a bundle folder";
+        return false;
+    }
     if (!file.Open(Wide(path), L"rb")) {
         error = path + ": cannot open";
         return false;
