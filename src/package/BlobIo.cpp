@@ -3,6 +3,7 @@
 #include "system/FormatConstants.h"
 #include "system/SysFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -68,32 +69,172 @@ unsigned char* UnscrambledCopy(const unsigned char* stored, int length, std::uin
     return copy;
 }
 
+namespace {
+
+constexpr std::size_t kInputPiece = 64 * 1024;
+constexpr std::size_t kOutputPiece = 256 * 1024;
+
+// Deflate never shrinks data by more than about 1032:1, so a larger stated size is corrupt.
+constexpr long long kMaxDeflateRatio = 1033;
+
+std::string Count(long long n)
+{
+    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
+}
+
+// One inflation for both callers: into `destination` when it is given (exactly `inflatedSize`
+// bytes long), else a piece at a time through `sink`.
+bool Inflate(const unsigned char* stored, int storedLength, int inflatedSize, std::uint8_t addend,
+             unsigned char* destination, const InflateSink* sink, std::string& problem)
+{
+    problem.clear();
+    if (stored == nullptr || storedLength <= 0) {
+        problem = "holds no compressed data";
+        return false;
+    }
+    if (inflatedSize <= 0) {
+        problem = "states an inflated length of " + std::to_string(inflatedSize);
+        return false;
+    }
+    if (inflatedSize > storedLength * kMaxDeflateRatio + 64) {
+        problem = "states " + Count(inflatedSize) + " inflated, more than " + Count(storedLength) +
+                  " of compressed data can hold";
+        return false;
+    }
+
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        problem = "cannot start the inflater";
+        return false;
+    }
+    struct End
+    {
+        z_stream& s;
+        ~End() { inflateEnd(&s); }
+    } end{stream};
+
+    std::unique_ptr<unsigned char[]> input(new (std::nothrow) unsigned char[kInputPiece]);
+    std::unique_ptr<unsigned char[]> piece;
+    if (destination == nullptr) {
+        piece.reset(new (std::nothrow) unsigned char[kOutputPiece]);
+    }
+    if (!input || (destination == nullptr && !piece)) {
+        problem = "out of memory";
+        return false;
+    }
+
+    const auto total = static_cast<std::uint32_t>(storedLength);
+    const auto stated = static_cast<std::size_t>(inflatedSize);
+    std::uint32_t consumed = 0; // stored bytes handed to the inflater
+    std::size_t produced = 0;
+    unsigned char spill = 0; // catches output beyond the stated length in buffer mode
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        if (stream.avail_in == 0) {
+            if (consumed == total) {
+                problem = "compressed data ends after " + Count(static_cast<long long>(produced)) +
+                          " of the stated " + Count(inflatedSize);
+                return false;
+            }
+            const std::uint32_t count =
+                std::min<std::uint32_t>(total - consumed, static_cast<std::uint32_t>(kInputPiece));
+            std::memcpy(input.get(), stored + consumed, count);
+            format::ScrambleBytesAt(input.get(), count, total, consumed, addend);
+            stream.next_in = input.get();
+            stream.avail_in = count;
+            consumed += count;
+        }
+        unsigned char* out = nullptr;
+        std::size_t room = 0;
+        if (destination == nullptr) {
+            out = piece.get();
+            room = kOutputPiece;
+        } else if (produced < stated) {
+            out = destination + produced;
+            room = std::min(stated - produced, kOutputPiece);
+        } else {
+            out = &spill;
+            room = 1;
+        }
+        stream.next_out = out;
+        stream.avail_out = static_cast<uInt>(room);
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+            problem = "corrupt compressed data near stored byte " +
+                      std::to_string(consumed - stream.avail_in);
+            return false;
+        }
+        const std::size_t made = room - stream.avail_out;
+        if (status == Z_BUF_ERROR && made == 0 && stream.avail_in > 0) {
+            problem = "corrupt compressed data near stored byte " +
+                      std::to_string(consumed - stream.avail_in);
+            return false;
+        }
+        produced += made;
+        if (produced > stated) {
+            problem = "inflates past the stated " + Count(inflatedSize);
+            return false;
+        }
+        if (destination == nullptr && made > 0 && !(*sink)(out, made)) {
+            return false;
+        }
+    }
+    if (produced != stated) {
+        problem = "inflates to " + Count(static_cast<long long>(produced)) + ", not the stated " +
+                  Count(inflatedSize);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool UnscrambleTo(const unsigned char* stored, int length, std::uint8_t addend,
+                  const std::function<bool(const unsigned char*, std::size_t)>& sink)
+{
+    if (stored == nullptr || length <= 0) {
+        return true;
+    }
+    std::unique_ptr<unsigned char[]> piece(new (std::nothrow) unsigned char[kInputPiece]);
+    if (!piece) {
+        return false;
+    }
+    const auto total = static_cast<std::uint32_t>(length);
+    for (std::uint32_t done = 0; done < total;) {
+        const std::uint32_t count =
+            std::min<std::uint32_t>(total - done, static_cast<std::uint32_t>(kInputPiece));
+        std::memcpy(piece.get(), stored + done, count);
+        format::ScrambleBytesAt(piece.get(), count, total, done, addend);
+        if (!sink(piece.get(), count)) {
+            return false;
+        }
+        done += count;
+    }
+    return true;
+}
+
+bool InflateScrambledTo(const unsigned char* stored, int storedLength, int inflatedSize,
+                        std::uint8_t addend, const InflateSink& sink, std::string& problem)
+{
+    return Inflate(stored, storedLength, inflatedSize, addend, nullptr, &sink, problem);
+}
+
 bool InflateScrambled(const unsigned char* stored, int storedLength, int inflatedSize,
                       std::uint8_t addend, unsigned char** pp, int& length)
 {
-    // Deflate never shrinks data by more than about 1032:1, so a larger inflated size is
-    // corrupt and must not drive the allocation.
-    constexpr long long kMaxDeflateRatio = 1033;
-    if (pp == nullptr || inflatedSize <= 0 || storedLength <= 0 ||
+    if (pp == nullptr || inflatedSize <= 0 || inflatedSize > kMaxInflatedImageBytes) {
+        return false;
+    }
+    std::string problem;
+    if (stored == nullptr || storedLength <= 0 ||
         inflatedSize > storedLength * kMaxDeflateRatio + 64) {
         return false;
     }
-    std::unique_ptr<unsigned char[]> input(UnscrambledCopy(stored, storedLength, addend));
-    if (!input) {
-        return false;
-    }
     std::unique_ptr<unsigned char[]> output(new (std::nothrow) unsigned char[inflatedSize]);
-    if (!output) {
+    if (!output ||
+        !Inflate(stored, storedLength, inflatedSize, addend, output.get(), nullptr, problem)) {
         return false;
     }
-    uLongf outputLength = static_cast<uLongf>(inflatedSize);
-    if (uncompress(output.get(), &outputLength, input.get(), static_cast<uLong>(storedLength)) !=
-        Z_OK) {
-        return false;
-    }
-    // A stream that ends early still counts; its tail must not hold stale heap bytes.
-    std::memset(output.get() + outputLength, 0,
-                static_cast<std::size_t>(inflatedSize) - outputLength);
     *pp = output.release();
     length = inflatedSize;
     return true;

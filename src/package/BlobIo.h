@@ -1,7 +1,10 @@
 // Blob fields shared by the package records: bounded reads and the unpack steps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 class CSysFile;
 
@@ -21,8 +24,27 @@ bool ReadBlob(CSysFile& file, unsigned char*& data, int& length);
 // the allocation fails.
 unsigned char* UnscrambledCopy(const unsigned char* stored, int length, std::uint8_t addend);
 
-// Unscrambles a copy of a compressed field and inflates it into a new buffer of
-// `inflatedSize` bytes.
+// Unscrambles a stored field a piece at a time into `sink`; false when the sink stops it.
+bool UnscrambleTo(const unsigned char* stored, int length, std::uint8_t addend,
+                  const std::function<bool(const unsigned char*, std::size_t)>& sink);
+
+// The most a splash image, tray icon or window mask may inflate to in the runtime. The largest
+// real picture a form shows (8K at 32 bits per pixel) fits; a stated size beyond it is refused
+// before anything is allocated.
+inline constexpr int kMaxInflatedImageBytes = 128 * 1024 * 1024;
+
+// Receives inflated bytes in order; returning false stops the inflation.
+using InflateSink = std::function<bool(const unsigned char* data, std::size_t length)>;
+
+// Unscrambles and inflates a compressed field a piece at a time, handing each piece to `sink`, so
+// memory stays small whatever the field inflates to. Succeeds only when the stream is whole and
+// inflates to exactly `inflatedSize` bytes; otherwise `problem` says what is wrong (empty when
+// the sink stopped it).
+bool InflateScrambledTo(const unsigned char* stored, int storedLength, int inflatedSize,
+                        std::uint8_t addend, const InflateSink& sink, std::string& problem);
+
+// The same into a new buffer of `inflatedSize` bytes (array-allocated, the caller frees), for
+// images the runtime shows: refused beyond kMaxInflatedImageBytes.
 bool InflateScrambled(const unsigned char* stored, int storedLength, int inflatedSize,
                       std::uint8_t addend, unsigned char** pp, int& length);
 

@@ -62,9 +62,12 @@ bool ReadNamedRecords(CSysFile& file, std::map<std::wstring, Record*>& records)
     return true;
 }
 
-// Stored byte count, inflated byte count, then the stored bytes.
-bool ReadCompressedField(CSysFile& file, int& storedLength, int& inflatedSize, unsigned char*& data)
+// Stored byte count, inflated byte count, then the stored bytes; `offset` is where the field
+// starts in the file, for messages about it.
+bool ReadCompressedField(CSysFile& file, int& storedLength, int& inflatedSize, unsigned char*& data,
+                         int& offset)
 {
+    offset = file.Seek(0, CSysFile::KIV_SEEK_CURRENT);
     if (!file.ReadInt(storedLength) || !file.ReadInt(inflatedSize)) {
         return false;
     }
@@ -142,13 +145,14 @@ bool CPackage::Read(unsigned, CSysFile& file)
              file.ReadInt(m_reservedAfterPassword);
     }
     if (ok && v > 5) {
-        ok = ReadCompressedField(file, m_splashLength, m_splashSize, m_pSplash);
+        ok = ReadCompressedField(file, m_splashLength, m_splashSize, m_pSplash, m_splashOffset);
     }
     if (ok && v > 6) {
         ok = file.ReadString(m_strPassword, true);
     }
     if (ok && v > 7) {
-        ok = ReadCompressedField(file, m_trayIconLength, m_trayIconSize, m_pTrayIcon);
+        ok = ReadCompressedField(file, m_trayIconLength, m_trayIconSize, m_pTrayIcon,
+                                 m_trayIconOffset);
     }
     if (ok && v > 8) {
         ok = ReadNamedRecords(file, m_mGlobalVars);
@@ -223,10 +227,10 @@ void CPackage::Close()
     m_strReserved3.clear();
     m_reservedAfterPassword = 0;
     m_bPassword = false;
-    m_splashLength = m_splashSize = 0;
+    m_splashLength = m_splashSize = m_splashOffset = 0;
     m_pSplash = nullptr;
     m_strPassword.clear();
-    m_trayIconLength = m_trayIconSize = 0;
+    m_trayIconLength = m_trayIconSize = m_trayIconOffset = 0;
     m_pTrayIcon = nullptr;
     for (std::wstring& text : m_strText) {
         text.clear();

@@ -70,10 +70,12 @@ public:
     bool m_bPassword = false;
     int m_splashLength = 0; // stored (compressed) byte count
     int m_splashSize = 0;   // inflated byte count
+    int m_splashOffset = 0; // where the field starts in the file, for messages
     unsigned char* m_pSplash = nullptr;
     std::wstring m_strPassword;
     int m_trayIconLength = 0;
     int m_trayIconSize = 0;
+    int m_trayIconOffset = 0;
     unsigned char* m_pTrayIcon = nullptr;
     std::map<std::wstring, CEncryptedString*> m_mGlobalVars;
     std::wstring m_strText[7];

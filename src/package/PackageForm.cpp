@@ -45,6 +45,7 @@ bool CPackageForm::Read(unsigned, CSysFile& file)
               file.ReadString(m_strReserved, true) && file.ReadBool(m_bEscapeCloses) &&
               file.ReadBool(m_bAltF4Closes) && ReadBlob(file, m_pSwf, m_swfLength);
     if (ok && f > 1) {
+        m_maskOffset = file.Seek(0, CSysFile::KIV_SEEK_CURRENT);
         ok = file.ReadInt(m_maskLength) && file.ReadInt(m_maskSize);
         if (ok && m_maskLength > 0) {
             ok = ReadBytes(file, m_maskLength, m_pMask);
@@ -165,5 +166,5 @@ void CPackageForm::Release()
     delete[] m_pPreview;
     delete[] m_pExtra;
     m_pSwf = m_pMask = m_pPreview = m_pExtra = nullptr;
-    m_swfLength = m_maskLength = m_maskSize = m_previewLength = m_extraLength = 0;
+    m_swfLength = m_maskLength = m_maskSize = m_maskOffset = m_previewLength = m_extraLength = 0;
 }

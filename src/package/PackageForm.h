@@ -89,6 +89,7 @@ public:
     int m_swfLength = 0;
     int m_maskLength = 0; // stored (compressed) byte count
     int m_maskSize = 0;   // inflated byte count
+    int m_maskOffset = 0; // where the field starts in the file, for messages
     unsigned char* m_pMask = nullptr;
     unsigned int m_backgroundColour = 0; // 0x00BBGGRR
     bool m_bHideCaption = true;

@@ -13,6 +13,14 @@
 
 namespace kiv::package {
 
+// An image stored as given: deflated bytes and the inflated length to state, even when the two
+// disagree. For packages that are wrong on purpose (tests, fuzz seeds); unused while empty.
+struct StoredImage
+{
+    std::vector<unsigned char> deflated;
+    int statedLength = 0;
+};
+
 // Enumerated fields hold the stored numbers of PackageEnums.h, so any number can be written.
 struct FormSource
 {
@@ -28,6 +36,7 @@ struct FormSource
     bool escapeCloses = false, altF4Closes = true;
     std::vector<unsigned char> swf;
     std::vector<unsigned char> mask;           // raw image, the writer compresses
+    StoredImage storedMask;                    // written instead of `mask` when not empty
     std::uint32_t backgroundColour = 0xFFFFFF; // 0x00BBGGRR
     bool hideCaption = false;
     int leftMouse = 0, middleMouse = 0, rightMouse = 0;
@@ -70,6 +79,7 @@ struct PackageSource
     std::vector<VariableSource> reservedStrings;
     bool password = false;
     std::vector<unsigned char> splashImage, trayIconImage; // raw, the writer compresses
+    StoredImage storedSplash, storedTrayIcon;              // written instead when not empty
     std::string passwordText;
     std::vector<VariableSource> globalVars;
     std::array<std::string, 7> texts;

@@ -1,5 +1,7 @@
 #include "package/PackageWriter.h"
 
+#include "package/BlobIo.h"
+
 #include "encryption/EncryptedString.h"
 #include "system/ConvertUTF.h"
 #include "system/FormatConstants.h"
@@ -107,12 +109,12 @@ public:
                                        prepared.reservedStrings)) {
             return false;
         }
-        if (v > 5 &&
-            !PrepareImage(m_source.splashImage, "splash image", prepared.splash, prepared)) {
+        if (v > 5 && !PrepareImage(m_source.splashImage, m_source.storedSplash, "splash image",
+                                   prepared.splash, prepared)) {
             return false;
         }
-        if (v > 7 &&
-            !PrepareImage(m_source.trayIconImage, "tray icon", prepared.trayIcon, prepared)) {
+        if (v > 7 && !PrepareImage(m_source.trayIconImage, m_source.storedTrayIcon, "tray icon",
+                                   prepared.trayIcon, prepared)) {
             return false;
         }
         if (v > 8 &&
@@ -138,11 +140,16 @@ private:
         return true;
     }
 
-    bool PrepareImage(const Bytes& raw, const std::string& what, Bytes& compressed,
-                      PreparedPackage& prepared)
+    bool PrepareImage(const Bytes& raw, const StoredImage& stored, const std::string& what,
+                      Bytes& compressed, PreparedPackage& prepared)
     {
-        if (raw.size() > static_cast<std::size_t>(INT_MAX)) {
-            return Fail(what + " is larger than 2 GB");
+        if (!stored.deflated.empty()) {
+            compressed = stored.deflated;
+            return CountBlob(compressed, what, prepared);
+        }
+        if (raw.size() > static_cast<std::size_t>(kMaxInflatedImageBytes)) {
+            return Fail(what + " is larger than the " +
+                        std::to_string(kMaxInflatedImageBytes >> 20) + " MB the runtime shows");
         }
         if (!Compress(raw, compressed)) {
             return Fail(what + " could not be compressed");
@@ -162,8 +169,8 @@ private:
         if (!CountBlob(form.swf, what + ": movie", prepared)) {
             return false;
         }
-        if (form.recordVersion > 1 &&
-            !PrepareImage(form.mask, what + ": mask", prepared.masks.back(), prepared)) {
+        if (form.recordVersion > 1 && !PrepareImage(form.mask, form.storedMask, what + ": mask",
+                                                    prepared.masks.back(), prepared)) {
             return false;
         }
         if (form.recordVersion > 7 && (!CountBlob(form.preview, what + ": preview", prepared) ||
@@ -227,10 +234,13 @@ public:
     }
 
     // Stored count, inflated count, bytes.
-    void CompressedBlob(const Bytes& compressed, std::size_t inflatedSize, std::uint8_t addend)
+    void CompressedBlob(const Bytes& compressed, const Bytes& raw, const StoredImage& stored,
+                        std::uint8_t addend)
     {
+        const int stated =
+            stored.deflated.empty() ? static_cast<int>(raw.size()) : stored.statedLength;
         Int(static_cast<int>(compressed.size()));
-        Int(compressed.empty() ? 0 : static_cast<int>(inflatedSize));
+        Int(compressed.empty() ? 0 : stated);
         ScrambledBytes(compressed, addend);
     }
 
@@ -315,7 +325,7 @@ void WriteForm(CRecordWriter& w, const FormSource& form, const Bytes& compressed
     w.Bool(form.altF4Closes);
     w.Blob(form.swf, KIV_SCRAMBLE_SWF);
     if (f > 1) {
-        w.CompressedBlob(compressedMask, form.mask.size(), KIV_SCRAMBLE_SWF);
+        w.CompressedBlob(compressedMask, form.mask, form.storedMask, KIV_SCRAMBLE_SWF);
     }
     if (f > 2) {
         w.UInt(form.backgroundColour);
@@ -422,13 +432,15 @@ bool CPackageWriter::Write(const PackageSource& source, CSysFile& out, std::stri
         w.Int(0);
     }
     if (v > 5) {
-        w.CompressedBlob(prepared.splash, source.splashImage.size(), KIV_SCRAMBLE_SPLASH);
+        w.CompressedBlob(prepared.splash, source.splashImage, source.storedSplash,
+                         KIV_SCRAMBLE_SPLASH);
     }
     if (v > 6) {
         w.String(source.passwordText);
     }
     if (v > 7) {
-        w.CompressedBlob(prepared.trayIcon, source.trayIconImage.size(), KIV_SCRAMBLE_ICON);
+        w.CompressedBlob(prepared.trayIcon, source.trayIconImage, source.storedTrayIcon,
+                         KIV_SCRAMBLE_ICON);
     }
     if (v > 8) {
         WriteVariables(w, source.globalVars, prepared.globalVars, true);

@@ -24,12 +24,20 @@ constexpr std::uint8_t ScrambleKey(std::uint32_t length, std::uint32_t index, st
     return static_cast<std::uint8_t>(length + KIV_SCRAMBLE_MULTIPLIER * index + addend);
 }
 
+// XORs `count` bytes that sit at `offset` of a scrambled field of `length` bytes, so a long
+// field can be handled a piece at a time.
+inline void ScrambleBytesAt(std::uint8_t* data, std::uint32_t count, std::uint32_t length,
+                            std::uint32_t offset, std::uint8_t addend)
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        data[i] ^= ScrambleKey(length, offset + i, addend);
+    }
+}
+
 // XORs `data` in place; scrambling and unscrambling are the same operation.
 inline void ScrambleBytes(std::uint8_t* data, std::uint32_t length, std::uint8_t addend)
 {
-    for (std::uint32_t i = 0; i < length; ++i) {
-        data[i] ^= ScrambleKey(length, i, addend);
-    }
+    ScrambleBytesAt(data, length, length, 0, addend);
 }
 
 } // namespace kiv::format

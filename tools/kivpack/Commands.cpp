@@ -198,11 +198,17 @@ int Extract(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     for (const std::string& path : extractor.Written()) {
         out << path << "\n";
     }
+    for (const std::string& renamed : extractor.Renamed()) {
+        err << "kivpack: " << renamed << "\n";
+    }
+    for (const std::string& problem : extractor.Problems()) {
+        err << "kivpack: " << problem << "\n";
+    }
     if (!ok) {
         err << "kivpack: " << error << "\n";
         return kExitFailed;
     }
-    return kExitOk;
+    return extractor.Problems().empty() ? kExitOk : kExitFailed;
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 #include "kivpack/ManifestNames.h"
 #include "kivpack/Sha256.h"
 #include "kivpack/VariableText.h"
+#include "package/BlobIo.h"
 #include "package/Package.h"
 #include "package/PackageBinary.h"
 #include "package/PackageForm.h"
 #include "swfwriter/SwfHeader.h"
+#include "system/FormatConstants.h"
 #include "system/SysStringHelper.h"
 
 #include <cstdio>
@@ -70,17 +72,24 @@ json MovieInfo(const CPackageForm& form)
     return info;
 }
 
-json ImageInfo(bool unpacked, unsigned char* raw, int length, int storedLength, int size)
+// Digested while it inflates, so an image of any stated size costs no more than a few buffers.
+json ImageInfo(const std::string& field, const unsigned char* stored, int storedLength, int size,
+               int offset, std::uint8_t addend)
 {
-    if (storedLength <= 0) {
+    if (stored == nullptr || storedLength <= 0) {
         return nullptr;
     }
     json info{{"storedLength", storedLength}, {"inflatedLength", size}};
-    UnpackedBytes image(raw);
-    if (unpacked) {
-        info["sha256"] = Sha256Hex(image.get(), static_cast<std::size_t>(length));
+    CSha256 digest;
+    std::string problem;
+    const auto sink = [&digest](const unsigned char* data, std::size_t length) {
+        digest.Update(data, length);
+        return true;
+    };
+    if (kiv::package::InflateScrambledTo(stored, storedLength, size, addend, sink, problem)) {
+        info["sha256"] = digest.FinishHex();
     } else {
-        info["problem"] = "does not inflate";
+        info["problem"] = field + " at offset " + std::to_string(offset) + ": " + problem;
     }
     return info;
 }
@@ -156,10 +165,9 @@ json FormInfo(const CPackageForm& form, std::size_t index)
                           {"clipColour", form.m_clipColour}};
     info["movie"] = MovieInfo(form);
 
-    unsigned char* rawMask = nullptr;
-    int maskLength = 0;
-    const bool maskUnpacked = form.m_maskLength > 0 && form.UnpackMaskToRam(&rawMask, maskLength);
-    info["mask"] = ImageInfo(maskUnpacked, rawMask, maskLength, form.m_maskLength, form.m_maskSize);
+    info["mask"] =
+        ImageInfo("forms[" + std::to_string(index) + "].mask", form.m_pMask, form.m_maskLength,
+                  form.m_maskSize, form.m_maskOffset, KIV_SCRAMBLE_SWF);
     info["preview"] = OptionalBlob(form.m_pPreview, form.m_previewLength,
                                    &CPackageForm::UnpackPreviewToRam, form);
     info["extra"] = form.m_pExtra != nullptr && form.m_extraLength > 0
@@ -236,16 +244,12 @@ void DescribeSettings(const CPackage& package, bool showSecrets, json& info)
 
 void DescribeImages(const CPackage& package, json& info)
 {
-    unsigned char* raw = nullptr;
-    int length = 0;
-    bool unpacked = package.m_splashLength > 0 && package.UnpackSplashToRam(&raw, length);
     info["splashImage"] =
-        ImageInfo(unpacked, raw, length, package.m_splashLength, package.m_splashSize);
-    raw = nullptr;
-    length = 0;
-    unpacked = package.m_trayIconLength > 0 && package.UnpackTrayIconToRam(&raw, length);
+        ImageInfo("splashImage", package.m_pSplash, package.m_splashLength, package.m_splashSize,
+                  package.m_splashOffset, KIV_SCRAMBLE_SPLASH);
     info["trayIconImage"] =
-        ImageInfo(unpacked, raw, length, package.m_trayIconLength, package.m_trayIconSize);
+        ImageInfo("trayIconImage", package.m_pTrayIcon, package.m_trayIconLength,
+                  package.m_trayIconSize, package.m_trayIconOffset, KIV_SCRAMBLE_ICON);
 }
 
 void FormatValue(std::ostringstream& out, const json& value, const std::string& indent);
