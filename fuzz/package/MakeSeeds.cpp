@@ -1,5 +1,7 @@
-// Writes the seed corpora of the package fuzzers: small packages of several versions and files
-// of package strings. Usage: package_fuzz_seeds CORPUS_ROOT (the fuzz/corpus folder).
+// Writes the seed corpora of the package fuzzers: small packages of several versions, the hostile
+// packages the tool tests use, and files of package strings.
+// Usage: package_fuzz_seeds CORPUS_ROOT (the fuzz/corpus folder).
+#include "hostile/HostilePackages.h"
 #include "package/PackageWriter.h"
 #include "system/SysFile.h"
 
@@ -90,6 +92,16 @@ int main(int argc, char** argv)
                 Package(seed.version, seed.formVersion, seed.wideCharSize), path.wstring(),
                 error)) {
             std::fprintf(stderr, "%s: %s\n", seed.name, error.c_str());
+            return 1;
+        }
+    }
+    // Small bombs keep each run of the fuzzer quick; the shape is what matters.
+    for (const kiv::hostile::SHostilePackage& hostile :
+         kiv::hostile::HostilePackages(std::size_t{1} << 20)) {
+        std::string error;
+        const fs::path path = packages / ("hostile-" + hostile.name + ".kivpkg");
+        if (!CPackageWriter::WritePackageFile(hostile.source, path.wstring(), error)) {
+            std::fprintf(stderr, "%s: %s\n", hostile.name.c_str(), error.c_str());
             return 1;
         }
     }
