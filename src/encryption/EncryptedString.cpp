@@ -1,9 +1,9 @@
 #include "encryption/EncryptedString.h"
 
-#include "BuildSettings.h"
 #include "encryption/Encryption.h"
 #include "encryption/FileSpace.h"
 #include "encryption/SecureWipe.h"
+#include "encryption/StringCipher.h"
 #include "system/SysFile.h"
 
 #include <climits>
@@ -20,9 +20,7 @@ int PaddedLength(std::size_t plainBytes)
 
 void EncipherInPlace(unsigned char* data, int length)
 {
-    Encryption cipher;
-    cipher.Open(kiv::settings::kStringPassphrase);
-    cipher.EncryptStrong(data, length);
+    kiv::encryption::EncipherString(data, length);
 }
 
 void AppendLittleEndian(std::vector<unsigned char>& bytes, std::uint32_t unit, unsigned size)
@@ -104,11 +102,7 @@ std::wstring CEncryptedString::GetString() const
     }
     unsigned char* plain = new unsigned char[m_cipherLength];
     std::memcpy(plain, m_pCipher, m_cipherLength);
-    {
-        Encryption cipher;
-        cipher.Open(kiv::settings::kStringPassphrase);
-        cipher.DecryptStrong(plain, m_cipherLength);
-    }
+    kiv::encryption::DecipherString(plain, m_cipherLength);
 
     const std::size_t units = m_cipherLength / sizeof(wchar_t);
     std::size_t count = 0;

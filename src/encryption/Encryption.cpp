@@ -96,6 +96,12 @@ void Encryption::Close()
     LoadInitialTables();
 }
 
+void Encryption::CopyKeyFrom(const Encryption& keyed)
+{
+    g_copyBytes(m_P, keyed.m_P, sizeof(m_P));
+    g_copyBytes(m_S, keyed.m_S, sizeof(m_S));
+}
+
 bool Encryption::Open(const char* key)
 {
     LoadInitialTables();

@@ -34,6 +34,8 @@ public:
     bool OpenRawKey(const unsigned char* key, int length);
     // Back to the unkeyed initial tables; nothing of the key schedule survives.
     void Close();
+    // Takes the key schedule of a cipher keyed before: far cheaper than keying again.
+    void CopyKeyFrom(const Encryption& keyed);
 
     void encrypt(unsigned char* data);
     void decrypt(unsigned char* data);

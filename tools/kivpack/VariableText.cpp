@@ -1,8 +1,8 @@
 #include "kivpack/VariableText.h"
 
-#include "BuildSettings.h"
 #include "encryption/EncryptedString.h"
 #include "encryption/Encryption.h"
+#include "encryption/StringCipher.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -91,10 +91,8 @@ VariableText DecipherVariable(const CEncryptedString& variable)
         return text;
     }
     std::vector<unsigned char> plain(variable.GetCipher(), variable.GetCipher() + length);
-    Encryption cipher;
-    cipher.Open(kiv::settings::kStringPassphrase);
-    const bool deciphered = cipher.DecryptStrong(plain.data(), length) == Encryption::kResultOk;
-    cipher.Close();
+    const bool deciphered =
+        kiv::encryption::DecipherString(plain.data(), length) == Encryption::kResultOk;
     if (!deciphered) {
         return text;
     }
