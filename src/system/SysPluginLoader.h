@@ -2,6 +2,8 @@
 // bundle's executable inside it; Windows takes the library file itself.
 #pragma once
 
+#include "system/LibraryImageCheck.h"
+
 #include <string>
 
 class CSysPluginLoader
@@ -12,6 +14,9 @@ public:
 
     CSysPluginLoader(const CSysPluginLoader&) = delete;
     CSysPluginLoader& operator=(const CSysPluginLoader&) = delete;
+
+    // The format the system loader takes here.
+    static kiv::library::ELibraryFormat LibraryFormat();
 
     // Unloads whatever is held first; false when that fails or the new library does not load.
     bool Open(const std::wstring& strPath);

@@ -42,6 +42,15 @@ std::string BundleExecutable(std::string bundle)
 
 } // namespace
 
+kiv::library::ELibraryFormat CSysPluginLoader::LibraryFormat()
+{
+#ifdef __APPLE__
+    return kiv::library::ELibraryFormat::MachO;
+#else
+    return kiv::library::ELibraryFormat::Elf;
+#endif
+}
+
 CSysPluginLoader::~CSysPluginLoader()
 {
     Close();

@@ -2,6 +2,11 @@
 
 #include <windows.h>
 
+kiv::library::ELibraryFormat CSysPluginLoader::LibraryFormat()
+{
+    return kiv::library::ELibraryFormat::Pe;
+}
+
 CSysPluginLoader::~CSysPluginLoader()
 {
     Close();
