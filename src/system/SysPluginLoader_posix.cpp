@@ -2,6 +2,7 @@
 
 #include "system/SysStringHelper.h"
 
+#include <cstdio>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -32,12 +33,29 @@ std::string BundleExecutable(std::string bundle)
     if (dot != std::string::npos && dot > 0) {
         name.erase(dot);
     }
-    for (const std::string& candidate : {bundle + "/Contents/MacOS/" + name, bundle + "/" + name}) {
+    const std::string flat = bundle + "/" + name;
+    const std::string macLayout = bundle + "/Contents/MacOS/" + name;
+    for (const std::string& candidate : {macLayout, flat}) {
         if (IsRegularFile(candidate)) {
             return candidate;
         }
     }
     return std::string();
+}
+
+// A cut-off file makes dlopen fault instead of fail, so the file is checked first.
+bool IsWholeLibrary(const std::string& path)
+{
+    std::FILE* fp = std::fopen(path.c_str(), "rb");
+    const std::string reason =
+        kiv::library::CheckLibraryFile(fp, CSysPluginLoader::LibraryFormat());
+    if (fp != nullptr) {
+        std::fclose(fp);
+    }
+    if (!reason.empty()) {
+        kiv::library::ReportRefusedLibrary(path, reason);
+    }
+    return reason.empty();
 }
 
 } // namespace
@@ -66,7 +84,7 @@ bool CSysPluginLoader::Open(const std::wstring& strPath)
         return false;
     }
     const std::string executable = BundleExecutable(bundle);
-    if (executable.empty()) {
+    if (executable.empty() || !IsWholeLibrary(executable)) {
         return false;
     }
     // RTLD_LOCAL keeps one extension's symbols from answering for another's.
