@@ -2,6 +2,8 @@
 // bundle's executable inside it; Windows takes the library file itself.
 #pragma once
 
+#include "system/LibraryImageCheck.h"
+
 #include <string>
 
 class CSysPluginLoader
@@ -13,7 +15,12 @@ public:
     CSysPluginLoader(const CSysPluginLoader&) = delete;
     CSysPluginLoader& operator=(const CSysPluginLoader&) = delete;
 
-    // Unloads whatever is held first; false when that fails or the new library does not load.
+    // The format the system loader takes here.
+    static kiv::library::ELibraryFormat LibraryFormat();
+
+    // Unloads whatever is held first; false when that fails or the new library does not load. A
+    // file that is no whole library of LibraryFormat() is not handed to the system loader, and
+    // why goes to stderr.
     bool Open(const std::wstring& strPath);
     // Unloads the library and forgets it; false only when the system refused to unload it.
     bool Close();

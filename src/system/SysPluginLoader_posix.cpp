@@ -2,6 +2,7 @@
 
 #include "system/SysStringHelper.h"
 
+#include <cstdio>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -32,7 +33,9 @@ std::string BundleExecutable(std::string bundle)
     if (dot != std::string::npos && dot > 0) {
         name.erase(dot);
     }
-    for (const std::string& candidate : {bundle + "/Contents/MacOS/" + name, bundle + "/" + name}) {
+    const std::string flat = bundle + "/" + name;
+    const std::string macLayout = bundle + "/Contents/MacOS/" + name;
+    for (const std::string& candidate : {macLayout, flat}) {
         if (IsRegularFile(candidate)) {
             return candidate;
         }
@@ -40,7 +43,31 @@ std::string BundleExecutable(std::string bundle)
     return std::string();
 }
 
+// A cut-off file makes dlopen fault instead of fail, so the file is checked first.
+bool IsWholeLibrary(const std::string& path)
+{
+    std::FILE* fp = std::fopen(path.c_str(), "rb");
+    const std::string reason =
+        kiv::library::CheckLibraryFile(fp, CSysPluginLoader::LibraryFormat());
+    if (fp != nullptr) {
+        std::fclose(fp);
+    }
+    if (!reason.empty()) {
+        kiv::library::ReportRefusedLibrary(path, reason);
+    }
+    return reason.empty();
+}
+
 } // namespace
+
+kiv::library::ELibraryFormat CSysPluginLoader::LibraryFormat()
+{
+#ifdef __APPLE__
+    return kiv::library::ELibraryFormat::MachO;
+#else
+    return kiv::library::ELibraryFormat::Elf;
+#endif
+}
 
 CSysPluginLoader::~CSysPluginLoader()
 {
@@ -57,7 +84,7 @@ bool CSysPluginLoader::Open(const std::wstring& strPath)
         return false;
     }
     const std::string executable = BundleExecutable(bundle);
-    if (executable.empty()) {
+    if (executable.empty() || !IsWholeLibrary(executable)) {
         return false;
     }
     // RTLD_LOCAL keeps one extension's symbols from answering for another's.

@@ -1,6 +1,31 @@
 #include "system/SysPluginLoader.h"
 
+#include "system/SysFile.h"
+#include "system/SysStringHelper.h"
+
 #include <windows.h>
+
+namespace {
+
+// A cut-off file would reach the system loader's mapping, so the file is checked first.
+bool IsWholeLibrary(const std::wstring& strPath)
+{
+    CSysFile file;
+    const std::string reason = kiv::library::CheckLibraryFile(
+        file.Open(strPath, L"rb") ? file.GetHandle() : nullptr, CSysPluginLoader::LibraryFormat());
+    if (!reason.empty()) {
+        kiv::library::ReportRefusedLibrary(CSysStringHelper::GetSingleton().ToUTF8(strPath),
+                                           reason);
+    }
+    return reason.empty();
+}
+
+} // namespace
+
+kiv::library::ELibraryFormat CSysPluginLoader::LibraryFormat()
+{
+    return kiv::library::ELibraryFormat::Pe;
+}
 
 CSysPluginLoader::~CSysPluginLoader()
 {
@@ -9,7 +34,7 @@ CSysPluginLoader::~CSysPluginLoader()
 
 bool CSysPluginLoader::Open(const std::wstring& strPath)
 {
-    if (!Close() || strPath.empty()) {
+    if (!Close() || strPath.empty() || !IsWholeLibrary(strPath)) {
         return false;
     }
     // The library's own start-up code runs here.

@@ -54,6 +54,14 @@ std::wstring PlaceExtension(const fs::path& root, const std::string& strFixture,
     return bundle.wstring();
 }
 
+std::wstring PlaceCutExtension(const fs::path& root, const std::string& strFixture,
+                               const std::string& strName, std::uintmax_t length)
+{
+    const std::wstring placed = PlaceExtension(root, strFixture, strName);
+    fs::resize_file(kWindowsFlavour ? fs::path(placed) : fs::path(placed) / strName, length);
+    return placed;
+}
+
 std::wstring PlaceMacLayoutBundle(const fs::path& root, const std::string& strFixture,
                                   const std::string& strName)
 {

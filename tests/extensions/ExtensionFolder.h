@@ -2,6 +2,7 @@
 // fixture libraries built beside the test program.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -27,6 +28,9 @@ std::filesystem::path FixtureLibrary(const std::string& strFixture);
 // flavour, root\<name>.kvx on Windows. Returns the path RegisterPlugin takes.
 std::wstring PlaceExtension(const std::filesystem::path& root, const std::string& strFixture,
                             const std::string& strName);
+// PlaceExtension with the library file cut to its first `length` bytes.
+std::wstring PlaceCutExtension(const std::filesystem::path& root, const std::string& strFixture,
+                               const std::string& strName, std::uintmax_t length);
 // A Mac bundle in the Contents/MacOS layout.
 std::wstring PlaceMacLayoutBundle(const std::filesystem::path& root, const std::string& strFixture,
                                   const std::string& strName);

@@ -133,6 +133,19 @@ TEST_F(ExtensionFolderTest, StartUpLoadsTheGivenFolder)
     EXPECT_EQ(ModuleNames(), (Names{L"kiv.Test.Alpha", L"kiv.Test.Beta"}));
 }
 
+TEST_F(ExtensionFolderTest, ACutOffLibraryIsSkippedAndStartUpGoesOn)
+{
+    PlaceCutExtension(m_root.Path(), "ext_two", "cut", 700);
+    PlaceExtension(m_working.Path(), "ext_application", "app");
+    CWorkingFolderGuard guard(m_working.Path());
+    ::testing::internal::CaptureStderr();
+    CCommandsPluginLoaderFolder(m_handler).LoadStartupExtensions(m_root.Wide());
+    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(diagnostics.find("truncated: "), std::string::npos) << diagnostics;
+    // Windows goes on to the working folder as after any library that does not load.
+    EXPECT_EQ(ModuleNames(), kWindowsFlavour ? Names{L"kiv.Application"} : Names{});
+}
+
 struct SFallbackCase
 {
     const char* name;

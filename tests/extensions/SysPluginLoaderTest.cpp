@@ -52,6 +52,29 @@ TEST(SysPluginLoader, RefusesWhatIsNoLibrary)
     }
 }
 
+// Cut at 700 bytes the system loader itself died of a bus error mapping the missing segments.
+TEST(SysPluginLoader, RefusesACutOffLibraryAndSaysWhy)
+{
+    const auto whole = std::filesystem::file_size(FixtureLibrary("ext_two"));
+    for (const std::uintmax_t length :
+         {std::uintmax_t{64}, std::uintmax_t{700}, whole / 2, whole - 1}) {
+        CScratchFolder folder;
+        const std::wstring path = PlaceCutExtension(folder.Path(), "ext_two", "cut", length);
+        CSysPluginLoader loader;
+        ::testing::internal::CaptureStderr();
+        const bool bOpened = loader.Open(path);
+        const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(bOpened) << length;
+        EXPECT_FALSE(loader.IsLoaded()) << length;
+        // One line: program, the library file, the reason.
+        EXPECT_EQ(diagnostics.find("kiv_extensions_tests: "), 0u) << diagnostics;
+        EXPECT_NE(diagnostics.find(kWindowsFlavour ? "cut.kvx: truncated: " : "cut: truncated: "),
+                  std::string::npos)
+            << diagnostics;
+        EXPECT_EQ(diagnostics.find('\n'), diagnostics.size() - 1) << diagnostics;
+    }
+}
+
 TEST(SysPluginLoader, MacBundlesMayUseTheContentsLayout)
 {
     if (kWindowsFlavour) {

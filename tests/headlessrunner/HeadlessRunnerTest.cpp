@@ -252,6 +252,23 @@ TEST_F(HeadlessRunnerTest, StartsFormsInPackageOrderWithTheirMoviesAndCleansUp)
     EXPECT_EQ(TempTree(), std::vector<std::string>{});
 }
 
+TEST_F(HeadlessRunnerTest, StartsPastACutOffExtensionLibrary)
+{
+    // Where start-up finds it: a bundle in Resources on the Mac; on Windows the working folder,
+    // tried once the run's folder holds no library.
+    const fs::path library = kWindowsFlavour
+                                 ? m_dir / "cut.kvx"
+                                 : m_dir / "Resources" / "extensions" / "cut.bundle" / "cut";
+    fs::create_directories(library.parent_path());
+    fs::copy_file(KIV_EXTENSION_FIXTURE, library);
+    fs::resize_file(library, 700);
+    ASSERT_TRUE(Launch(ThreeForms()));
+    EXPECT_EQ(m_runner->ReadUntil("form 2 ").size(), 3u);
+    std::vector<std::string> vRest;
+    EXPECT_EQ(Finish(vRest), 0);
+    EXPECT_EQ(vRest, std::vector<std::string>{"exit 0"});
+}
+
 TEST_F(HeadlessRunnerTest, AnswersVariablesAndCommandLineParameters)
 {
     ASSERT_TRUE(Launch(ThreeForms(), {}, {"first", "two words"}));
