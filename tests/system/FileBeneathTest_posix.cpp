@@ -1,10 +1,6 @@
 // Names from a package or a movie are written below a folder without following anything planted
 // there: whatever a link points at stays as it was.
-#include "system/FileBeneath.h"
-
-#include "TempFolder.h"
-
-#include <gtest/gtest.h>
+#include "BeneathFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,28 +8,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
-#include <string>
 #include <tuple>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 unsigned Mode(const fs::path& path)
 {
@@ -49,7 +30,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
 {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = fs::relative(entry.path(), folder).string();
+        const std::string name = entry.path().lexically_relative(folder).string();
         if (entry.is_symlink()) {
             entries[name] = "-> " + fs::read_symlink(entry.path()).string();
         } else if (entry.is_regular_file()) {
@@ -61,44 +42,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
     return entries;
 }
 
-enum class EKind { Replace, Fresh };
-
-class FileBeneathTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        fs::create_directories(m_target);
-        fs::create_directories(m_outside / "folder");
-        WriteText(m_outside / "victim.txt", "original");
-    }
-
-    FILE* Open(const std::wstring& strRelative, bool bCreateFolders = false,
-               EKind kind = EKind::Replace)
-    {
-        return kind == EKind::Replace
-                   ? OpenForWritingBeneath(m_target.wstring(), strRelative, bCreateFolders, m_error)
-                   : CreateFreshBeneath(m_target.wstring(), strRelative, bCreateFolders, m_error);
-    }
-    // Empty when written, otherwise the reason given.
-    std::string Write(const std::wstring& strRelative, const std::string& text,
-                      bool bCreateFolders = false, EKind kind = EKind::Replace)
-    {
-        FILE* fp = Open(strRelative, bCreateFolders, kind);
-        if (fp == nullptr) {
-            EXPECT_FALSE(m_error.empty());
-            return m_error;
-        }
-        EXPECT_TRUE(m_error.empty());
-        EXPECT_TRUE(WriteAllAndClose(fp, text.data(), text.size()));
-        return std::string();
-    }
-
-    CTempFolder m_folder;
-    fs::path m_target = m_folder.Path() / "target";
-    fs::path m_outside = m_folder.Path() / "outside";
-    std::string m_error;
-};
+using EKind = EBeneathKind;
+using FileBeneathPosixTest = BeneathFolderTest;
 
 struct SPlanted
 {
@@ -111,7 +56,7 @@ struct SPlanted
     std::string freshReason;
 };
 
-class PlantedLinkTest : public FileBeneathTest,
+class PlantedLinkTest : public BeneathFolderTest,
                         public ::testing::WithParamInterface<std::tuple<SPlanted, EKind>>
 {
 };
@@ -189,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                (std::get<1>(testInfo.param) == EKind::Replace ? "Replace" : "Fresh");
     });
 
-TEST_F(FileBeneathTest, TheFolderItselfMayBeALinkTheCallerChose)
+TEST_F(FileBeneathPosixTest, TheFolderItselfMayBeALinkTheCallerChose)
 {
     const fs::path link = m_folder.Path() / "chosen";
     fs::create_directory_symlink(m_target, link);
@@ -199,18 +144,7 @@ TEST_F(FileBeneathTest, TheFolderItselfMayBeALinkTheCallerChose)
     EXPECT_EQ(ReadText(m_target / "x.txt"), "via link");
 }
 
-TEST_F(FileBeneathTest, WritesInPiecesAndReplacesAnExistingRegularFile)
-{
-    WriteText(m_target / "x.txt", "a much longer older content");
-    FILE* fp = Open(L"x.txt");
-    ASSERT_NE(fp, nullptr) << m_error;
-    EXPECT_GE(std::fputs("first ", fp), 0);
-    EXPECT_GE(std::fputs("second", fp), 0);
-    EXPECT_EQ(std::fclose(fp), 0);
-    EXPECT_EQ(ReadText(m_target / "x.txt"), "first second");
-}
-
-TEST_F(FileBeneathTest, SubfoldersAreCreatedOnlyWhenAsked)
+TEST_F(FileBeneathPosixTest, CreatedFoldersAndFilesFollowTheUmask)
 {
     const mode_t previous = umask(022);
     EXPECT_EQ(Write(L"a/b/c.txt", "deep"), std::string("a: ") + std::strerror(ENOENT));
@@ -220,12 +154,9 @@ TEST_F(FileBeneathTest, SubfoldersAreCreatedOnlyWhenAsked)
     EXPECT_EQ(ReadText(m_target / "a" / "b" / "c.txt"), "deep");
     EXPECT_EQ(Mode(m_target / "a" / "b"), 0755U);
     EXPECT_EQ(Mode(m_target / "a" / "b" / "c.txt"), 0644U);
-    // Existing folders on the way are simply walked.
-    EXPECT_EQ(Write(L"a/b/d.txt", "next"), "");
-    EXPECT_EQ(ReadText(m_target / "a" / "b" / "d.txt"), "next");
 }
 
-TEST_F(FileBeneathTest, AFreshFileIsTheOwnersAndNeverReplacesOne)
+TEST_F(FileBeneathPosixTest, AFreshFileAndItsFoldersAreTheOwnersOnly)
 {
     const mode_t previous = umask(0);
     EXPECT_EQ(Write(L"run/x.dat", "movie", true, EKind::Fresh), "");
@@ -237,25 +168,7 @@ TEST_F(FileBeneathTest, AFreshFileIsTheOwnersAndNeverReplacesOne)
     EXPECT_EQ(ReadText(m_target / "run" / "x.dat"), "movie");
 }
 
-TEST_F(FileBeneathTest, NamesThatAreNotBelowTheFolderAreRefused)
-{
-    for (const wchar_t* name :
-         {L"", L".", L"..", L"../x", L"a/../b", L"./x", L"a//b", L"a/", L"/abs.txt", L"a/."}) {
-        EXPECT_NE(Write(name, "x", true), "") << ::testing::PrintToString(std::wstring(name));
-    }
-    EXPECT_TRUE(fs::is_empty(m_target));
-    EXPECT_FALSE(fs::exists(m_folder.Path() / "x"));
-    EXPECT_FALSE(fs::exists("/abs.txt"));
-}
-
-TEST_F(FileBeneathTest, AFileOnTheWayIsNotAFolder)
-{
-    WriteText(m_target / "a", "file");
-    EXPECT_EQ(Write(L"a/x.txt", "x", true), std::string("a: ") + std::strerror(ENOTDIR));
-    EXPECT_EQ(ReadText(m_target / "a"), "file");
-}
-
-TEST_F(FileBeneathTest, APipeIsRefusedWithoutWaitingForAReader)
+TEST_F(FileBeneathPosixTest, APipeIsRefusedWithoutWaitingForAReader)
 {
     const fs::path pipe = m_target / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
@@ -272,7 +185,7 @@ TEST_F(FileBeneathTest, APipeIsRefusedWithoutWaitingForAReader)
     EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
-TEST_F(FileBeneathTest, AChosenPathFollowsItsLinksButWritesOnlyRegularFiles)
+TEST_F(FileBeneathPosixTest, AChosenPathFollowsItsLinksButWritesOnlyRegularFiles)
 {
     const fs::path link = m_target / "chosen.txt";
     fs::create_symlink(m_outside / "victim.txt", link);
@@ -289,11 +202,6 @@ TEST_F(FileBeneathTest, AChosenPathFollowsItsLinksButWritesOnlyRegularFiles)
     EXPECT_EQ(m_error, "/dev/null: is not a regular file; not written");
     EXPECT_EQ(OpenRegularForWriting((m_target / "none" / "x").wstring(), m_error), nullptr);
     EXPECT_FALSE(m_error.empty());
-}
-
-TEST_F(FileBeneathTest, WriteAllAndCloseReportsAFailedOpen)
-{
-    EXPECT_FALSE(WriteAllAndClose(nullptr, "x", 1));
 }
 
 } // namespace
