@@ -1,5 +1,7 @@
 #include "projector/PrivateFiles.h"
 
+#include "system/FileBeneath.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -19,11 +21,11 @@ bool CreatePrivateFolder(const std::wstring& strPath)
     return !error;
 }
 
-void RestrictToOwner(const std::wstring& strPath)
+bool WritePrivateFile(const std::wstring& strFolder, const std::wstring& strName, const void* pv,
+                      std::size_t length)
 {
-    std::error_code error;
-    fs::permissions(fs::path(strPath), fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::replace, error);
+    std::string strError;
+    return WriteAllAndClose(CreateFreshBeneath(strFolder, strName, false, strError), pv, length);
 }
 
 } // namespace kiv::projector

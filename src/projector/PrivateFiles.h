@@ -2,13 +2,16 @@
 // may read it. Other users get no access to the folder, nor to a file in it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace kiv::projector {
 
 // Creates the folder, which must not exist yet, with access for its owner only.
 bool CreatePrivateFolder(const std::wstring& strPath);
-// Leaves the file readable and writable by its owner only.
-void RestrictToOwner(const std::wstring& strPath);
+// Writes a new file of that name into the run's folder, readable and writable by its owner only
+// from the moment it exists. A name already there, a link included, is not written through.
+bool WritePrivateFile(const std::wstring& strFolder, const std::wstring& strName, const void* pv,
+                      std::size_t length);
 
 } // namespace kiv::projector

@@ -3,7 +3,7 @@
 
 #include "package/PackageBinary.h"
 #include "projector/LibraryNames.h"
-#include "system/SysFile.h"
+#include "system/FileBeneath.h"
 #include "system/System.h"
 
 #include <cstring>
@@ -16,6 +16,40 @@ namespace {
 // Room after the text so that it always ends, whatever the file holds.
 constexpr int kTextPadding = 4;
 
+struct SUnpacked
+{
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t length = 0;
+};
+
+// False when the package has no such file: nothing is opened, let alone emptied, for it.
+bool Unpack(const CPackage& package, const std::wstring& strName, SUnpacked& unpacked)
+{
+    const CPackageBinary* pFile = package.FindFile(strName);
+    unsigned char* pData = nullptr;
+    int length = 0;
+    if (pFile == nullptr || !pFile->UnPackDataAndDecrypt(&pData, length)) {
+        return false;
+    }
+    unpacked.data.reset(pData);
+    unpacked.length = static_cast<std::size_t>(length);
+    return true;
+}
+
+// The folder is the movie's or the user's choice; below it the name may only lead into folders
+// that already exist, never through a link someone planted there.
+bool ExtractBeneath(const CPackage& package, const std::wstring& strName,
+                    const std::wstring& strFolder, const std::wstring& strRelative)
+{
+    SUnpacked unpacked;
+    if (!Unpack(package, strName, unpacked)) {
+        return false;
+    }
+    std::string strError;
+    return WriteAllAndClose(OpenForWritingBeneath(strFolder, strRelative, false, strError),
+                            unpacked.data.get(), unpacked.length);
+}
+
 } // namespace
 
 bool CProjector::lib_extractToFile(const std::wstring& strName, const std::wstring& strPath) const
@@ -23,17 +57,14 @@ bool CProjector::lib_extractToFile(const std::wstring& strName, const std::wstri
     if (strName.empty() || strPath.empty()) {
         return false;
     }
-    const CPackageBinary* pFile = m_package.FindFile(strName);
-    unsigned char* pData = nullptr;
-    int length = 0;
-    if (pFile == nullptr || !pFile->UnPackDataAndDecrypt(&pData, length)) {
+    SUnpacked unpacked;
+    if (!Unpack(m_package, strName, unpacked)) {
         return false;
     }
-    CSysFile file;
-    const bool bWritten = file.Open(strPath, L"wb+") && file.Write(pData, length) == length;
-    file.Close();
-    delete[] pData;
-    return bWritten;
+    // The movie named this path outright, links and all; it still never empties a device.
+    std::string strError;
+    return WriteAllAndClose(OpenRegularForWriting(strPath, strError), unpacked.data.get(),
+                            unpacked.length);
 }
 
 std::wstring CProjector::lib_extractToVar(const std::wstring& strName) const
@@ -70,20 +101,19 @@ void CProjector::lib_extractToExecPath(const std::wstring& strName,
     if (strName.empty() || strRelPath.empty()) {
         return;
     }
-    lib_extractToFile(strName, WithSeparator(ExecutionFolder()) + strRelPath);
+    ExtractBeneath(m_package, strName, ExecutionFolder(), strRelPath);
 }
 
-// Stored names are joined to the folder as they are, subfolders included; a name that would
-// climb out of the folder or start somewhere else is passed over.
+// Stored names are joined to the folder as they are, subfolders included (when they exist); a
+// name that would climb out of the folder or start somewhere else is passed over.
 void CProjector::lib_extractAllToDir(const std::wstring& strFolder) const
 {
     if (strFolder.empty()) {
         return;
     }
-    const std::wstring strTarget = WithSeparator(strFolder);
     for (const auto& entry : m_package.m_mFiles) {
         if (IsContainedLibraryName(entry.first)) {
-            lib_extractToFile(entry.first, strTarget + entry.first);
+            ExtractBeneath(m_package, entry.first, strFolder, entry.first);
         }
     }
 }

@@ -6,10 +6,10 @@
 #include "projector/ProjectorHost.h"
 #include "projector/RunIdentity.h"
 #include "projector/TempFileRegistry.h"
-#include "system/SysFile.h"
 #include "system/System.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 using namespace kiv::projector;
@@ -22,11 +22,16 @@ bool FileExists(const std::wstring& strPath)
     return std::filesystem::exists(std::filesystem::path(strPath), error);
 }
 
-bool WriteWhole(const std::wstring& strPath, const std::vector<unsigned char>& vBytes)
+bool UnpackMovie(const CPackageForm& form, const std::wstring& strFolder,
+                 const std::wstring& strName)
 {
-    CSysFile file;
-    const int length = static_cast<int>(vBytes.size());
-    return file.Open(strPath, L"wb+") && file.Write(vBytes.data(), length) == length;
+    unsigned char* pMovie = nullptr;
+    int length = 0;
+    if (!form.UnpackSWFToRam(&pMovie, length)) {
+        return false;
+    }
+    const std::unique_ptr<unsigned char[]> movie(pMovie);
+    return WritePrivateFile(strFolder, strName, movie.get(), static_cast<std::size_t>(length));
 }
 
 } // namespace
@@ -84,22 +89,19 @@ bool CProjector::UnpackSwfs()
         if (version < kLoaderVersion) {
             form.SetSWFVersion(kLoaderVersion);
         }
-        const std::wstring strMovie = strRunPrefix + MacMovieFileName(index);
-        RememberTempFile(strMovie);
-        if (!form.UnpackSWF(strMovie)) {
+        RememberTempFile(strRunPrefix + MacMovieFileName(index));
+        if (!UnpackMovie(form, strRunFolder, MacMovieFileName(index))) {
             return false;
         }
-        RestrictToOwner(strMovie);
         // A missing loader is not fatal: the player's request for it is answered from the
         // package and the movie runs without the bridge.
         if (bHaveLoader) {
-            const std::wstring strLoader = strRunPrefix + MacLoaderFileName(index);
-            RememberTempFile(strLoader);
-            CSysFile::WriteFromRamToDisk(strLoader, vLoader.data(),
-                                         static_cast<int>(vLoader.size()));
-            ReplaceData(strLoader, kFormIdPlaceholder, FormIdText(index));
-            ReplaceData(strLoader, kPortPlaceholder, PortText(index));
-            RestrictToOwner(strLoader);
+            std::vector<unsigned char> vFormLoader = vLoader;
+            ReplaceFirst(vFormLoader, kFormIdPlaceholder, FormIdText(index));
+            ReplaceFirst(vFormLoader, kPortPlaceholder, PortText(index));
+            RememberTempFile(strRunPrefix + MacLoaderFileName(index));
+            WritePrivateFile(strRunFolder, MacLoaderFileName(index), vFormLoader.data(),
+                             vFormLoader.size());
         }
         m_vFormsFlash8.push_back(true);
     }
@@ -136,12 +138,10 @@ bool CProjector::PrepareWindowsForm(int id, CPackageForm& form, SPreparedMovie& 
     if (version < kLoaderVersion) {
         form.SetSWFVersion(kLoaderVersion);
     }
-    const std::wstring strMovie = strFolder + WindowsMovieFileName(id);
-    RememberTempFile(strMovie);
-    if (!form.UnpackSWF(strMovie)) {
+    RememberTempFile(strFolder + WindowsMovieFileName(id));
+    if (!UnpackMovie(form, m_strWindowsRunFolder, WindowsMovieFileName(id))) {
         return false;
     }
-    RestrictToOwner(strMovie);
     std::vector<unsigned char> vLoader;
     if (m_pHost == nullptr || !m_pHost->GetLoaderMovie(vLoader) ||
         !ReplaceFirst(vLoader, kFormIdPlaceholder, FormIdText(id))) {
@@ -149,10 +149,10 @@ bool CProjector::PrepareWindowsForm(int id, CPackageForm& form, SPreparedMovie& 
     }
     const std::wstring strLoader = strFolder + WindowsLoaderFileName(id);
     RememberTempFile(strLoader);
-    if (!WriteWhole(strLoader, vLoader)) {
+    if (!WritePrivateFile(m_strWindowsRunFolder, WindowsLoaderFileName(id), vLoader.data(),
+                          vLoader.size())) {
         return false;
     }
-    RestrictToOwner(strLoader);
     movie.bFlash8 = true;
     movie.strPath = strLoader;
     m_vFormsFlash8.push_back(true);

@@ -145,15 +145,14 @@ bool CProjector::WriteExtensionEntries()
         if (!m_package.m_vModules[i]->UnPackDataAndDecrypt(&pData, length)) {
             return false;
         }
-        const std::wstring strPath = strFolder + std::to_wstring(i) + L".kvx";
-        RememberTempFile(strPath);
-        CSysFile file;
-        const bool bWritten = file.Open(strPath, L"wb+") && file.Write(pData, length) == length;
+        const std::wstring strName = std::to_wstring(i) + L".kvx";
+        RememberTempFile(strFolder + strName);
+        const bool bWritten = kiv::projector::WritePrivateFile(
+            m_strWindowsRunFolder, strName, pData, static_cast<std::size_t>(length));
         delete[] pData;
         if (!bWritten) {
             return false;
         }
-        kiv::projector::RestrictToOwner(strPath);
     }
     return true;
 }

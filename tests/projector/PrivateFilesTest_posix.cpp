@@ -2,6 +2,8 @@
 // or read an unscrambled movie.
 #include "ProjectorTestSupport.h"
 
+#include "projector/PrivateFiles.h"
+
 #include <sys/stat.h>
 
 namespace kiv::projector::test {
@@ -48,6 +50,31 @@ TEST_P(PrivateFilesTest, RunFolderAndItsFilesBelongToTheOwnerOnly)
     }
     // Two movies and their two loaders; Windows also writes the extension library.
     EXPECT_EQ(files, GetParam() == EFlavour::Windows ? 5 : 4);
+}
+
+// The file is the owner's from the moment it exists, and a name someone got into the folder
+// first is never written through.
+TEST_F(ProjectorTest, PrivateFilesAreNewAndTheOwnersOnly)
+{
+    const fs::path folder = m_dir / "run";
+    ASSERT_TRUE(CreatePrivateFolder(folder.wstring()));
+    WriteAll(m_dir / "victim.txt", {'o', 'l', 'd'});
+    fs::create_symlink(m_dir / "victim.txt", folder / "1.dat");
+    fs::create_symlink(m_dir / "dangling.txt", folder / "1.swf");
+
+    const mode_t previous = umask(0);
+    EXPECT_FALSE(WritePrivateFile(folder.wstring(), L"1.dat", "new", 3));
+    EXPECT_FALSE(WritePrivateFile(folder.wstring(), L"1.swf", "new", 3));
+    const bool bWritten = WritePrivateFile(folder.wstring(), L"2.dat", "new", 3);
+    umask(previous);
+
+    EXPECT_EQ(ReadAll(m_dir / "victim.txt"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_FALSE(fs::exists(m_dir / "dangling.txt"));
+    ASSERT_TRUE(bWritten);
+    EXPECT_EQ(ReadAll(folder / "2.dat"), (Bytes{'n', 'e', 'w'}));
+    EXPECT_EQ(Mode(folder / "2.dat"), 0600U);
+    EXPECT_FALSE(WritePrivateFile(folder.wstring(), L"2.dat", "again", 5));
+    EXPECT_EQ(ReadAll(folder / "2.dat"), (Bytes{'n', 'e', 'w'}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, PrivateFilesTest,
