@@ -147,8 +147,9 @@ TEST_F(HostilePackageTest, NamesTooLongAreShortenedUniquelyAndReported)
             written[file] = ReadBytes(entry.path());
         }
     }
-    // The movie, readme is gone (replaced), and the three long library names, each kept.
-    EXPECT_EQ(written.size(), 4U);
+    // The movie, the three long library names, each kept, and the manifest.
+    EXPECT_EQ(written.size(), 5U);
+    EXPECT_EQ(written.count("manifest.json"), 1U);
     std::multiset<unsigned char> contents;
     for (const auto& [file, bytes] : written) {
         if (file.size() > 200 && bytes.size() == 1) {
@@ -188,6 +189,58 @@ TEST_F(HostilePackageTest, NamesThatClimbOrAlikeStayInsideAndApart)
     }
     EXPECT_EQ(files, 8U);
     EXPECT_FALSE(fs::exists("/etc/absolute.txt"));
+}
+
+// Links planted in the extract folder, each to somewhere outside it: extract refuses to write
+// through them and the outside stays as it was.
+TEST_F(HostilePackageTest, ExtractNeverWritesThroughAPlantedLink)
+{
+    struct Plant
+    {
+        const char* name;
+        const char* link; // relative to the extract folder
+        bool toFolder;    // the link points at a folder, else at a file
+        bool dangling;
+    };
+    const Plant plants[] = {
+        {"FileLink", "files/a_b", false, false},
+        {"DanglingLink", "files/a_b", false, true},
+        {"FolderOnTheWay", "files", true, false},
+        {"MovieLink", "form0-main.swf", false, false},
+    };
+    for (const Plant& plant : plants) {
+        SCOPED_TRACE(plant.name);
+        const fs::path folder = m_scratch.Path() / (std::string("plant-") + plant.name);
+        const fs::path outside = m_scratch.Path() / (std::string("outside-") + plant.name);
+        fs::create_directories(folder / "files");
+        fs::create_directories(outside);
+        const fs::path victim = outside / "victim";
+        if (!plant.dangling) {
+            kiv::tooltest::WriteBytes(victim, {'k', 'e', 'e', 'p'});
+        }
+        fs::remove_all(folder / plant.link);
+        if (plant.toFolder) {
+            fs::create_directory_symlink(outside, folder / plant.link);
+        } else {
+            fs::create_symlink(victim, folder / plant.link);
+        }
+
+        const ToolRun run =
+            RunKivpack({"extract", m_paths.at("names-alike"), "-d", folder.string()}, m_scratch);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("is a link; not followed"), std::string::npos) << run.err;
+        if (plant.dangling) {
+            EXPECT_FALSE(fs::exists(victim));
+        } else if (!plant.toFolder) {
+            EXPECT_EQ(ReadBytes(victim), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
+        }
+        std::size_t outsideFiles = 0;
+        for (const auto& entry : fs::directory_iterator(outside)) {
+            outsideFiles += entry.path() != victim ? 1 : 0;
+        }
+        EXPECT_EQ(outsideFiles, 0U) << "written outside through " << plant.link;
+        EXPECT_TRUE(fs::is_symlink(folder / plant.link));
+    }
 }
 
 } // namespace

@@ -235,6 +235,59 @@ TEST_F(KivpackCommandTest, ExtractWritesTheOriginalBytesInsideTheFolder)
     }
 }
 
+// Inspect output that must match between a package and the one built back from its extraction:
+// everything but where the package came from and how its images happened to compress.
+json Comparable(json d)
+{
+    for (const char* key : {"file", "layout", "packageOffset", "packageBytes"}) {
+        d.erase(key);
+    }
+    for (const char* image : {"splashImage", "trayIconImage"}) {
+        if (d[image].is_object()) {
+            d[image].erase("storedLength");
+        }
+    }
+    for (json& form : d["forms"]) {
+        if (form["mask"].is_object()) {
+            form["mask"].erase("storedLength");
+        }
+    }
+    return d;
+}
+
+TEST_F(KivpackCommandTest, ExtractThenBuildGivesBackAnEquivalentPackage)
+{
+    const std::string out = m_scratch / "app.kiv";
+    ASSERT_EQ(RunKivpack({"build", Manifest(), "-o", out}, m_scratch).exitCode, 0);
+    const std::string dir = m_scratch / "round";
+    const ToolRun extract = RunKivpack({"extract", out, "-d", dir, "--show-secrets"}, m_scratch);
+    ASSERT_EQ(extract.exitCode, 0) << extract.err;
+    const std::string rebuilt = m_scratch / "rebuilt.kiv";
+    const ToolRun build = RunKivpack({"build", dir + "/manifest.json", "-o", rebuilt}, m_scratch);
+    ASSERT_EQ(build.exitCode, 0) << build.err;
+    EXPECT_EQ(Comparable(InspectJson(rebuilt, true)), Comparable(InspectJson(out, true)));
+}
+
+TEST_F(KivpackCommandTest, ExtractWithoutSecretsLeavesTheirValuesToFillIn)
+{
+    const std::string out = m_scratch / "app.kiv";
+    ASSERT_EQ(RunKivpack({"build", Manifest(), "-o", out}, m_scratch).exitCode, 0);
+    const std::string dir = m_scratch / "hidden";
+    const ToolRun extract = RunKivpack({"extract", out, "-d", dir}, m_scratch);
+    ASSERT_EQ(extract.exitCode, 0) << extract.err;
+    EXPECT_NE(extract.err.find("--show-secrets"), std::string::npos) << extract.err;
+    const auto text = ReadBytes(std::filesystem::path(dir) / "manifest.json");
+    const std::string manifest(text.begin(), text.end());
+    EXPECT_EQ(manifest.find(kSecretValue), std::string::npos);
+    EXPECT_EQ(manifest.find(kPasswordText), std::string::npos);
+    EXPECT_NE(manifest.find("\"token\""), std::string::npos); // names stay
+    // A build of it stops and names a value to fill in.
+    const ToolRun build =
+        RunKivpack({"build", dir + "/manifest.json", "-o", m_scratch / "x.kiv"}, m_scratch);
+    EXPECT_NE(build.exitCode, 0);
+    EXPECT_NE(build.err.find("Variables["), std::string::npos) << build.err;
+}
+
 TEST_F(KivpackCommandTest, SecretsStayHiddenWithoutShowSecrets)
 {
     const std::string out = m_scratch / "app.kiv";

@@ -21,7 +21,7 @@ const char kUsage[] =
     "  kivpack build MANIFEST.json -o OUT --runtime EXE   OUT = EXE + marker + package\n"
     "  kivpack build MANIFEST.json --bundle APP [-o OUT]  APP/Contents/Resources/kiv.dat\n"
     "  kivpack inspect FILE [--json] [--show-secrets]\n"
-    "  kivpack extract FILE -d DIR\n"
+    "  kivpack extract FILE -d DIR [--show-secrets]\n"
     "FILE is a bare package, a runtime with a package appended, or a bundle folder.\n";
 
 struct Arguments
@@ -179,7 +179,7 @@ int Inspect(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
 int Extract(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    const Arguments parsed = Parse(args, {"-d"}, {});
+    const Arguments parsed = Parse(args, {"-d"}, {"--show-secrets"});
     if (!parsed.problem.empty()) {
         return Usage(err, parsed.problem);
     }
@@ -194,7 +194,12 @@ int Extract(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return kExitFailed;
     }
     CExtractor extractor;
-    const bool ok = extractor.Extract(package, parsed.values.at("-d"), error);
+    const bool showSecrets = parsed.flags.count("--show-secrets") > 0;
+    const bool ok = extractor.Extract(package, parsed.values.at("-d"), error) &&
+                    extractor.WriteManifest(package, showSecrets, error);
+    const bool secretsLeftOut =
+        !showSecrets && (package.m_bPassword || !package.m_mGlobalVars.empty() ||
+                         !package.m_mSecureVars.empty() || !package.m_vReservedStrings.empty());
     for (const std::string& path : extractor.Written()) {
         out << path << "\n";
     }
@@ -207,6 +212,10 @@ int Extract(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!ok) {
         err << "kivpack: " << error << "\n";
         return kExitFailed;
+    }
+    if (secretsLeftOut) {
+        err << "kivpack: manifest.json: variable values and the password are left out (null); "
+               "extract with --show-secrets for a manifest that builds the same package\n";
     }
     return extractor.Problems().empty() ? kExitOk : kExitFailed;
 }

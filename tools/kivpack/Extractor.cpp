@@ -1,15 +1,19 @@
 #include "kivpack/Extractor.h"
 
+#include "kivpack/Inspector.h"
 #include "kivpack/SafeFileName.h"
 #include "package/BlobIo.h"
 #include "package/Package.h"
 #include "package/PackageBinary.h"
 #include "package/PackageForm.h"
+#include "system/FileBeneath.h"
 #include "system/FormatConstants.h"
 #include "system/SysStringHelper.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 namespace kiv::kivpack {
@@ -78,22 +82,22 @@ std::string CExtractor::UniqueName(const std::string& relativeFolder, const std:
 }
 
 bool CExtractor::WriteFile(const std::string& relativeFolder, const Namer& name,
-                           const Producer& produce, std::string& error)
+                           const Producer& produce, std::string& error, std::string* writtenAs)
 {
-    const fs::path folder = fs::u8path(m_strDirectory) / fs::u8path(relativeFolder);
-    std::error_code ec;
-    fs::create_directories(folder, ec);
+    const CSysStringHelper& strings = CSysStringHelper::GetSingleton();
+    const std::wstring folder = strings.FromUTF8(m_strDirectory);
 
-    // The file is opened at the first piece, when an image's kind is known from its bytes.
+    // The file is opened at the first piece, when an image's kind is known from its bytes. It is
+    // opened below the folder without following any link on the way: a link planted there, to a
+    // file or to a folder, would otherwise take the write outside.
     std::FILE* out = nullptr;
-    fs::path path;
     std::string relative;
+    std::string reason;
     bool writeFailed = false;
     const auto open = [&](const unsigned char* head, std::size_t length) {
         const std::string unique = UniqueName(relativeFolder, name(head, length));
-        relative = (fs::u8path(relativeFolder) / fs::u8path(unique)).u8string();
-        path = folder / fs::u8path(unique);
-        out = std::fopen(path.c_str(), "wb");
+        relative = relativeFolder.empty() ? unique : relativeFolder + "/" + unique;
+        out = OpenForWritingBeneath(folder, strings.FromUTF8(relative), true, reason);
         return out != nullptr;
     };
     const Sink sink = [&](const unsigned char* data, std::size_t length) {
@@ -102,6 +106,7 @@ bool CExtractor::WriteFile(const std::string& relativeFolder, const Namer& name,
             return false;
         }
         if (std::fwrite(data, 1, length, out) != length) {
+            reason = std::strerror(errno);
             writeFailed = true;
             return false;
         }
@@ -112,20 +117,28 @@ bool CExtractor::WriteFile(const std::string& relativeFolder, const Namer& name,
     if (out == nullptr && !writeFailed && produced && !open(nullptr, 0)) {
         writeFailed = true;
     }
-    const bool closed = out == nullptr || std::fclose(out) == 0;
-    if (writeFailed || !closed) {
-        error = "cannot write " + (path.empty() ? folder.u8string() : path.u8string());
+    if (out != nullptr && std::fclose(out) != 0 && !writeFailed) {
+        reason = std::strerror(errno);
+        writeFailed = true;
+    }
+    const fs::path path = fs::u8path(m_strDirectory) / fs::u8path(relative);
+    if (writeFailed) {
+        error = "cannot write " + path.u8string() + (reason.empty() ? "" : ": " + reason);
         return false;
     }
     if (!produced) {
         // A partly inflated image is no image; leave nothing that looks like one.
-        if (!path.empty()) {
+        if (!relative.empty()) {
+            std::error_code ec;
             fs::remove(path, ec);
         }
         m_vProblems.push_back(problem);
         return true;
     }
     m_vWritten.push_back(relative);
+    if (writtenAs != nullptr) {
+        *writtenAs = relative;
+    }
     return true;
 }
 
@@ -171,17 +184,22 @@ bool CExtractor::Extract(const CPackage& package, const std::string& directory, 
         };
     };
 
+    m_files = SExtractedFiles{};
+    m_files.forms.resize(package.m_vPackageForms.size());
     for (std::size_t i = 0; i < package.m_vPackageForms.size(); ++i) {
         const CPackageForm& form = *package.m_vPackageForms[i];
+        SExtractedFiles::SForm& paths = m_files.forms[i];
         const std::string stem = "form" + std::to_string(i) + "-" + Utf8(form.m_strName);
         if (form.m_pSwf != nullptr && form.m_swfLength > 0 &&
             !WriteFile("", fixed(stem + ".swf"),
-                       scrambled(form.m_pSwf, form.m_swfLength, KIV_SCRAMBLE_SWF), error)) {
+                       scrambled(form.m_pSwf, form.m_swfLength, KIV_SCRAMBLE_SWF), error,
+                       &paths.movie)) {
             return false;
         }
         if (form.m_pPreview != nullptr && form.m_previewLength > 0 &&
             !WriteFile("", fixed(stem + "-preview.swf"),
-                       scrambled(form.m_pPreview, form.m_previewLength, KIV_SCRAMBLE_SWF), error)) {
+                       scrambled(form.m_pPreview, form.m_previewLength, KIV_SCRAMBLE_SWF), error,
+                       &paths.preview)) {
             return false;
         }
         if (form.m_pMask != nullptr && form.m_maskLength > 0 &&
@@ -189,21 +207,33 @@ bool CExtractor::Extract(const CPackage& package, const std::string& directory, 
                        compressed("forms[" + std::to_string(i) + "].mask", form.m_pMask,
                                   form.m_maskLength, form.m_maskSize, form.m_maskOffset,
                                   KIV_SCRAMBLE_SWF),
-                       error)) {
+                       error, &paths.mask)) {
+            return false;
+        }
+        // Bytes kept with the form that the runtime never reads.
+        if (form.m_pExtra != nullptr && form.m_extraLength > 0 &&
+            !WriteFile("", fixed(stem + "-extra.bin"),
+                       scrambled(form.m_pExtra, form.m_extraLength, KIV_SCRAMBLE_SWF), error,
+                       &paths.extra)) {
             return false;
         }
     }
 
     for (const auto& [name, binary] : package.m_mFiles) {
+        std::string path;
         if (!WriteFile("files", fixed(Utf8(name)),
-                       scrambled(binary->m_pData, binary->m_length, KIV_SCRAMBLE_BINARY), error)) {
+                       scrambled(binary->m_pData, binary->m_length, KIV_SCRAMBLE_BINARY), error,
+                       &path)) {
             return false;
         }
+        m_files.files.emplace_back(Utf8(name), path);
     }
     for (std::size_t i = 0; i < package.m_vModules.size(); ++i) {
         const CPackageBinary& module = *package.m_vModules[i];
+        m_files.modules.emplace_back();
         if (!WriteFile("modules", fixed("module" + std::to_string(i) + ".bin"),
-                       scrambled(module.m_pData, module.m_length, KIV_SCRAMBLE_BINARY), error)) {
+                       scrambled(module.m_pData, module.m_length, KIV_SCRAMBLE_BINARY), error,
+                       &m_files.modules.back())) {
             return false;
         }
     }
@@ -212,17 +242,28 @@ bool CExtractor::Extract(const CPackage& package, const std::string& directory, 
         !WriteFile("", image("splash"),
                    compressed("splashImage", package.m_pSplash, package.m_splashLength,
                               package.m_splashSize, package.m_splashOffset, KIV_SCRAMBLE_SPLASH),
-                   error)) {
+                   error, &m_files.splash)) {
         return false;
     }
     if (package.m_pTrayIcon != nullptr && package.m_trayIconLength > 0 &&
         !WriteFile("", image("trayicon"),
                    compressed("trayIconImage", package.m_pTrayIcon, package.m_trayIconLength,
                               package.m_trayIconSize, package.m_trayIconOffset, KIV_SCRAMBLE_ICON),
-                   error)) {
+                   error, &m_files.trayIcon)) {
         return false;
     }
     return true;
+}
+
+bool CExtractor::WriteManifest(const CPackage& package, bool showSecrets, std::string& error)
+{
+    const nlohmann::ordered_json manifest =
+        ManifestFor(DescribePackage(package, PackageOrigin{}, showSecrets), m_files, showSecrets);
+    const std::string text = manifest.dump(2) + "\n";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    return WriteFile(
+        "", [](const unsigned char*, std::size_t) { return std::string("manifest.json"); },
+        [&](const Sink& sink, std::string&) { return sink(bytes, text.size()); }, error);
 }
 
 } // namespace kiv::kivpack

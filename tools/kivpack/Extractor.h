@@ -2,6 +2,8 @@
 // the modules, and the images inflated. Names from the package never leave the target folder.
 #pragma once
 
+#include "kivpack/ManifestWriter.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -19,6 +21,10 @@ public:
     // that does not unpack is left out and reported in Problems(), and the others go on.
     bool Extract(const CPackage& package, const std::string& directory, std::string& error);
 
+    // Writes "manifest.json" for the files Extract wrote, so that building it gives back an
+    // equivalent package; variable values and the password only with `showSecrets`.
+    bool WriteManifest(const CPackage& package, bool showSecrets, std::string& error);
+
     // Paths written, relative to the folder, in the order written.
     const std::vector<std::string>& Written() const { return m_vWritten; }
     // One line per field left out.
@@ -35,13 +41,14 @@ private:
     using Namer = std::function<std::string(const unsigned char* head, std::size_t length)>;
 
     bool WriteFile(const std::string& relativeFolder, const Namer& name, const Producer& produce,
-                   std::string& error);
+                   std::string& error, std::string* writtenAs = nullptr);
     std::string UniqueName(const std::string& relativeFolder, const std::string& name);
 
     std::string m_strDirectory;
     std::vector<std::string> m_vWritten;
     std::vector<std::string> m_vProblems;
     std::vector<std::string> m_vRenamed;
+    SExtractedFiles m_files;
 };
 
 } // namespace kiv::kivpack
