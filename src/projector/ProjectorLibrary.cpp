@@ -4,6 +4,7 @@
 #include "package/PackageBinary.h"
 #include "projector/LibraryNames.h"
 #include "system/FileBeneath.h"
+#include "system/SysStringHelper.h"
 #include "system/System.h"
 
 #include <cstring>
@@ -12,9 +13,6 @@
 using namespace kiv::projector;
 
 namespace {
-
-// Room after the text so that it always ends, whatever the file holds.
-constexpr int kTextPadding = 4;
 
 struct SUnpacked
 {
@@ -78,16 +76,17 @@ std::wstring CProjector::lib_extractToVar(const std::wstring& strName) const
     if (pFile == nullptr || !pFile->UnPackDataAndDecrypt(&pData, length)) {
         return std::wstring();
     }
-    std::unique_ptr<char[]> text(new char[static_cast<std::size_t>(length) + kTextPadding]());
-    std::memcpy(text.get(), pData, static_cast<std::size_t>(length));
-    delete[] pData;
-    wchar_t* pWide = CSystem::GetSingleton().CharStrToWideCharStr(std::string(text.get()));
-    if (pWide == nullptr) {
-        return std::wstring();
+    // Library text is UTF-8 on every flavour, whatever the process's locale says: a character
+    // that does not decode becomes U+FFFD instead of emptying the whole text. As before, the text
+    // ends at its first NUL; a leading byte order mark is not part of it.
+    std::unique_ptr<unsigned char[]> owned(pData);
+    const char* begin = reinterpret_cast<const char*>(pData);
+    const char* end = static_cast<const char*>(std::memchr(begin, '\0', length));
+    std::string bytes(begin, end != nullptr ? end : begin + length);
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        bytes.erase(0, 3);
     }
-    std::wstring strText(pWide);
-    delete[] pWide;
-    return strText;
+    return CSysStringHelper::GetSingleton().FromUTF8(bytes);
 }
 
 std::wstring CProjector::ExecutionFolder() const

@@ -24,6 +24,13 @@ protected:
         source.forms = {Form("main", 9)};
         source.files = {{"readme.txt", {1, Text("hello library")}},
                         {"zero.txt", {1, Bytes{'a', 'b', 0, 'c', 'd'}}},
+                        {"utf8.txt",
+                         {1, Text("\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
+                                  "e \xE2\x9C\x93 "
+                                  "\xF0\x9D\x84\x9E")}},
+                        {"broken.txt",
+                         {1, Text("a\xFF"
+                                  "b\xC3")}},
                         {"sub/inner.txt", {1, Text("inner")}},
                         {"../../escape.txt", {1, Text("out")}},
                         {"/absolute.txt", {1, Text("abs")}},
@@ -82,6 +89,10 @@ TEST_F(LibraryModuleTest, ExtractToVarQuotesTheTextUpToTheFirstZero)
     EXPECT_EQ(Run(L"extractToVar", {L"readme.txt"}), L"\"hello library\"");
     EXPECT_EQ(Run(L"extractToVar", {L"zero.txt"}), L"\"ab\"");
     EXPECT_EQ(Run(L"extractToVar", {L"unknown"}), L"\"\"");
+    // UTF-8 whatever the locale, on both flavours; the byte order mark is not text.
+    EXPECT_EQ(Run(L"extractToVar", {L"utf8.txt"}), L"\"Gr\u00FC\u00DFe \u2713 \U0001D11E\"");
+    // A byte that does not decode costs one replacement character, not the whole text.
+    EXPECT_EQ(Run(L"extractToVar", {L"broken.txt"}), L"\"a\uFFFDb\uFFFD\"");
     EXPECT_EQ(Run(L"extractToVar", {}), L"");
 }
 
@@ -90,7 +101,8 @@ TEST_F(LibraryModuleTest, ExtractAllToDirWithOrWithoutSeparatorKeepsInsideTheFol
     fs::create_directories(m_dir / "out" / "a" / "b" / "sub");
     const std::wstring strFolder = (m_dir / "out" / "a" / "b").wstring();
     EXPECT_EQ(Run(L"extractAllToDir", {strFolder}), L"");
-    const std::vector<std::string> expected = {"readme.txt", "sub", "sub/inner.txt", "zero.txt"};
+    const std::vector<std::string> expected = {"broken.txt",    "readme.txt", "sub",
+                                               "sub/inner.txt", "utf8.txt",   "zero.txt"};
     EXPECT_EQ(ListTree(m_dir / "out" / "a" / "b"), expected);
     fs::remove_all(m_dir / "out" / "a" / "b");
     fs::create_directories(m_dir / "out" / "a" / "b" / "sub");
