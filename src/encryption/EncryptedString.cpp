@@ -1,7 +1,6 @@
 #include "encryption/EncryptedString.h"
 
 #include "encryption/Encryption.h"
-#include "encryption/FileSpace.h"
 #include "encryption/SecureWipe.h"
 #include "encryption/StringCipher.h"
 #include "system/SysFile.h"
@@ -147,7 +146,7 @@ bool CEncryptedString::Read(unsigned /*reserved*/, CSysFile& file)
         return true;
     }
     // A count from a damaged or hostile file must not decide how much memory we take.
-    if (kiv::encryption::BytesLeftInFile(file) < count) {
+    if (!file.CanHold(count)) {
         return false;
     }
     unsigned char* buffer = new unsigned char[count];

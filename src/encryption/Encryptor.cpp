@@ -2,7 +2,6 @@
 
 #include "BuildSettings.h"
 #include "encryption/Encryption.h"
-#include "encryption/FileSpace.h"
 #include "encryption/SecureWipe.h"
 #include "system/FormatConstants.h"
 #include "system/SysFile.h"
@@ -89,7 +88,7 @@ bool CEncryptor::DecryptFileToRam(unsigned char** pp, int& length, const std::ws
         return false;
     }
     const long long stored = EncipheredLength(plainLength);
-    if (stored > INT_MAX || kiv::encryption::BytesLeftInFile(file) < stored) {
+    if (stored > INT_MAX || !file.CanHold(stored)) {
         return false;
     }
     const int storedLength = static_cast<int>(stored);

@@ -11,23 +11,10 @@
 
 namespace kiv::package {
 
-long long BytesRemaining(CSysFile& file)
-{
-    const int position = file.Seek(0, CSysFile::KIV_SEEK_CURRENT);
-    if (position < 0) {
-        return -1;
-    }
-    const int end = file.Seek(0, CSysFile::KIV_SEEK_END);
-    if (file.Seek(position, CSysFile::KIV_SEEK_START) != position || end < position) {
-        return -1;
-    }
-    return static_cast<long long>(end) - position;
-}
-
 bool ReadBytes(CSysFile& file, int count, unsigned char*& data)
 {
     data = nullptr;
-    if (count <= 0 || BytesRemaining(file) < count) {
+    if (count <= 0 || !file.CanHold(count)) {
         return false;
     }
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[count]);

@@ -10,9 +10,6 @@ class CSysFile;
 
 namespace kiv::package {
 
-// Bytes between the file's position and its end, or -1 when the file cannot tell.
-long long BytesRemaining(CSysFile& file);
-
 // Reads `count` (> 0) bytes into a new exactly-sized buffer. Refuses a count larger than what is
 // left in the file before allocating, so a corrupt count cannot ask for gigabytes.
 bool ReadBytes(CSysFile& file, int count, unsigned char*& data);

@@ -154,7 +154,16 @@ bool CSysFile::WriteBool(bool b)
     return WriteInt(b ? 1 : 0);
 }
 
-long CSysFile::RemainingBytes()
+bool CSysFile::CanHold(long long count)
+{
+    if (count <= kSmallRead) {
+        return count >= 0;
+    }
+    const long long left = BytesLeft();
+    return left >= 0 && count <= left;
+}
+
+long long CSysFile::BytesLeft()
 {
     if (m_fp == nullptr) {
         return -1;
@@ -175,9 +184,8 @@ bool CSysFile::ReadCountedBytes(int count, std::string& bytes)
     // The count comes from the file itself; a damaged or hostile file must not make us allocate
     // more than it can hold.
     try {
-        const long remaining = RemainingBytes();
-        if (remaining >= 0) {
-            if (count > remaining) {
+        if (count <= kSmallRead || BytesLeft() >= 0) {
+            if (!CanHold(count)) {
                 return false;
             }
             bytes.resize(static_cast<std::size_t>(count));

@@ -47,6 +47,16 @@ public:
     bool ReadStringUTF8(std::string& bytes, bool bDecrypt);
     bool WriteStringUTF8(const std::string& bytes, bool bEncrypt);
 
+    // Bytes between the current position and the end, or -1 when the stream cannot tell.
+    long long BytesLeft();
+    // Whether `count` bytes, a count read from the file itself, may be read into memory: never
+    // more than the file still holds, so a damaged or hostile file cannot make the reader take
+    // gigabytes, and false for large counts when the stream cannot tell. Counts up to kSmallRead
+    // pass without asking the file, which costs system calls that dominated reading packages of
+    // many small records; a short read fails those anyway.
+    bool CanHold(long long count);
+    static constexpr int kSmallRead = 4096;
+
     // Returns the new position from the start, or -1; origin is one of SEEK_FLAGS.
     int Seek(int offset, int origin);
 
@@ -60,8 +70,6 @@ public:
     static bool WriteFromRamToDisk(const std::wstring& strName, const void* pv, int length);
 
 private:
-    // Bytes between the current position and the end, or -1 when the stream cannot tell.
-    long RemainingBytes();
     bool ReadCountedBytes(int count, std::string& bytes);
 
     FILE* m_fp;
