@@ -58,8 +58,8 @@ unsigned char* UnscrambledCopy(const unsigned char* stored, int length, std::uin
 
 namespace {
 
-constexpr std::size_t kInputPiece = 64 * 1024;
-constexpr std::size_t kOutputPiece = 256 * 1024;
+constexpr std::size_t kInputPiece = std::size_t{64} * 1024;
+constexpr std::size_t kOutputPiece = std::size_t{256} * 1024;
 
 // Deflate never shrinks data by more than about 1032:1, so a larger stated size is corrupt.
 constexpr long long kMaxDeflateRatio = 1033;

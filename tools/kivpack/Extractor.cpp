@@ -81,8 +81,8 @@ std::string CExtractor::UniqueName(const std::string& relativeFolder, const std:
     return unique;
 }
 
-bool CExtractor::WriteFile(const std::string& relativeFolder, const Namer& name,
-                           const Producer& produce, std::string& error, std::string* writtenAs)
+bool CExtractor::WriteFile(const std::string& relativeFolder, const SName& name,
+                           const SContent& content, std::string& error, std::string* writtenAs)
 {
     const CSysStringHelper& strings = CSysStringHelper::GetSingleton();
     const std::wstring folder = strings.FromUTF8(m_strDirectory);
@@ -95,12 +95,14 @@ bool CExtractor::WriteFile(const std::string& relativeFolder, const Namer& name,
     std::string reason;
     bool writeFailed = false;
     const auto open = [&](const unsigned char* head, std::size_t length) {
-        const std::string unique = UniqueName(relativeFolder, name(head, length));
+        const std::string wanted =
+            name.image ? name.name + ImageExtension(head, static_cast<int>(length)) : name.name;
+        const std::string unique = UniqueName(relativeFolder, wanted);
         relative = relativeFolder.empty() ? unique : relativeFolder + "/" + unique;
         out = OpenForWritingBeneath(folder, strings.FromUTF8(relative), true, reason);
         return out != nullptr;
     };
-    const Sink sink = [&](const unsigned char* data, std::size_t length) {
+    const kiv::package::InflateSink sink = [&](const unsigned char* data, std::size_t length) {
         if (out == nullptr && !open(data, length)) {
             writeFailed = true;
             return false;
@@ -112,8 +114,25 @@ bool CExtractor::WriteFile(const std::string& relativeFolder, const Namer& name,
         }
         return true;
     };
+
     std::string problem;
-    const bool produced = produce(sink, problem);
+    bool produced = true;
+    if (content.stored != nullptr && content.length > 0) {
+        if (content.compressed) {
+            produced = kiv::package::InflateScrambledTo(content.stored, content.length,
+                                                        content.inflatedSize, content.addend, sink,
+                                                        problem);
+            if (!produced && !problem.empty()) {
+                problem =
+                    content.field + " at offset " + std::to_string(content.offset) + ": " + problem;
+            }
+        } else if (content.scrambled) {
+            produced =
+                kiv::package::UnscrambleTo(content.stored, content.length, content.addend, sink);
+        } else {
+            produced = sink(content.stored, static_cast<std::size_t>(content.length));
+        }
+    }
     if (out == nullptr && !writeFailed && produced && !open(nullptr, 0)) {
         writeFailed = true;
     }
@@ -144,8 +163,6 @@ bool CExtractor::WriteFile(const std::string& relativeFolder, const Namer& name,
 
 bool CExtractor::Extract(const CPackage& package, const std::string& directory, std::string& error)
 {
-    using kiv::package::InflateScrambledTo;
-    using kiv::package::UnscrambleTo;
     m_strDirectory = directory;
     m_vWritten.clear();
     m_vProblems.clear();
@@ -157,32 +174,27 @@ bool CExtractor::Extract(const CPackage& package, const std::string& directory, 
         return false;
     }
 
-    const auto fixed = [](std::string name) {
-        return [name](const unsigned char*, std::size_t) { return name; };
-    };
-    const auto image = [](std::string stem) {
-        return [stem](const unsigned char* head, std::size_t length) {
-            return stem + ImageExtension(head, static_cast<int>(length));
-        };
-    };
     const auto scrambled = [](const unsigned char* stored, int length, std::uint8_t addend) {
-        return [=](const Sink& sink, std::string& problem) {
-            problem.clear();
-            return UnscrambleTo(stored, length, addend, sink);
-        };
+        SContent content;
+        content.stored = stored;
+        content.length = length;
+        content.addend = addend;
+        return content;
     };
-    const auto compressed = [](std::string field, const unsigned char* stored, int storedLength,
-                               int size, int offset, std::uint8_t addend) {
-        return [=](const Sink& sink, std::string& problem) {
-            if (InflateScrambledTo(stored, storedLength, size, addend, sink, problem)) {
-                return true;
-            }
-            if (!problem.empty()) {
-                problem = field + " at offset " + std::to_string(offset) + ": " + problem;
-            }
-            return false;
-        };
+    const auto compressed = [](const std::string& field, const unsigned char* stored,
+                               int storedLength, int size, int offset, std::uint8_t addend) {
+        SContent content;
+        content.stored = stored;
+        content.length = storedLength;
+        content.addend = addend;
+        content.compressed = true;
+        content.inflatedSize = size;
+        content.field = field;
+        content.offset = offset;
+        return content;
     };
+    const auto fixed = [](const std::string& name) { return SName{name, false}; };
+    const auto image = [](const std::string& stem) { return SName{stem, true}; };
 
     m_files = SExtractedFiles{};
     m_files.forms.resize(package.m_vPackageForms.size());
@@ -260,10 +272,11 @@ bool CExtractor::WriteManifest(const CPackage& package, bool showSecrets, std::s
     const nlohmann::ordered_json manifest =
         ManifestFor(DescribePackage(package, PackageOrigin{}, showSecrets), m_files, showSecrets);
     const std::string text = manifest.dump(2) + "\n";
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    return WriteFile(
-        "", [](const unsigned char*, std::size_t) { return std::string("manifest.json"); },
-        [&](const Sink& sink, std::string&) { return sink(bytes, text.size()); }, error);
+    SContent content;
+    content.stored = reinterpret_cast<const unsigned char*>(text.data());
+    content.length = static_cast<int>(text.size());
+    content.scrambled = false;
+    return WriteFile("", SName{"manifest.json", false}, content, error);
 }
 
 } // namespace kiv::kivpack

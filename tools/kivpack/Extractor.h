@@ -4,9 +4,7 @@
 
 #include "kivpack/ManifestWriter.h"
 
-#include <cstddef>
-#include <cstdio>
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,14 +31,26 @@ public:
     const std::vector<std::string>& Renamed() const { return m_vRenamed; }
 
 private:
-    // Hands out pieces of a file's content in order; false stops the file.
-    using Sink = std::function<bool(const unsigned char*, std::size_t)>;
-    // Fills the file through the sink; false with `problem` set leaves the field out.
-    using Producer = std::function<bool(const Sink& sink, std::string& problem)>;
-    // Picks the file name from the content's first bytes, once they are known.
-    using Namer = std::function<std::string(const unsigned char* head, std::size_t length)>;
+    // What goes into one file: stored bytes, unscrambled, and inflated when `compressed`.
+    struct SContent
+    {
+        const unsigned char* stored = nullptr;
+        int length = 0;
+        std::uint8_t addend = 0;
+        bool scrambled = true;
+        bool compressed = false;
+        int inflatedSize = 0;
+        std::string field; // for messages about a compressed field
+        int offset = 0;
+    };
+    // The file's name; for an image, a stem that its first bytes complete with an extension.
+    struct SName
+    {
+        std::string name;
+        bool image = false;
+    };
 
-    bool WriteFile(const std::string& relativeFolder, const Namer& name, const Producer& produce,
+    bool WriteFile(const std::string& relativeFolder, const SName& name, const SContent& content,
                    std::string& error, std::string* writtenAs = nullptr);
     std::string UniqueName(const std::string& relativeFolder, const std::string& name);
 
