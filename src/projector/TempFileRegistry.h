@@ -19,8 +19,8 @@ public:
     void Add(const std::wstring& strPath);
     // Forgets a path or folder once it has been removed the ordinary way.
     void Forget(const std::wstring& strPath);
-    // What the handler does: unlink every remembered path, empty and
-    // remove the remembered folders.
+    // What the handler does once the termination hooks have run: unlink every remembered path,
+    // empty and remove the remembered folders.
     void RemoveAllNow();
     // Remembered folders and the paths that took a slot.
     int Count() const;

@@ -1,6 +1,7 @@
 #include "projector/TempFileRegistry.h"
 
 #include "system/SysStringHelper.h"
+#include "system/TerminationHooks.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -23,28 +24,6 @@ constexpr int kSlots = 256;
 constexpr int kFolderSlots = 32;
 constexpr std::size_t kSlotBytes = 1024;
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-// Deeper folders inside a run's folder are left to the ordinary shutdown.
-constexpr int kMaxDepth = 8;
-// A pass rereads the folder from its start, since entries removed while reading may hide others.
-constexpr int kMaxPasses = 8;
-constexpr std::size_t kDirentBytes = 8192;
-
-#if defined(__linux__)
-// Reading a folder without opendir: getdents64 allocates nothing, so the handler may call it.
-constexpr bool kCanEmptyFolders = true;
-
-// The kernel's record for one entry, as getdents64 fills the buffer.
-struct SKernelDirent
-{
-    std::uint64_t inode;
-    std::int64_t offset;
-    unsigned short length;
-    unsigned char type;
-    char name[1];
-};
-#else
-constexpr bool kCanEmptyFolders = false;
-#endif
 
 struct SFolder
 {
@@ -59,7 +38,6 @@ std::atomic<bool> g_busy{false};
 char g_paths[kSlots][kSlotBytes];
 bool g_used[kSlots];
 SFolder g_folders[kFolderSlots];
-alignas(8) char g_direntBuffers[kMaxDepth][kDirentBytes];
 struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]];
 std::once_flag g_installOnce;
 
@@ -101,6 +79,27 @@ private:
     sigset_t m_previous;
 };
 
+#if defined(__linux__)
+// Reading a folder without opendir: getdents64 allocates nothing, so the handler may call it.
+constexpr bool kCanEmptyFolders = true;
+// Deeper folders inside a run's folder are left to the ordinary shutdown.
+constexpr int kMaxDepth = 8;
+// A pass rereads the folder from its start, since entries removed while reading may hide others.
+constexpr int kMaxPasses = 8;
+constexpr std::size_t kDirentBytes = 8192;
+
+// The kernel's record for one entry, as getdents64 fills the buffer.
+struct SKernelDirent
+{
+    std::uint64_t inode;
+    std::int64_t offset;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
+};
+
+alignas(8) char g_direntBuffers[kMaxDepth][kDirentBytes];
+
 bool IsDotOrDotDot(const char* name)
 {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -129,7 +128,6 @@ bool RemoveEntry(int folder, const char* name, int depth)
 // Only async-signal-safe calls, on a buffer of its own per depth.
 void EmptyFolder(int folder, int depth)
 {
-#if defined(__linux__)
     char* buffer = g_direntBuffers[depth];
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         if (lseek(folder, 0, SEEK_SET) != 0) {
@@ -153,11 +151,13 @@ void EmptyFolder(int folder, int depth)
             return;
         }
     }
-#else
-    (void)folder;
-    (void)depth;
-#endif
 }
+#else
+// Without a safe way to read a folder, its files keep slots of their own.
+constexpr bool kCanEmptyFolders = false;
+
+void EmptyFolder(int /*folder*/, int /*depth*/) {}
+#endif
 
 // Called with g_busy held.
 void RemoveRegisteredPaths()
@@ -182,6 +182,8 @@ void RemoveRegisteredPaths()
 
 void OnTerminatingSignal(int sig)
 {
+    // The processes the run started go first: they could still be writing into its folder.
+    CTerminationHooks::RunAll();
     Lock();
     RemoveRegisteredPaths();
     Unlock();
