@@ -1,5 +1,7 @@
 #include "commandshandler/CommandsPluginLoader.h"
 
+#include "system/TerminationHooks.h"
+
 #include <cassert>
 
 CCommandsPluginLoader::~CCommandsPluginLoader()
@@ -12,7 +14,16 @@ bool CCommandsPluginLoader::Open(const std::wstring& strPath)
     m_fnGetPluginInstance = nullptr;
     m_fnGetNumPlugins = nullptr;
     m_vPlugins.clear();
-    return m_library.Open(strPath);
+    ForgetTerminationHook();
+    if (!m_library.Open(strPath)) {
+        return false;
+    }
+    m_fnEndChildProcesses =
+        reinterpret_cast<EndChildProcessesFunction>(m_library.GetFunction("EndChildProcesses"));
+    if (m_fnEndChildProcesses != nullptr && !CTerminationHooks::Add(m_fnEndChildProcesses)) {
+        m_fnEndChildProcesses = nullptr;
+    }
+    return true;
 }
 
 int CCommandsPluginLoader::ReadPlugins()
@@ -71,5 +82,15 @@ void CCommandsPluginLoader::Close()
     m_vPlugins.clear();
     m_fnGetPluginInstance = nullptr;
     m_fnGetNumPlugins = nullptr;
+    // Before the code goes: a handler must not call into a library no longer there.
+    ForgetTerminationHook();
     m_library.Close();
+}
+
+void CCommandsPluginLoader::ForgetTerminationHook()
+{
+    if (m_fnEndChildProcesses != nullptr) {
+        CTerminationHooks::Remove(m_fnEndChildProcesses);
+        m_fnEndChildProcesses = nullptr;
+    }
 }

@@ -1,5 +1,7 @@
 // One extension library and the modules it gave. The library keeps ownership of its modules; they
-// are gone once the library is closed.
+// are gone once the library is closed. A library that starts processes may also export
+// "EndChildProcesses" (void, no arguments, async-signal-safe): while the library is loaded, the
+// runtime calls it when a terminating signal ends the run.
 #pragma once
 
 #include "commandshandler/CommandsPluginLibrary.h"
@@ -17,6 +19,7 @@ public:
     // The two exports every extension library offers, called with the default convention.
     using GetNumPluginsFunction = std::int32_t (*)();
     using GetPluginInstanceFunction = CCommandsPlugin* (*)(std::int32_t);
+    using EndChildProcessesFunction = void (*)();
 
     CCommandsPluginLoader() = default;
     ~CCommandsPluginLoader() override;
@@ -34,7 +37,10 @@ public:
     void Close() override;
 
 private:
+    void ForgetTerminationHook();
+
     CSysPluginLoader m_library;
+    EndChildProcessesFunction m_fnEndChildProcesses = nullptr;
     GetPluginInstanceFunction m_fnGetPluginInstance = nullptr;
     GetNumPluginsFunction m_fnGetNumPlugins = nullptr;
     std::vector<CCommandsPlugin*> m_vPlugins;

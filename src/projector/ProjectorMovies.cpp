@@ -57,7 +57,7 @@ std::wstring CProjector::GetOrCreateMacRunFolder()
     if (!CreatePrivateFolder(strDir)) {
         return std::wstring();
     }
-    CTempFileRegistry::GetSingleton().Add(strDir);
+    CTempFileRegistry::GetSingleton().AddFolder(strDir);
     m_strMacRunFolder = strDir;
     return m_strMacRunFolder;
 }

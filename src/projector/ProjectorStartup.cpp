@@ -132,7 +132,7 @@ bool CProjector::CreateWindowsRunFolder()
         return false;
     }
     m_strWindowsRunFolder = strDir;
-    CTempFileRegistry::GetSingleton().Add(strDir);
+    CTempFileRegistry::GetSingleton().AddFolder(strDir);
     return true;
 }
 

@@ -8,6 +8,8 @@ CTempFileRegistry& CTempFileRegistry::GetSingleton()
     return registry;
 }
 
+void CTempFileRegistry::AddFolder(const std::wstring&) {}
+
 void CTempFileRegistry::Add(const std::wstring&) {}
 
 void CTempFileRegistry::Forget(const std::wstring&) {}

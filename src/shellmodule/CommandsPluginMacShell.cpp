@@ -5,6 +5,7 @@
 #include "shellmodule/MacShell_exitCode.h"
 #include "shellmodule/MacShell_isrunning.h"
 #include "shellmodule/MacShell_output.h"
+#include "shellmodule/ShellProcess.h"
 
 CCommandsPluginMacShell& CCommandsPluginMacShell::GetSingleton()
 {
@@ -18,6 +19,8 @@ CCommandsPluginMacShell::CCommandsPluginMacShell()
 
 bool CCommandsPluginMacShell::Initialise()
 {
+    // A library the system kept loaded comes back here after an earlier shutdown refused runs.
+    CShellProcess::AllowRuns();
     AddCommand(new CMacShell_exec);
     AddCommand(new CMacShell_close);
     AddCommand(new CMacShell_exitCode);
@@ -28,5 +31,7 @@ bool CCommandsPluginMacShell::Initialise()
 
 void CCommandsPluginMacShell::Release()
 {
+    // What the movie started ends with the runtime, background processes included.
+    CShellProcess::EndAll();
     CCommandsPlugin::Release();
 }

@@ -8,9 +8,11 @@ class CMacShellAPI
 public:
     static CMacShellAPI& GetSingleton();
 
-    // Returns once the command has ended. An empty line only clears the last result.
+    // Returns once the shell has ended (see CShellProcess::Run for output a background process
+    // holds open). An empty line only clears the last result.
     void exec(const std::wstring& strCommandLine);
-    // Nothing to close: exec never leaves a command running.
+    // Nothing to close: exec never returns before the shell has ended; what it left in the
+    // background ends at shutdown.
     void Close() {}
     int getExitCode() const { return m_exitStatus; }
     bool getIsRunning() const { return false; }

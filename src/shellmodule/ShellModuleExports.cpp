@@ -1,5 +1,6 @@
-// The two entry points the runtime looks up by name; nothing else leaves the library.
+// The entry points the runtime looks up by name; nothing else leaves the library.
 #include "shellmodule/CommandsPluginMacShell.h"
+#include "shellmodule/ShellProcess.h"
 
 #include <cstdint>
 #include <vector>
@@ -31,4 +32,10 @@ GetPluginInstance(std::int32_t index)
         return nullptr;
     }
     return vModules[static_cast<std::size_t>(index)];
+}
+
+// The runtime calls it from its handler for terminating signals, before the signal ends the run.
+extern "C" __attribute__((visibility("default"))) void EndChildProcesses()
+{
+    CShellProcess::EndAll();
 }

@@ -2,15 +2,72 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <ctime>
 
-extern char** environ;
+// glibc declares it with _GNU_SOURCE, other systems nowhere.
+extern char** environ; // NOLINT(readability-redundant-declaration)
 
 namespace {
+
+constexpr int kGroupSlots = 64;
+// A slot taken for a shell about to start, so none starts that could not be remembered.
+constexpr pid_t kReserved = -1;
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// How often a running shell is checked for its end while its output stays quiet.
+constexpr int kShellCheckMs = 100;
+// How long EndAll waits for a shell between its start and its group being remembered.
+constexpr long kStartingWaitNs = 1000000000L;
+
+// Process groups (the shells' process ids) that may still have members.
+std::atomic<pid_t> g_groups[kGroupSlots];
+// Runs between starting their shell and remembering its group; they block the terminating
+// signals meanwhile, so a handler never waits for the thread it interrupted.
+std::atomic<int> g_starting{0};
+std::atomic<bool> g_ending{false};
+
+bool GroupHasMembers(pid_t group)
+{
+    return kill(-group, 0) == 0 || errno != ESRCH;
+}
+
+// An empty group's number may be handed to an unrelated process again: forget it early.
+void ForgetEmptyGroups()
+{
+    for (std::atomic<pid_t>& slot : g_groups) {
+        pid_t group = slot.load();
+        if (group > 0 && !GroupHasMembers(group)) {
+            slot.compare_exchange_strong(group, 0);
+        }
+    }
+}
+
+std::atomic<pid_t>* ReserveSlot()
+{
+    for (std::atomic<pid_t>& slot : g_groups) {
+        pid_t expected = 0;
+        if (slot.compare_exchange_strong(expected, kReserved)) {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+long NanosecondsSince(const timespec& start)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec);
+}
 
 class CPipe
 {
@@ -66,29 +123,27 @@ bool Drain(int fd, std::string& strOut)
     }
 }
 
-// Both pipes are read as data arrives: a child that fills one while we wait on the other would
-// stall for good.
-void CollectBoth(CPipe& out, CPipe& err, SShellRun& run)
+int StatusOf(int waitStatus)
 {
-    fcntl(out.ReadEnd(), F_SETFL, fcntl(out.ReadEnd(), F_GETFL) | O_NONBLOCK);
-    fcntl(err.ReadEnd(), F_SETFL, fcntl(err.ReadEnd(), F_GETFL) | O_NONBLOCK);
-    pollfd fds[2] = {{out.ReadEnd(), POLLIN, 0}, {err.ReadEnd(), POLLIN, 0}};
-    std::string* targets[2] = {&run.strStdout, &run.strStderr};
-    int open = 2;
-    while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd >= 0 && fds[i].revents != 0 && !Drain(fds[i].fd, *targets[i])) {
-                fds[i].fd = -1;
-                --open;
-            }
-        }
+    if (WIFEXITED(waitStatus)) {
+        return WEXITSTATUS(waitStatus);
     }
+    return WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : -1;
+}
+
+// True once the shell has ended, with its status.
+bool HasEnded(pid_t child, int& status)
+{
+    int waitStatus = 0;
+    pid_t done = 0;
+    do {
+        done = waitpid(child, &waitStatus, WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    if (done == 0) {
+        return false;
+    }
+    status = done < 0 ? -1 : StatusOf(waitStatus);
+    return true;
 }
 
 int WaitForExit(pid_t child)
@@ -99,10 +154,97 @@ int WaitForExit(pid_t child)
             return -1;
         }
     }
-    if (WIFEXITED(waitStatus)) {
-        return WEXITSTATUS(waitStatus);
+    return StatusOf(waitStatus);
+}
+
+// Both pipes are read as data arrives: a child that fills one while we wait on the other would
+// stall for good. The shell is watched meanwhile, since its end starts the grace period.
+void Collect(CPipe& out, CPipe& err, pid_t child, SShellRun& run)
+{
+    using Clock = std::chrono::steady_clock;
+    fcntl(out.ReadEnd(), F_SETFL, fcntl(out.ReadEnd(), F_GETFL) | O_NONBLOCK);
+    fcntl(err.ReadEnd(), F_SETFL, fcntl(err.ReadEnd(), F_GETFL) | O_NONBLOCK);
+    pollfd fds[2] = {{out.ReadEnd(), POLLIN, 0}, {err.ReadEnd(), POLLIN, 0}};
+    std::string* targets[2] = {&run.strStdout, &run.strStderr};
+    int open = 2;
+    bool bEnded = false;
+    Clock::time_point deadline;
+    while (open > 0) {
+        int timeout = kShellCheckMs;
+        if (!bEnded && HasEnded(child, run.status)) {
+            bEnded = true;
+            deadline = Clock::now() + std::chrono::seconds(CShellProcess::kOutputGraceSeconds);
+        }
+        if (bEnded) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                break;
+            }
+            timeout = static_cast<int>(left);
+        }
+        const int ready = poll(fds, 2, timeout);
+        if (ready < 0 && errno != EINTR) {
+            break;
+        }
+        for (int i = 0; ready > 0 && i < 2; ++i) {
+            if (fds[i].fd >= 0 && fds[i].revents != 0 && !Drain(fds[i].fd, *targets[i])) {
+                fds[i].fd = -1;
+                --open;
+            }
+        }
     }
-    return WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : -1;
+    if (!bEnded) {
+        run.status = WaitForExit(child);
+    }
+}
+
+// Starts the shell as the leader of a new process group, remembered before the terminating
+// signals can reach this thread again. -1 when it did not start.
+pid_t StartShell(const std::string& strCommandLine, CPipe& out, CPipe& err)
+{
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int sig : kEndingSignals) {
+        sigaddset(&ending, sig);
+    }
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &ending, &previous);
+    g_starting.fetch_add(1);
+    pid_t child = -1;
+    std::atomic<pid_t>* slot = g_ending.load() ? nullptr : ReserveSlot();
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (slot != nullptr && posix_spawn_file_actions_init(&actions) == 0) {
+        if (posix_spawnattr_init(&attributes) == 0) {
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+            posix_spawn_file_actions_adddup2(&actions, out.WriteEnd(), STDOUT_FILENO);
+            posix_spawn_file_actions_adddup2(&actions, err.WriteEnd(), STDERR_FILENO);
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+            posix_spawnattr_setpgroup(&attributes, 0);
+            // The shell gets the mask this thread had, not the one held for the start.
+            posix_spawnattr_setsigmask(&attributes, &previous);
+            char shell[] = "/bin/sh";
+            char option[] = "-c";
+            std::string commandLine = strCommandLine;
+            char* argv[] = {shell, option, &commandLine[0], nullptr};
+            pid_t started = 0;
+            if (posix_spawn(&started, shell, &actions, &attributes, argv, environ) == 0) {
+                // Where posix_spawn returns before the shell runs, the group exists from here
+                // on all the same; once the shell has run, this fails harmlessly.
+                setpgid(started, started);
+                child = started;
+            }
+            posix_spawnattr_destroy(&attributes);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    if (slot != nullptr) {
+        slot->store(child > 0 ? child : 0);
+    }
+    g_starting.fetch_sub(1);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return child;
 }
 
 } // namespace
@@ -115,27 +257,36 @@ SShellRun CShellProcess::Run(const std::string& strCommandLine)
     if (!out.IsOpen() || !err.IsOpen()) {
         return run;
     }
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) {
-        return run;
-    }
-    posix_spawn_file_actions_adddup2(&actions, out.WriteEnd(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err.WriteEnd(), STDERR_FILENO);
-
-    char shell[] = "/bin/sh";
-    char option[] = "-c";
-    std::string commandLine = strCommandLine;
-    char* argv[] = {shell, option, &commandLine[0], nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, shell, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    ForgetEmptyGroups();
+    const pid_t child = StartShell(strCommandLine, out, err);
     // Our copies of the write ends must go, or the reads would never see the end.
     out.CloseWrite();
     err.CloseWrite();
-    if (spawned != 0) {
+    if (child < 0) {
         return run;
     }
-    CollectBoth(out, err, run);
-    run.status = WaitForExit(child);
+    Collect(out, err, child, run);
+    ForgetEmptyGroups();
     return run;
+}
+
+void CShellProcess::EndAll()
+{
+    g_ending.store(true);
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (g_starting.load() > 0 && NanosecondsSince(start) < kStartingWaitNs) {
+        sched_yield();
+    }
+    for (std::atomic<pid_t>& slot : g_groups) {
+        pid_t group = slot.load();
+        if (group > 0 && slot.compare_exchange_strong(group, 0)) {
+            kill(-group, SIGKILL);
+        }
+    }
+}
+
+void CShellProcess::AllowRuns()
+{
+    g_ending.store(false);
 }

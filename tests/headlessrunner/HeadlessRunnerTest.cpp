@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <regex>
+#include <thread>
 
 namespace kiv::headless::test {
 namespace {
@@ -484,6 +486,73 @@ TEST_F(HeadlessRunnerTest, IgnoredHangupStaysIgnored)
     EXPECT_TRUE(fs::exists(loader)) << "the hangup took the run's files";
     std::vector<std::string> vRest;
     EXPECT_EQ(Finish(vRest), 0);
+}
+#endif
+
+#ifdef KIV_SHELLMODULE_BUNDLE
+// Gone, or a zombie that only its new parent has still to collect.
+bool IsGone(pid_t pid)
+{
+    if (kill(pid, 0) != 0) {
+        return errno == ESRCH;
+    }
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+// Signals and shells do their work asynchronously: a bounded wait for what must happen anyway.
+template <typename Condition> bool Eventually(Condition condition)
+{
+    for (int i = 0; i < 1000 && !condition(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+// The process id a shell wrote into the file, once it is there.
+pid_t PidFrom(const fs::path& file)
+{
+    pid_t pid = 0;
+    Eventually([&] {
+        std::ifstream in(file);
+        std::string text;
+        if (std::getline(in, text) && !in.eof()) {
+            pid = static_cast<pid_t>(std::atol(text.c_str()));
+        }
+        return pid > 0;
+    });
+    return pid;
+}
+
+// What a movie started through the shell module ends with the run, even when a signal ends it:
+// one child left in the background, one still running under exec when the signal comes.
+TEST_F(HeadlessRunnerTest, ShellChildrenEndWithATerminatedRun)
+{
+    const fs::path bundle = m_dir / "Resources" / "extensions" / "shellmodule.bundle";
+    fs::create_directories(bundle);
+    fs::copy_file(fs::path(KIV_SHELLMODULE_BUNDLE) / "shellmodule", bundle / "shellmodule");
+    ASSERT_TRUE(Launch(ThreeForms()));
+    m_runner->ReadUntil("form 2 ");
+    Call("call 0 kiv.MacShell.exec \"sleep 1000 >/dev/null 2>&1 & echo $! > background.pid\"");
+    m_runner->Send("call 0 kiv.MacShell.exec \"sleep 1000 & echo $! > running.pid; wait\"");
+    const pid_t background = PidFrom(m_dir / "background.pid");
+    const pid_t running = PidFrom(m_dir / "running.pid");
+    ASSERT_GT(background, 0);
+    ASSERT_GT(running, 0);
+
+    ASSERT_EQ(kill(static_cast<pid_t>(m_runner->GetProcess()), SIGTERM), 0);
+    std::vector<std::string> vRest;
+    Finish(vRest);
+    for (const pid_t child : {background, running}) {
+        const bool bGone = Eventually([&] { return IsGone(child); });
+        if (!bGone) {
+            kill(child, SIGKILL);
+        }
+        EXPECT_TRUE(bGone) << "a shell child outlived the run";
+    }
+    EXPECT_TRUE(TempTree().empty());
 }
 #endif
 

@@ -10,11 +10,31 @@
 namespace kiv::projector::test {
 namespace {
 
+namespace fs = std::filesystem;
+
 struct SSignalCase
 {
     EFlavour flavour;
     int signal;
+    // Flash 8 forms beside the usual three: each leaves a movie and a loader in the run's folder,
+    // far more files than any fixed list holds.
+    int extraForms;
 };
+
+// What the player or a module might leave in the run's folder unannounced, a few folders deep.
+bool LeaveUnannouncedFiles(const fs::path& temp)
+{
+    std::error_code error;
+    const fs::directory_iterator first(temp, error);
+    if (error || first == fs::directory_iterator()) {
+        return false;
+    }
+    const fs::path runFolder = first->path();
+    fs::create_directories(runFolder / "cache" / "a" / "b", error);
+    WriteAll(runFolder / "cache" / "a" / "b" / "left.bin", Bytes{1, 2, 3});
+    WriteAll(runFolder / "cache" / "top.bin", Bytes{4});
+    return !error;
+}
 
 class SignalCleanupTest : public ProjectorTest, public ::testing::WithParamInterface<SSignalCase>
 {
@@ -24,6 +44,9 @@ TEST_P(SignalCleanupTest, KilledRunLeavesNoTemporaryFiles)
 {
     package::PackageSource source;
     source.forms = {Form("nine", 9), Form("eight", 8), Form("six", 6)};
+    for (int i = 0; i < GetParam().extraForms; ++i) {
+        source.forms.push_back(Form("extra" + std::to_string(i), 8));
+    }
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
@@ -31,7 +54,9 @@ TEST_P(SignalCleanupTest, KilledRunLeavesNoTemporaryFiles)
     if (child == 0) {
         close(ready[0]);
         auto projector = MakeProjector(GetParam().flavour);
-        const char status = Start(*projector, source) ? '1' : '0';
+        const bool bReady = Start(*projector, source) &&
+                            (GetParam().extraForms == 0 || LeaveUnannouncedFiles(m_temp));
+        const char status = bReady ? '1' : '0';
         (void)!write(ready[1], &status, 1);
         for (;;) {
             pause();
@@ -53,14 +78,19 @@ TEST_P(SignalCleanupTest, KilledRunLeavesNoTemporaryFiles)
     EXPECT_TRUE(ListTree(m_temp).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SignalCleanupTest,
-    ::testing::Values(SSignalCase{EFlavour::Mac, SIGTERM}, SSignalCase{EFlavour::Windows, SIGTERM},
-                      SSignalCase{EFlavour::Windows, SIGINT}),
-    [](const auto& testInfo) {
-        return std::string(testInfo.param.flavour == EFlavour::Mac ? "Mac" : "Windows") +
-               (testInfo.param.signal == SIGTERM ? "Term" : "Int");
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, SignalCleanupTest,
+                         ::testing::Values(SSignalCase{EFlavour::Mac, SIGTERM, 0},
+                                           SSignalCase{EFlavour::Windows, SIGTERM, 0},
+                                           SSignalCase{EFlavour::Windows, SIGINT, 0},
+                                           SSignalCase{EFlavour::Mac, SIGTERM, 150},
+                                           SSignalCase{EFlavour::Windows, SIGTERM, 150}),
+                         [](const auto& testInfo) {
+                             return std::string(testInfo.param.flavour == EFlavour::Mac
+                                                    ? "Mac"
+                                                    : "Windows") +
+                                    (testInfo.param.signal == SIGTERM ? "Term" : "Int") +
+                                    (testInfo.param.extraForms > 0 ? "ManyFiles" : "");
+                         });
 
 TEST_F(ProjectorTest, ReleasedPathsAreForgotten)
 {
@@ -69,7 +99,8 @@ TEST_F(ProjectorTest, ReleasedPathsAreForgotten)
     const int before = CTempFileRegistry::GetSingleton().Count();
     auto projector = MakeProjector(EFlavour::Windows);
     ASSERT_TRUE(Start(*projector, source));
-    EXPECT_EQ(CTempFileRegistry::GetSingleton().Count(), before + 3);
+    // The run's folder, and its files unless the folder's removal already covers them.
+    EXPECT_GT(CTempFileRegistry::GetSingleton().Count(), before);
     projector->Release();
     EXPECT_EQ(CTempFileRegistry::GetSingleton().Count(), before);
 }

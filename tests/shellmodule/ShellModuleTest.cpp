@@ -13,11 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -47,6 +54,27 @@ void RunWithDeadline(const std::function<void()>& work, std::chrono::seconds dea
     }
     lock.unlock();
     worker.join();
+}
+
+// Gone, or a zombie that only its new parent has still to collect.
+bool IsGone(pid_t pid)
+{
+    if (kill(pid, 0) != 0) {
+        return errno == ESRCH;
+    }
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+// The kill that ends a process is delivered asynchronously: give it a moment, not a schedule.
+bool EndsSoon(pid_t pid)
+{
+    for (int i = 0; i < 1000 && !IsGone(pid); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return IsGone(pid);
 }
 
 // A string argument as it reaches the dispatcher: escaped by the bridge movie, put in the quoted
@@ -172,10 +200,54 @@ INSTANTIATE_TEST_SUITE_P(
         SShellCase{"QuotesReachTheMovie", L"echo '\"hi\" she said'", L"\"hi\" she said\n", L"0"},
         SShellCase{"CommasAmpersandsAndBrackets", L"printf '%s\\n' 'x,y' 'a&b' '<t>' && true",
                    L"x,y\na&b\n<t>\n", L"0"},
-        SShellCase{"Pipelines", L"echo in | cat", L"in\n", L"0"}),
+        SShellCase{"Pipelines", L"echo in | cat", L"in\n", L"0"},
+        // A background process keeps the output open long after the shell: exec still returns
+        // with what the shell wrote.
+        SShellCase{"BackgroundHoldsTheOutput", L"sleep 1000 & echo hi", L"hi\n", L"0"},
+        SShellCase{"BackgroundHoldsBothStreams", L"sleep 1000 & echo err >&2; exit 3", L"err\n",
+                   L"3"}),
     [](const ::testing::TestParamInfo<SShellCase>& param) {
         return std::string(param.param.name);
     });
+
+TEST_F(ShellModuleTest, ABackgroundChildEndsWithTheModule)
+{
+    Exec(L"sleep 1000 >/dev/null 2>&1 & echo $!");
+    const pid_t child = static_cast<pid_t>(std::wcstol(Output().c_str(), nullptr, 10));
+    ASSERT_GT(child, 0) << "no process id in the output";
+    ASSERT_FALSE(IsGone(child));
+    m_handler.Release();
+    const bool bGone = EndsSoon(child);
+    if (!bGone) {
+        kill(child, SIGKILL);
+    }
+    EXPECT_TRUE(bGone) << "the child outlived the module";
+}
+
+// The runtime's own input belongs to it (the headless runner's commands arrive there): a command
+// reading its input finds it empty at once, and what the runtime was sent stays unread.
+TEST_F(ShellModuleTest, ACommandReadsNothingOfTheRuntimesInput)
+{
+    int input[2];
+    // Close-on-exec, so only the runtime's standard input itself can reach the command.
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    const std::string sent = "for the runtime\n";
+    ASSERT_EQ(write(input[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    const int savedInput = dup(STDIN_FILENO);
+    ASSERT_GE(savedInput, 0);
+    ASSERT_EQ(dup2(input[0], STDIN_FILENO), STDIN_FILENO);
+    Exec(L"cat");
+    dup2(savedInput, STDIN_FILENO);
+    close(savedInput);
+    EXPECT_EQ(Output(), L"");
+    EXPECT_EQ(ExitCode(), L"0");
+    close(input[1]);
+    std::string left(64, '\0');
+    const ssize_t got = read(input[0], &left[0], left.size());
+    close(input[0]);
+    left.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    EXPECT_EQ(left, sent);
+}
 
 TEST_F(ShellModuleTest, AnUnknownCommandReportsTheShellsMessage)
 {
