@@ -2,22 +2,6 @@
 
 #include "shellmodule/ShellProcess.h"
 #include "system/SysStringHelper.h"
-#include "system/System.h"
-
-#include <memory>
-
-namespace {
-
-// The text goes through the process's multibyte encoding last, so what that encoding cannot
-// express leaves the output empty rather than garbled.
-std::wstring ToOutputText(const std::wstring& strDecoded)
-{
-    const std::string bytes = CSysStringHelper::GetSingleton().ToUTF8(strDecoded);
-    std::unique_ptr<wchar_t[]> wide(CSystem::GetSingleton().CharStrToWideCharStr(bytes));
-    return wide ? std::wstring(wide.get()) : std::wstring();
-}
-
-} // namespace
 
 CMacShellAPI& CMacShellAPI::GetSingleton()
 {
@@ -43,6 +27,7 @@ void CMacShellAPI::exec(const std::wstring& strCommandLine)
     if (strText.empty()) {
         strText = strings.FromUTF8(run.strStderr);
     }
-    m_strOutput = ToOutputText(strText);
+    // UTF-8 whatever the locale: a byte that does not decode costs one U+FFFD, not the output.
+    m_strOutput = strText;
     m_exitStatus = run.status;
 }

@@ -296,15 +296,19 @@ TEST_F(ShellModuleTest, MegabytesOnBothStreamsDoNotStallTheShell)
     EXPECT_EQ(ExitCode(), L"0");
 }
 
-TEST_F(ShellModuleTest, OutputTheLocaleCannotHoldStaysEmpty)
+TEST_F(ShellModuleTest, OutputIsUtf8WhateverTheLocale)
 {
     const std::string previous = std::setlocale(LC_CTYPE, nullptr);
-    std::setlocale(LC_CTYPE, "C");
-    Exec(L"printf 'caf\\303\\251'");
-    EXPECT_EQ(Output(), L"");
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr) {
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        if (std::setlocale(LC_CTYPE, locale) == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(locale);
         Exec(L"printf 'caf\\303\\251'");
         EXPECT_EQ(Output(), L"caf\u00e9");
+        // A byte that is no UTF-8 is replaced; the rest of the output stays.
+        Exec(L"printf 'a\\377b'");
+        EXPECT_EQ(Output(), L"a\uFFFDb");
     }
     std::setlocale(LC_CTYPE, previous.c_str());
 }
