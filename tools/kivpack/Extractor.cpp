@@ -84,8 +84,7 @@ std::string CExtractor::UniqueName(const std::string& relativeFolder, const std:
 bool CExtractor::WriteFile(const std::string& relativeFolder, const SName& name,
                            const SContent& content, std::string& error, std::string* writtenAs)
 {
-    const CSysStringHelper& strings = CSysStringHelper::GetSingleton();
-    const std::wstring folder = strings.FromUTF8(m_strDirectory);
+    const std::wstring folder = CSysStringHelper::GetSingleton().FromUTF8(m_strDirectory);
 
     // The file is opened at the first piece, when an image's kind is known from its bytes. It is
     // opened below the folder without following any link on the way: a link planted there, to a
@@ -99,7 +98,8 @@ bool CExtractor::WriteFile(const std::string& relativeFolder, const SName& name,
             name.image ? name.name + ImageExtension(head, static_cast<int>(length)) : name.name;
         const std::string unique = UniqueName(relativeFolder, wanted);
         relative = relativeFolder.empty() ? unique : relativeFolder + "/" + unique;
-        out = OpenForWritingBeneath(folder, strings.FromUTF8(relative), true, reason);
+        const std::wstring wide = CSysStringHelper::GetSingleton().FromUTF8(relative);
+        out = OpenForWritingBeneath(folder, wide, true, reason);
         return out != nullptr;
     };
     const kiv::package::InflateSink sink = [&](const unsigned char* data, std::size_t length) {
