@@ -339,6 +339,7 @@ TEST(Avm1Assembler, RecordsHaveThePublishedLayout)
 TEST(Avm1Assembler, PooledStringsPastIndex255UseConstant16)
 {
     std::vector<std::string> pool;
+    pool.reserve(300);
     for (int i = 0; i < 300; ++i) {
         pool.push_back("s" + std::to_string(i));
     }
