@@ -385,7 +385,7 @@ struct ErrorCase
 {
     const char* what;
     Build build;
-    const char* message; // part of the error
+    const char* message; // found in the error
     int version;
 };
 

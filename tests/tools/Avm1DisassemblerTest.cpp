@@ -174,7 +174,7 @@ struct ListingCase
     const char* what;
     Bytes bytes;
     bool ok;
-    const char* expected; // the listing, or part of the error
+    const char* expected; // the listing, or text found in the error
 };
 
 TEST(Avm1Disassembler, ListsOddCodeAndRefusesBrokenRecords)

@@ -78,7 +78,8 @@ private:
 std::string Hex(std::size_t value, int digits = 4)
 {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "0x%0*zX", digits, value);
+    std::snprintf(buffer, sizeof buffer, "0x%0*llX", digits,
+                  static_cast<unsigned long long>(value));
     return buffer;
 }
 
@@ -160,7 +161,7 @@ struct ActionRecord
     std::size_t end = 0;      // the next record
 };
 
-// A nested body being listed: a function, With, or one part of a Try.
+// A nested body being listed: a function, With, or one block of a Try.
 struct Segment
 {
     std::size_t start;
@@ -275,7 +276,7 @@ private:
         return true;
     }
 
-    // Closes the bodies that end at `offset` and opens the Try parts that start there.
+    // Closes the bodies that end at `offset` and opens the Try blocks that start there.
     bool EnterOffset(std::size_t offset, std::string& error)
     {
         while (!m_segments.empty()) {
