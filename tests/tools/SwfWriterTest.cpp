@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using kiv::swf::MovieSettings;
@@ -139,6 +141,104 @@ TEST(SwfHeader, RejectsDamagedFiles)
     EXPECT_FALSE(kiv::swf::ReadSwfHeader(noSignature.data(), noSignature.size(), header, error));
 
     EXPECT_FALSE(kiv::swf::ReadSwfHeader(movie.data(), 5, header, error));
+}
+
+TEST(SwfWriter, SpritesAndInitActionsCarryTheirBodies)
+{
+    kiv::swf::CSwfWriter writer(8, 10, 10, 12.0);
+    writer.AddFileAttributes(kiv::swf::kFileUseNetwork);
+    kiv::swf::CSwfTagList sprite;
+    sprite.AddDoAction({0x07, 0x00}); // Stop, end of actions
+    sprite.ShowFrame();
+    sprite.ShowFrame();
+    writer.AddDefineSprite(5, sprite);
+    writer.AddDoInitAction(5, {0x06, 0x00}); // Play, end of actions
+    writer.ShowFrame();
+    std::vector<unsigned char> movie;
+    std::string error;
+    ASSERT_TRUE(writer.Finish(false, movie, error)) << error;
+
+    kiv::swf::SwfMovieData data;
+    ASSERT_TRUE(kiv::swf::ReadSwfMovie(movie.data(), movie.size(), data, error)) << error;
+    const std::vector<std::uint16_t> codes = {69, 39, 59, 1, 0};
+    EXPECT_EQ(data.header.tagCodes, codes);
+    ASSERT_EQ(data.tags.size(), codes.size());
+
+    const auto body = [&](std::size_t tag) {
+        const auto start = data.body.begin() + static_cast<std::ptrdiff_t>(data.tags[tag].offset);
+        return std::vector<unsigned char>(
+            start, start + static_cast<std::ptrdiff_t>(data.tags[tag].length));
+    };
+    EXPECT_EQ(body(0), (std::vector<unsigned char>{0x01, 0, 0, 0}));
+    // id, frame count, DoAction (12 << 6 | 2), ShowFrame twice, End
+    EXPECT_EQ(body(1), (std::vector<unsigned char>{5, 0, 2, 0, 0x02, 0x03, 0x07, 0x00, 0x40, 0x00,
+                                                   0x40, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(body(2), (std::vector<unsigned char>{5, 0, 0x06, 0x00}));
+
+    std::vector<kiv::swf::SwfTagRecord> inner;
+    ASSERT_TRUE(kiv::swf::ReadTagRecords(data.body.data(),
+                                         data.tags[1].offset + data.tags[1].length,
+                                         data.tags[1].offset + 4, inner, error))
+        << error;
+    ASSERT_EQ(inner.size(), 4U);
+    EXPECT_EQ(inner[0].code, 12);
+    EXPECT_EQ(inner[3].code, 0);
+}
+
+TEST(SwfWriter, RefusesTagsPlayersWouldMisread)
+{
+    struct Bad
+    {
+        const char* what;
+        int version;
+        std::function<void(kiv::swf::CSwfWriter&)> build;
+    };
+    using kiv::swf::CSwfWriter;
+    const Bad cases[] = {
+        {"FileAttributes before version 8", 7, [](CSwfWriter& w) { w.AddFileAttributes(0); }},
+        {"ActionScript3 before version 9", 8,
+         [](CSwfWriter& w) { w.AddFileAttributes(kiv::swf::kFileActionScript3); }},
+        {"UseGPU before version 10", 9,
+         [](CSwfWriter& w) { w.AddFileAttributes(kiv::swf::kFileUseGpu); }},
+        {"an unknown flag", 10, [](CSwfWriter& w) { w.AddFileAttributes(0x02); }},
+        {"FileAttributes not first", 8,
+         [](CSwfWriter& w) {
+             w.AddSetBackgroundColour(0);
+             w.AddFileAttributes(0);
+         }},
+        {"DoInitAction before its sprite", 8, [](CSwfWriter& w) { w.AddDoInitAction(1, {0}); }},
+        {"a sprite id used twice", 8,
+         [](CSwfWriter& w) {
+             w.AddDefineSprite(1, {});
+             w.AddDefineSprite(1, {});
+         }},
+    };
+    for (const Bad& bad : cases) {
+        CSwfWriter writer(bad.version, 10, 10, 12.0);
+        bad.build(writer);
+        writer.ShowFrame();
+        std::vector<unsigned char> movie;
+        std::string error;
+        EXPECT_FALSE(writer.Finish(false, movie, error)) << bad.what;
+        EXPECT_FALSE(error.empty()) << bad.what;
+    }
+
+    CSwfWriter newer(10, 10, 10, 12.0);
+    newer.AddFileAttributes(kiv::swf::kFileUseNetwork | kiv::swf::kFileActionScript3 |
+                            kiv::swf::kFileUseGpu);
+    newer.ShowFrame();
+    std::vector<unsigned char> movie;
+    std::string error;
+    EXPECT_TRUE(newer.Finish(false, movie, error)) << error;
+}
+
+TEST(SwfWriter, NamesKnownTags)
+{
+    EXPECT_STREQ(kiv::swf::TagName(12), "DoAction");
+    EXPECT_STREQ(kiv::swf::TagName(59), "DoInitAction");
+    EXPECT_STREQ(kiv::swf::TagName(69), "FileAttributes");
+    EXPECT_EQ(kiv::swf::TagName(3), nullptr);
+    EXPECT_EQ(kiv::swf::TagName(1000), nullptr);
 }
 
 TEST(BitWriter, PacksMostSignificantBitFirstAndPadsWithZeros)

@@ -36,7 +36,8 @@ std::string ReadText(const std::filesystem::path& path)
 
 CScratchDir::CScratchDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kivpack-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kiv-tool-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         ADD_FAILURE() << "cannot create a scratch folder";
     }
@@ -49,9 +50,10 @@ CScratchDir::~CScratchDir()
     std::filesystem::remove_all(m_path, ec);
 }
 
-ToolRun RunKivpack(const std::vector<std::string>& args, const CScratchDir& scratch)
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                   const CScratchDir& scratch)
 {
-    std::string command = ShellQuote(KIVPACK_PATH);
+    std::string command = ShellQuote(program);
     for (const std::string& arg : args) {
         command += " " + ShellQuote(arg);
     }

@@ -1,4 +1,4 @@
-// A scratch folder per test and a way to run the built kivpack and keep what it printed.
+// A scratch folder per test and a way to run a built tool and keep what it printed.
 #pragma once
 
 #include <filesystem>
@@ -29,7 +29,10 @@ struct ToolRun
     std::string err;
 };
 
-// Runs kivpack with the arguments (each quoted for the shell).
+// Runs `program` with the arguments (each quoted for the shell), no input.
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                   const CScratchDir& scratch);
+// The built kivpack; only kivpack_test links it (KivpackRun.cpp).
 ToolRun RunKivpack(const std::vector<std::string>& args, const CScratchDir& scratch);
 
 std::vector<unsigned char> ReadBytes(const std::filesystem::path& path);

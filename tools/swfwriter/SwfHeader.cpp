@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <utility>
+
 namespace kiv::swf {
 namespace {
 
@@ -70,30 +72,36 @@ bool Inflate(const unsigned char* data, std::size_t length, std::size_t expected
     return size == expected;
 }
 
-bool ReadTags(const std::vector<unsigned char>& body, std::size_t offset, SwfHeader& header,
-              std::string& error)
+} // namespace
+
+bool ReadTagRecords(const unsigned char* data, std::size_t length, std::size_t offset,
+                    std::vector<SwfTagRecord>& tags, std::string& error)
 {
-    while (offset + 2 <= body.size()) {
-        const std::uint32_t codeAndLength = U16(&body[offset]);
+    tags.clear();
+    while (offset + 2 <= length) {
+        const std::uint32_t codeAndLength = U16(&data[offset]);
         offset += 2;
         std::size_t tagLength = codeAndLength & 0x3F;
         if (tagLength == 0x3F) {
-            if (offset + 4 > body.size()) {
+            if (offset + 4 > length) {
                 error = "long tag header cut off";
                 return false;
             }
-            tagLength = U32(&body[offset]);
+            tagLength = U32(&data[offset]);
             offset += 4;
         }
-        const auto code = static_cast<std::uint16_t>(codeAndLength >> 6);
-        header.tagCodes.push_back(code);
-        if (tagLength > body.size() - offset) {
-            error = "tag " + std::to_string(code) + " runs past the end of the file";
+        SwfTagRecord tag;
+        tag.code = static_cast<std::uint16_t>(codeAndLength >> 6);
+        tag.offset = offset;
+        tag.length = tagLength;
+        tags.push_back(tag);
+        if (tagLength > length - offset) {
+            error = "tag " + std::to_string(tag.code) + " runs past the end of the file";
             return false;
         }
         offset += tagLength;
-        if (code == 0) {
-            if (offset != body.size()) {
+        if (tag.code == 0) {
+            if (offset != length) {
                 error = "bytes after the End tag";
                 return false;
             }
@@ -104,12 +112,21 @@ bool ReadTags(const std::vector<unsigned char>& body, std::size_t offset, SwfHea
     return false;
 }
 
-} // namespace
-
 bool ReadSwfHeader(const unsigned char* data, std::size_t length, SwfHeader& header,
                    std::string& error)
 {
-    header = SwfHeader{};
+    SwfMovieData movie;
+    const bool ok = ReadSwfMovie(data, length, movie, error);
+    header = std::move(movie.header);
+    return ok;
+}
+
+bool ReadSwfMovie(const unsigned char* data, std::size_t length, SwfMovieData& movie,
+                  std::string& error)
+{
+    movie = SwfMovieData{};
+    SwfHeader& header = movie.header;
+    std::vector<unsigned char>& body = movie.body;
     if (data == nullptr || length < kHeaderBytes) {
         error = "shorter than a SWF header";
         return false;
@@ -126,7 +143,6 @@ bool ReadSwfHeader(const unsigned char* data, std::size_t length, SwfHeader& hea
         return false;
     }
 
-    std::vector<unsigned char> body;
     const std::size_t bodyLength = header.fileLength - kHeaderBytes;
     if (header.compressed) {
         if (!Inflate(data + kHeaderBytes, length - kHeaderBytes, bodyLength, body)) {
@@ -157,7 +173,11 @@ bool ReadSwfHeader(const unsigned char* data, std::size_t length, SwfHeader& hea
     }
     header.frameRate = U16(&body[offset]) / 256.0;
     header.frameCount = static_cast<int>(U16(&body[offset + 2]));
-    return ReadTags(body, offset + 4, header, error);
+    const bool ok = ReadTagRecords(body.data(), body.size(), offset + 4, movie.tags, error);
+    for (const SwfTagRecord& tag : movie.tags) {
+        header.tagCodes.push_back(tag.code);
+    }
+    return ok;
 }
 
 } // namespace kiv::swf

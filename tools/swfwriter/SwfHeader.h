@@ -19,8 +19,29 @@ struct SwfHeader
     std::vector<std::uint16_t> tagCodes; // in file order, End included
 };
 
+struct SwfTagRecord
+{
+    std::uint16_t code = 0;
+    std::size_t offset = 0; // of the tag's body, after its record header
+    std::size_t length = 0;
+};
+
+struct SwfMovieData
+{
+    SwfHeader header;
+    std::vector<unsigned char> body; // everything after the 8-byte header, inflated
+    std::vector<SwfTagRecord> tags;  // offsets into `body`, End included
+};
+
 // Fails with a reason when the signature, the length field or the tag chain is wrong.
 bool ReadSwfHeader(const unsigned char* data, std::size_t length, SwfHeader& header,
                    std::string& error);
+bool ReadSwfMovie(const unsigned char* data, std::size_t length, SwfMovieData& movie,
+                  std::string& error);
+
+// The tag chain from `offset`, which must close with an End tag at the very end of `data`, as in
+// a movie body or a sprite's timeline.
+bool ReadTagRecords(const unsigned char* data, std::size_t length, std::size_t offset,
+                    std::vector<SwfTagRecord>& tags, std::string& error);
 
 } // namespace kiv::swf

@@ -9,22 +9,24 @@
 namespace kiv::swf {
 namespace {
 
-enum TagCode : std::uint16_t {
-    kTagEnd = 0,
-    kTagShowFrame = 1,
-    kTagDefineShape = 2,
-    kTagSetBackgroundColor = 9,
-    kTagDoAction = 12,
-    kTagPlaceObject = 4,
-    kTagPlaceObject2 = 26,
-    kTagFrameLabel = 43,
-    kTagFileAttributes = 69,
-};
-
 constexpr unsigned char kActionPush = 0x96;
 constexpr unsigned char kActionTrace = 0x26;
 constexpr unsigned char kPushTypeString = 0;
 constexpr std::size_t kHeaderBytes = 8;
+constexpr int kFirstVersionWithFileAttributes = 8;
+
+struct FileAttributeRule
+{
+    std::uint32_t flag;
+    int firstVersion;
+    const char* name;
+};
+
+constexpr FileAttributeRule kFileAttributeRules[] = {
+    {kFileUseNetwork, 8, "UseNetwork"},        {kFileHasMetadata, 8, "HasMetadata"},
+    {kFileActionScript3, 9, "ActionScript3"},  {kFileUseGpu, 10, "UseGPU"},
+    {kFileUseDirectBlit, 10, "UseDirectBlit"},
+};
 
 void PutU16(std::vector<unsigned char>& out, std::uint32_t value)
 {
@@ -96,12 +98,18 @@ bool Deflate(const std::vector<unsigned char>& in, std::vector<unsigned char>& o
 
 } // namespace
 
-CSwfWriter::CSwfWriter(int version, int widthPixels, int heightPixels, double frameRate)
-    : m_version(version), m_widthTwips(widthPixels * kTwipsPerPixel),
-      m_heightTwips(heightPixels * kTwipsPerPixel), m_frameRate(frameRate)
-{}
+const char* TagName(std::uint16_t code)
+{
+    switch (static_cast<TagCode>(code)) {
+#define KIV_SWF_TAG(Name, Code)                                                                    \
+    case TagCode::Name:                                                                            \
+        return #Name;
+#include "swfwriter/Tags.def"
+    }
+    return nullptr;
+}
 
-void CSwfWriter::AddTag(std::uint16_t code, const std::vector<unsigned char>& body)
+void CSwfTagList::AddTag(std::uint16_t code, const std::vector<unsigned char>& body)
 {
     constexpr std::size_t kLongLength = 0x3F;
     const std::uint32_t codeBits = static_cast<std::uint32_t>(code) << 6;
@@ -114,28 +122,24 @@ void CSwfWriter::AddTag(std::uint16_t code, const std::vector<unsigned char>& bo
     m_vTags.insert(m_vTags.end(), body.begin(), body.end());
 }
 
-void CSwfWriter::AddFileAttributes(std::uint32_t flags)
+void CSwfTagList::AddTag(TagCode code, const std::vector<unsigned char>& body)
 {
-    std::vector<unsigned char> body;
-    PutU32(body, flags);
-    AddTag(kTagFileAttributes, body);
+    AddTag(static_cast<std::uint16_t>(code), body);
 }
 
-void CSwfWriter::AddSetBackgroundColour(std::uint32_t rgb)
-{
-    std::vector<unsigned char> body;
-    PutRgb(body, rgb);
-    AddTag(kTagSetBackgroundColor, body);
-}
-
-void CSwfWriter::AddFrameLabel(const std::string& label)
+void CSwfTagList::AddFrameLabel(const std::string& label)
 {
     std::vector<unsigned char> body;
     PutString(body, label);
-    AddTag(kTagFrameLabel, body);
+    AddTag(TagCode::FrameLabel, body);
 }
 
-void CSwfWriter::AddTraceAction(const std::string& text)
+void CSwfTagList::AddDoAction(const std::vector<unsigned char>& actions)
+{
+    AddTag(TagCode::DoAction, actions);
+}
+
+void CSwfTagList::AddTraceAction(const std::string& text)
 {
     std::vector<unsigned char> body;
     body.push_back(kActionPush);
@@ -144,12 +148,70 @@ void CSwfWriter::AddTraceAction(const std::string& text)
     PutString(body, text);
     body.push_back(kActionTrace);
     body.push_back(0); // end of actions
-    AddTag(kTagDoAction, body);
+    AddTag(TagCode::DoAction, body);
+}
+
+void CSwfTagList::ShowFrame()
+{
+    AddTag(TagCode::ShowFrame, {});
+    ++m_frameCount;
+}
+
+CSwfWriter::CSwfWriter(int version, int widthPixels, int heightPixels, double frameRate)
+    : m_version(version), m_widthTwips(widthPixels * kTwipsPerPixel),
+      m_heightTwips(heightPixels * kTwipsPerPixel), m_frameRate(frameRate)
+{}
+
+void CSwfWriter::AddFileAttributes(std::uint32_t flags)
+{
+    // Players look for it only as the very first tag.
+    if (!TagBytes().empty() && m_error.empty()) {
+        m_error = "FileAttributes must be the first tag";
+    }
+    m_hasFileAttributes = true;
+    m_fileAttributes = flags;
+    std::vector<unsigned char> body;
+    PutU32(body, flags);
+    AddTag(TagCode::FileAttributes, body);
+}
+
+void CSwfWriter::AddSetBackgroundColour(std::uint32_t rgb)
+{
+    std::vector<unsigned char> body;
+    PutRgb(body, rgb);
+    AddTag(TagCode::SetBackgroundColor, body);
+}
+
+void CSwfWriter::AddDefineSprite(std::uint16_t spriteId, const CSwfTagList& timeline)
+{
+    if (!m_characterIds.insert(spriteId).second && m_error.empty()) {
+        m_error = "character id " + std::to_string(spriteId) + " defined twice";
+    }
+    std::vector<unsigned char> body;
+    PutU16(body, spriteId);
+    PutU16(body, timeline.FrameCount());
+    body.insert(body.end(), timeline.TagBytes().begin(), timeline.TagBytes().end());
+    PutU16(body, static_cast<std::uint32_t>(TagCode::End) << 6);
+    AddTag(TagCode::DefineSprite, body);
+}
+
+void CSwfWriter::AddDoInitAction(std::uint16_t spriteId, const std::vector<unsigned char>& actions)
+{
+    if (m_characterIds.count(spriteId) == 0 && m_error.empty()) {
+        m_error = "DoInitAction for sprite " + std::to_string(spriteId) + " before its definition";
+    }
+    std::vector<unsigned char> body;
+    PutU16(body, spriteId);
+    body.insert(body.end(), actions.begin(), actions.end());
+    AddTag(TagCode::DoInitAction, body);
 }
 
 void CSwfWriter::AddRectangle(std::uint16_t shapeId, std::uint16_t depth, int x, int y, int width,
                               int height, std::uint32_t rgb)
 {
+    if (!m_characterIds.insert(shapeId).second && m_error.empty()) {
+        m_error = "character id " + std::to_string(shapeId) + " defined twice";
+    }
     const std::int32_t left = x * kTwipsPerPixel;
     const std::int32_t top = y * kTwipsPerPixel;
     const std::int32_t w = width * kTwipsPerPixel;
@@ -187,7 +249,7 @@ void CSwfWriter::AddRectangle(std::uint16_t shapeId, std::uint16_t depth, int x,
     records.WriteUnsigned(0, 6); // end of shape
     const auto& recordBytes = records.Bytes();
     shape.insert(shape.end(), recordBytes.begin(), recordBytes.end());
-    AddTag(kTagDefineShape, shape);
+    AddTag(TagCode::DefineShape, shape);
 
     std::vector<unsigned char> place;
     if (m_version >= 3) {
@@ -199,17 +261,43 @@ void CSwfWriter::AddRectangle(std::uint16_t shapeId, std::uint16_t depth, int x,
         PutU16(place, depth);
     }
     place.push_back(0x00); // identity matrix: no scale, no rotation, no translation bits
-    AddTag(m_version >= 3 ? kTagPlaceObject2 : kTagPlaceObject, place);
+    AddTag(m_version >= 3 ? TagCode::PlaceObject2 : TagCode::PlaceObject, place);
 }
 
-void CSwfWriter::ShowFrame()
+bool CSwfWriter::CheckFileAttributes(std::string& error) const
 {
-    AddTag(kTagShowFrame, {});
-    ++m_frameCount;
+    if (!m_hasFileAttributes) {
+        return true;
+    }
+    if (m_version < kFirstVersionWithFileAttributes) {
+        error = "FileAttributes needs SWF version 8 or later";
+        return false;
+    }
+    std::uint32_t known = 0;
+    for (const FileAttributeRule& rule : kFileAttributeRules) {
+        known |= rule.flag;
+        if ((m_fileAttributes & rule.flag) != 0 && m_version < rule.firstVersion) {
+            error = std::string("FileAttributes flag ") + rule.name + " needs SWF version " +
+                    std::to_string(rule.firstVersion) + " or later";
+            return false;
+        }
+    }
+    if ((m_fileAttributes & ~known) != 0) {
+        error = "unknown FileAttributes flags";
+        return false;
+    }
+    return true;
 }
 
 bool CSwfWriter::Finish(bool compress, std::vector<unsigned char>& out, std::string& error)
 {
+    if (!m_error.empty()) {
+        error = m_error;
+        return false;
+    }
+    if (!CheckFileAttributes(error)) {
+        return false;
+    }
     if (m_version < 1 || m_version > 255) {
         error = "SWF version must be 1..255";
         return false;
@@ -230,9 +318,9 @@ bool CSwfWriter::Finish(bool compress, std::vector<unsigned char>& out, std::str
     body.insert(body.end(), frameBytes.begin(), frameBytes.end());
     // 8.8 fixed point, fraction byte first
     PutU16(body, static_cast<std::uint32_t>(std::lround(m_frameRate * 256.0)) & 0xFFFF);
-    PutU16(body, m_frameCount);
-    body.insert(body.end(), m_vTags.begin(), m_vTags.end());
-    PutU16(body, static_cast<std::uint32_t>(kTagEnd) << 6);
+    PutU16(body, FrameCount());
+    body.insert(body.end(), TagBytes().begin(), TagBytes().end());
+    PutU16(body, static_cast<std::uint32_t>(TagCode::End) << 6);
 
     // Counted in 64 bits so the check means the same where size_t is 32 bits.
     const std::uint64_t fileLength = std::uint64_t{kHeaderBytes} + body.size();
