@@ -13,7 +13,6 @@
 #include "commandsplugin/Command.h"
 #include "commandsplugin/CommandsPlugin.h"
 #include "system/MessageBox.h"
-#include "system/Platform.h"
 #include "system/SysStringHelper.h"
 #include "system/System.h"
 
@@ -192,9 +191,7 @@ std::wstring CCommandsHandler::OnExecuteCommand(const std::wstring& strFunction,
                                                 const std::wstring& strFormId,
                                                 const std::wstring& strParams)
 {
-    if (kWindowsFlavour) {
-        Trace(kiv::dispatch::TraceCallLine(strFunction, strParams));
-    }
+    Trace(kiv::dispatch::TraceCallLine(strFunction, strParams));
     CCommandsHandlerForm* pForm = FindForm(CSysStringHelper::GetSingleton().ToInt(strFormId));
 
     std::wstring strResult;
@@ -215,9 +212,7 @@ std::wstring CCommandsHandler::OnExecuteCommand(const std::wstring& strFunction,
     }
 
     strResult = kiv::bridge::EncodeResult(std::move(strResult), pForm && !pForm->IsFlash9());
-    if (kWindowsFlavour) {
-        Trace(kiv::dispatch::TraceResultLine(strFunction, strResult));
-    }
+    Trace(kiv::dispatch::TraceResultLine(strFunction, strResult));
     return strResult;
 }
 

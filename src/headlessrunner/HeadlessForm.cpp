@@ -31,7 +31,7 @@ CHeadlessForm::CHeadlessForm(int id, const SHeadlessFormRecord& record, CWindowR
     : m_id(id), m_record(record), m_rules(rules), m_onMainClosed(std::move(onMainClosed))
 {}
 
-std::wstring CHeadlessForm::Describe() const
+FormFields CHeadlessForm::Describe() const
 {
     SHeadlessFormRecord record = m_record;
     record.bExitHandler = IsExitHandlerOn();
@@ -40,8 +40,7 @@ std::wstring CHeadlessForm::Describe() const
 
 void CHeadlessForm::Emit(const std::wstring& strFunctionCall) const
 {
-    CHeadlessOutput::GetSingleton().WriteLine(L"event " + std::to_wstring(m_id) + L" " +
-                                              strFunctionCall);
+    CHeadlessOutput::GetSingleton().Event(m_id, strFunctionCall);
 }
 
 // Without a frame the movie's area is the whole window.

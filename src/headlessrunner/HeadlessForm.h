@@ -19,7 +19,7 @@ public:
                   std::function<void()> onMainClosed);
 
     const SHeadlessFormRecord& GetRecord() const { return m_record; }
-    std::wstring Describe() const;
+    FormFields Describe() const;
 
     // ---- What a window system would do and report. The record changes first, then the kit's
     // rules raise the events.

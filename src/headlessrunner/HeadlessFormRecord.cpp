@@ -1,11 +1,5 @@
 #include "headlessrunner/HeadlessFormRecord.h"
 
-#include "headlessrunner/LineSyntax.h"
-
-#include <string>
-#include <utility>
-#include <vector>
-
 namespace {
 
 const wchar_t* Flag(bool b)
@@ -15,11 +9,10 @@ const wchar_t* Flag(bool b)
 
 } // namespace
 
-std::wstring DescribeFormRecord(int id, const std::wstring& strName,
-                                const std::wstring& strMenuType, const SHeadlessFormRecord& record)
+FormFields DescribeFormRecord(int id, const std::wstring& strName, const std::wstring& strMenuType,
+                              const SHeadlessFormRecord& record)
 {
-    using kiv::headless::QuoteWord;
-    const std::vector<std::pair<const wchar_t*, std::wstring>> vPairs = {
+    FormFields vFields = {
         {L"id", std::to_wstring(id)},
         {L"name", strName},
         {L"title", record.strTitle},
@@ -77,18 +70,11 @@ std::wstring DescribeFormRecord(int id, const std::wstring& strName,
         {L"scrKeyPress", Flag(record.bScrKeyPress)},
         {L"stopped", Flag(record.bStopped)},
     };
-    std::wstring strLine;
-    for (const auto& [pKey, strValue] : vPairs) {
-        if (!strLine.empty()) {
-            strLine += L' ';
-        }
-        strLine += pKey + (L"=" + QuoteWord(strValue));
-    }
     for (const auto& [level, strUrl] : record.mLoadedMovies) {
-        strLine += L" level" + std::to_wstring(level) + L"=" + QuoteWord(strUrl);
+        vFields.emplace_back(L"level" + std::to_wstring(level), strUrl);
     }
     for (const auto& [strVariable, strValue] : record.mVariables) {
-        strLine += L" var." + strVariable + L"=" + QuoteWord(strValue);
+        vFields.emplace_back(L"var." + strVariable, strValue);
     }
-    return strLine;
+    return vFields;
 }

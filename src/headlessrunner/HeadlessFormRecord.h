@@ -5,6 +5,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct SHeadlessFormRecord
 {
@@ -68,7 +70,9 @@ struct SHeadlessFormRecord
     CHeadlessMenu trayMenu;
 };
 
-// One line of space-separated key=value pairs, values quoted where needed; movie variables
-// follow as "var.NAME=VALUE" in name order.
-std::wstring DescribeFormRecord(int id, const std::wstring& strName,
-                                const std::wstring& strMenuType, const SHeadlessFormRecord& record);
+using FormFields = std::vector<std::pair<std::wstring, std::wstring>>;
+
+// The record as key and value pairs in a fixed order; movies loaded into levels follow as
+// "levelN", then movie variables as "var.NAME" in name order.
+FormFields DescribeFormRecord(int id, const std::wstring& strName, const std::wstring& strMenuType,
+                              const SHeadlessFormRecord& record);

@@ -2,7 +2,6 @@
 
 #include "headlessrunner/HeadlessForm.h"
 #include "headlessrunner/HeadlessOutput.h"
-#include "headlessrunner/LineSyntax.h"
 #include "headlessrunner/LoaderMovie.h"
 #include "package/PackageForm.h"
 #include "projector/Projector.h"
@@ -81,8 +80,7 @@ CCommandsHandlerForm* CHeadlessHost::CreateFormWindow(int id, CPackageForm& pack
     pForm->SetName(packageForm.m_strName);
     pForm->SetFlash9(!movie.bFlash8);
     pForm->SetTransparent(packageForm.GetKind() == EWindowKind::Transparent);
-    CHeadlessOutput::GetSingleton().WriteLine(L"form " + std::to_wstring(id) + L" " +
-                                              kiv::headless::QuoteWord(packageForm.m_strName));
+    CHeadlessOutput::GetSingleton().Form(id, packageForm.m_strName);
     return pForm;
 }
 

@@ -1,5 +1,7 @@
 #include "headlessrunner/HeadlessRunner.h"
 
+#include "commandshandler/CommandsHandler.h"
+#include "commandshandler/TraceSink.h"
 #include "headlessrunner/HeadlessHost.h"
 #include "headlessrunner/HeadlessOutput.h"
 #include "headlessrunner/LineInterpreter.h"
@@ -34,6 +36,20 @@ SHostServices ServicesWith(CMessageBoxPresenter& presenter)
     return services;
 }
 
+// The dispatcher's trace as output lines, in order with the results they belong to.
+class COutputTraceSink : public CTraceSink
+{
+public:
+    void Write(const std::wstring& strLine) override
+    {
+        std::wstring strText = strLine;
+        if (!strText.empty() && strText.back() == L'\n') {
+            strText.pop_back();
+        }
+        CHeadlessOutput::GetSingleton().Trace(strText);
+    }
+};
+
 // One run: the host, the kit it runs on, and the loop that reads the protocol's lines while
 // timers and the update tick run between them.
 class CRun
@@ -44,17 +60,26 @@ public:
           m_host(
               options, [this] { m_bEnded = true; },
               [pReader = m_pReader.get()] { pReader->Wake(); }),
-          m_presenter(options.vAnswers), m_kit(m_host, Settings(options), ServicesWith(m_presenter))
+          m_presenter(options.vAnswers),
+          m_kit(m_host, Settings(options), ServicesWith(m_presenter)),
+          m_bKeepGoing(options.bKeepGoing)
     {
         m_host.SetRules(m_kit.Rules());
+        if (options.bTrace) {
+            m_kit.GetDispatcher().SetTraceSink(&m_traceSink);
+        }
     }
+    ~CRun() { m_kit.GetDispatcher().SetTraceSink(nullptr); }
+    CRun(const CRun&) = delete;
+    CRun& operator=(const CRun&) = delete;
 
     bool Start() { return m_kit.Start(); }
 
     int Serve()
     {
-        CLineInterpreter interpreter(m_kit, {[this](milliseconds duration) { Pump(duration); },
-                                             [this] { m_bEnded = true; }});
+        CLineInterpreter interpreter(m_kit,
+                                     {[this](milliseconds duration) { Pump(duration); },
+                                      [this] { m_bEnded = true; }, [this] { OnLineFailed(); }});
         while (!m_bEnded) {
             m_kit.RunDue();
             if (m_bEnded) {
@@ -74,10 +99,18 @@ public:
                 break;
             }
         }
-        return m_kit.GetExitCode();
+        return m_bLineFailed ? kLineFailedExit : m_kit.GetExitCode();
     }
 
 private:
+    void OnLineFailed()
+    {
+        if (!m_bKeepGoing) {
+            m_bLineFailed = true;
+            m_bEnded = true;
+        }
+    }
+
     void Pump(milliseconds duration)
     {
         const auto deadline = Clock::now() + duration;
@@ -92,10 +125,13 @@ private:
     }
 
     std::atomic<bool> m_bEnded{false};
+    bool m_bLineFailed = false;
     std::unique_ptr<CLineReader> m_pReader;
     CHeadlessHost m_host;
     CScriptedMessageBoxPresenter m_presenter;
+    COutputTraceSink m_traceSink;
     CHostKit m_kit;
+    bool m_bKeepGoing;
 };
 
 std::wstring StartupFailureReason(const SRunnerOptions& options)
@@ -116,7 +152,10 @@ std::wstring StartupFailureReason(const SRunnerOptions& options)
 
 int RunHeadless(const SRunnerOptions& options)
 {
-    int exitCode = -1;
+    CHeadlessOutput::GetSingleton().SetFormat(options.format == SRunnerOptions::EFormat::Json
+                                                  ? CHeadlessOutput::EFormat::Json
+                                                  : CHeadlessOutput::EFormat::Raw);
+    int exitCode = kStartupFailedExit;
     bool bStarted = false;
     {
         CRun run(options);
@@ -126,13 +165,11 @@ int RunHeadless(const SRunnerOptions& options)
         }
     }
     if (!bStarted) {
-        if (options.bVerbose) {
-            std::fprintf(
-                stderr, "headlessrunner: %s\n",
-                CSysStringHelper::GetSingleton().ToUTF8(StartupFailureReason(options)).c_str());
+        if (!options.bQuiet) {
+            WriteText(stderr, L"headlessrunner: " + StartupFailureReason(options) + L"\n");
         }
-        return -1;
+        return kStartupFailedExit;
     }
-    CHeadlessOutput::GetSingleton().WriteLine(L"exit " + std::to_wstring(exitCode));
+    CHeadlessOutput::GetSingleton().Exit(exitCode);
     return exitCode;
 }

@@ -1,5 +1,6 @@
 #include "headlessrunner/LineInterpreter.h"
 
+#include "commandshandler/BridgeCall.h"
 #include "commandshandler/BridgeTokens.h"
 #include "commandshandler/CommandsHandler.h"
 #include "commandshandler/EventRaiser.h"
@@ -43,9 +44,9 @@ std::wstring JoinFrom(const std::vector<std::wstring>& vWords, std::size_t first
     return strText;
 }
 
-void Write(const std::wstring& strLine)
+CHeadlessOutput& Output()
 {
-    CHeadlessOutput::GetSingleton().WriteLine(strLine);
+    return CHeadlessOutput::GetSingleton();
 }
 
 } // namespace
@@ -57,13 +58,28 @@ CLineInterpreter::CLineInterpreter(CHostKit& kit, SRunControl control)
 
 void CLineInterpreter::Error(const std::wstring& strMessage)
 {
-    Write(L"error " + strMessage);
+    Output().Error(strMessage);
+    if (m_control.failed) {
+        m_control.failed();
+    }
 }
 
-void CLineInterpreter::Answer(const std::wstring& strRequest)
+void CLineInterpreter::Answer(const std::wstring& strRequest, const std::wstring& strFormId)
 {
+    int id = 0;
+    if (!ReadNumber(strFormId, id) || id < 0) {
+        Error(L"bad form id: " + strFormId);
+        return;
+    }
+    // Only a form's movie calls; a call from a form that is gone is the script's mistake.
+    if (m_handler.FindForm(id) == nullptr) {
+        Error(L"no form " + strFormId);
+        return;
+    }
     const std::wstring strResult = m_handler.OnExecuteCommandEI(strRequest);
-    Write(std::wstring(L"result ") + tokens::kStringStart + strResult + tokens::kStringEnd);
+    // The dispatcher doubled the backslashes for the form if its movie is an older one.
+    const CCommandsHandlerForm* pForm = m_handler.FindForm(id);
+    Output().Result(strResult, pForm != nullptr && !pForm->IsFlash9());
 }
 
 CHeadlessForm* CLineInterpreter::FormFromWord(const std::wstring& strWord)
@@ -87,7 +103,8 @@ void CLineInterpreter::HandleLine(const std::wstring& strLine)
         return;
     }
     if (strLine.compare(start, tokens::Length(tokens::kInvokeStart), tokens::kInvokeStart) == 0) {
-        Answer(strLine.substr(start));
+        const std::wstring strRequest = strLine.substr(start);
+        Answer(strRequest, kiv::bridge::CutBridgeCall(strRequest).formId);
         return;
     }
     const auto vWords = kiv::headless::SplitWords(strLine);
@@ -111,11 +128,11 @@ void CLineInterpreter::RequestQuit()
 
 void CLineInterpreter::ListForms()
 {
-    std::wstring strLine = L"forms";
+    std::vector<std::pair<int, std::wstring>> vForms;
     for (const auto& [id, pForm] : m_handler.GetForms()) {
-        strLine += L" " + std::to_wstring(id) + L"=" + kiv::headless::QuoteWord(pForm->GetName());
+        vForms.emplace_back(id, pForm->GetName());
     }
-    Write(strLine);
+    Output().Forms(vForms);
 }
 
 void CLineInterpreter::HandleWords(const std::vector<std::wstring>& vWords)
@@ -131,7 +148,7 @@ void CLineInterpreter::HandleWords(const std::vector<std::wstring>& vWords)
         return;
     }
     if (strCommand == L"echo") {
-        Write(L"echo " + JoinFrom(vWords, 1));
+        Output().Echo(JoinFrom(vWords, 1));
         return;
     }
     if (strCommand == L"wait" && count == 2) {
@@ -151,7 +168,8 @@ void CLineInterpreter::HandleWords(const std::vector<std::wstring>& vWords)
         }
         const std::vector<std::wstring> vArguments(vWords.begin() + 3, vWords.end());
         Answer(kiv::headless::BuildInvokeRequest(vWords[2], id,
-                                                 kiv::headless::EncodeParameterText(vArguments)));
+                                                 kiv::headless::EncodeParameterText(vArguments)),
+               vWords[1]);
         return;
     }
     static const wchar_t* const kFormCommands[] = {L"state",    L"resize",  L"move",  L"minimize",
@@ -172,7 +190,7 @@ void CLineInterpreter::HandleWords(const std::vector<std::wstring>& vWords)
     int a = 0;
     int b = 0;
     if (strCommand == L"state" && count == 2) {
-        Write(L"state " + pForm->Describe());
+        Output().State(pForm->GetId(), pForm->Describe());
     } else if ((strCommand == L"resize" || strCommand == L"move") && count == 4 &&
                ReadNumber(vWords[2], a) && ReadNumber(vWords[3], b)) {
         strCommand == L"resize" ? pForm->OnResized(a, b) : pForm->OnMoved(a, b);

@@ -4,10 +4,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <io.h>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -20,27 +22,29 @@ struct SSharedLines
     bool bWoken = false;
 };
 
+// Raw reads, not fgets: a zero byte in a line must not cut off the rest of it.
 void ReadStdin(std::shared_ptr<SSharedLines> pShared)
 {
-    std::string strLine;
+    std::string strPending;
     char chunk[4096];
-    while (std::fgets(chunk, sizeof chunk, stdin) != nullptr) {
-        strLine += chunk;
-        if (strLine.empty() || strLine.back() != '\n') {
-            continue;
-        }
-        strLine.pop_back();
-        if (!strLine.empty() && strLine.back() == '\r') {
-            strLine.pop_back();
-        }
+    int got = 0;
+    while ((got = _read(_fileno(stdin), chunk, sizeof chunk)) > 0) {
+        strPending.append(chunk, static_cast<std::size_t>(got));
         std::lock_guard<std::mutex> lock(pShared->mutex);
-        pShared->dLines.push_back(strLine);
-        strLine.clear();
+        for (std::size_t end = strPending.find('\n'); end != std::string::npos;
+             end = strPending.find('\n')) {
+            std::string strLine = strPending.substr(0, end);
+            strPending.erase(0, end + 1);
+            if (!strLine.empty() && strLine.back() == '\r') {
+                strLine.pop_back();
+            }
+            pShared->dLines.push_back(std::move(strLine));
+        }
         pShared->ready.notify_all();
     }
     std::lock_guard<std::mutex> lock(pShared->mutex);
-    if (!strLine.empty()) {
-        pShared->dLines.push_back(strLine);
+    if (!strPending.empty()) {
+        pShared->dLines.push_back(strPending);
     }
     pShared->bEnd = true;
     pShared->ready.notify_all();

@@ -13,8 +13,7 @@ CScriptedMessageBoxPresenter::CScriptedMessageBoxPresenter(const std::vector<uns
 int CScriptedMessageBoxPresenter::Present(const std::wstring& message, const std::wstring& caption,
                                           unsigned flags, void*)
 {
-    CHeadlessOutput::GetSingleton().WriteLine(L"box " + std::to_wstring(flags) + L" " + caption +
-                                              L": " + message);
+    CHeadlessOutput::GetSingleton().Box(flags, caption, message);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_dAnswers.empty()) {
         return static_cast<int>(GetDefaultMessageBoxResult(flags));

@@ -2,7 +2,6 @@
 #include "headlessrunner/HeadlessRunner.h"
 #include "headlessrunner/ProgramArguments.h"
 #include "headlessrunner/RunnerOptions.h"
-#include "system/SysStringHelper.h"
 
 #include <cstdio>
 
@@ -12,10 +11,18 @@ int main(int argc, char** argv)
     SRunnerOptions options;
     std::wstring strError;
     if (!ParseRunnerOptions(ProgramArguments(argc, argv), options, strError)) {
-        const CSysStringHelper& helper = CSysStringHelper::GetSingleton();
-        std::fprintf(stderr, "headlessrunner: %s\n%s\n", helper.ToUTF8(strError).c_str(),
-                     helper.ToUTF8(RunnerUsage()).c_str());
-        return 2;
+        WriteText(stderr, L"headlessrunner: " + strError + L"\n" + RunnerUsage() + L"\n");
+        return kUsageErrorExit;
+    }
+    switch (options.action) {
+    case SRunnerOptions::EAction::Help:
+        WriteText(stdout, RunnerHelp());
+        return 0;
+    case SRunnerOptions::EAction::Version:
+        WriteText(stdout, RunnerVersion() + L"\n");
+        return 0;
+    case SRunnerOptions::EAction::Run:
+        break;
     }
     return RunHeadless(options);
 }

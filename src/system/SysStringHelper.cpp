@@ -22,15 +22,15 @@ static_assert(sizeof(WideUnit) == sizeof(wchar_t), "wide text is UTF-16 or UTF-3
 
 // Overloads pick the converter for the platform's unit width.
 [[maybe_unused]] ConversionResult WideToUTF8(const UTF16** source, const UTF16* sourceEnd,
-                                             UTF8** target, UTF8* targetEnd)
+                                             UTF8** target, UTF8* targetEnd, ConversionFlags flags)
 {
-    return ConvertUTF16toUTF8(source, sourceEnd, target, targetEnd, strictConversion);
+    return ConvertUTF16toUTF8(source, sourceEnd, target, targetEnd, flags);
 }
 
 [[maybe_unused]] ConversionResult WideToUTF8(const UTF32** source, const UTF32* sourceEnd,
-                                             UTF8** target, UTF8* targetEnd)
+                                             UTF8** target, UTF8* targetEnd, ConversionFlags flags)
 {
-    return ConvertUTF32toUTF8(source, sourceEnd, target, targetEnd, strictConversion);
+    return ConvertUTF32toUTF8(source, sourceEnd, target, targetEnd, flags);
 }
 
 [[maybe_unused]] ConversionResult UTF8ToWide(const UTF8** source, const UTF8* sourceEnd,
@@ -50,8 +50,10 @@ std::vector<WideUnit> ToUnits(const std::wstring& text)
     return std::vector<WideUnit>(text.begin(), text.end());
 }
 
-// Converts as far as the strict conversion goes; false when it stopped early.
-bool AppendUTF8(const std::wstring& strWide, std::string& strUTF8)
+// Strict: converts as far as it goes, false when it stopped early. Lenient: converts everything,
+// U+FFFD standing for each unit without a UTF-8 form.
+bool AppendUTF8(const std::wstring& strWide, std::string& strUTF8,
+                ConversionFlags flags = strictConversion)
 {
     if (strWide.empty()) {
         return true;
@@ -62,9 +64,14 @@ bool AppendUTF8(const std::wstring& strWide, std::string& strUTF8)
     const WideUnit* source = vUnits.data();
     UTF8* target = vBytes.data();
     const ConversionResult result =
-        WideToUTF8(&source, source + vUnits.size(), &target, target + vBytes.size());
+        WideToUTF8(&source, source + vUnits.size(), &target, target + vBytes.size(), flags);
     strUTF8.append(reinterpret_cast<const char*>(vBytes.data()),
                    static_cast<std::size_t>(target - vBytes.data()));
+    if (flags == lenientConversion && result == sourceExhausted) {
+        // Only a high surrogate as the last unit is left over.
+        strUTF8 += "\xEF\xBF\xBD";
+        return true;
+    }
     return result == conversionOK;
 }
 
@@ -95,6 +102,13 @@ std::string CSysStringHelper::ToUTF8(const std::wstring& strWide) const
     if (!AppendUTF8(strWide, strUTF8)) {
         return std::string();
     }
+    return strUTF8;
+}
+
+std::string CSysStringHelper::ToUTF8Replacing(const std::wstring& strWide) const
+{
+    std::string strUTF8;
+    AppendUTF8(strWide, strUTF8, lenientConversion);
     return strUTF8;
 }
 

@@ -15,6 +15,9 @@ public:
     std::wstring FromUTF8(const std::string& strUTF8) const;
     // Empty when the wide text holds something that has no UTF-8 form (a lone surrogate).
     std::string ToUTF8(const std::wstring& strWide) const;
+    // For text shown to a person or a program: a character without a UTF-8 form becomes U+FFFD
+    // instead of costing the whole text.
+    std::string ToUTF8Replacing(const std::wstring& strWide) const;
     // Appends to strUTF8; stops at the first unconvertible character and returns false, keeping
     // what was appended before it.
     bool NativeToUTF8(const std::wstring& strNative, std::string& strUTF8) const;

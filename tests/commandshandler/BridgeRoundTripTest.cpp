@@ -1,7 +1,7 @@
 // Whole trips across the bridge: a call as the player or plug-in sends it down to the arguments
 // a command reads, and a command's result up to the value the movie sees.
-#include "MovieValueDecoder.h"
 #include "commandshandler/BridgeCall.h"
+#include "commandshandler/MovieValue.h"
 #include "commandshandler/ParameterCollector.h"
 #include "commandshandler/ResultEncoder.h"
 #include "commandshandler/ScriptCallConverter.h"
@@ -16,8 +16,6 @@
 namespace {
 
 using namespace kiv::bridge;
-using kiv::test::MovieValue;
-using kiv::test::ReceiveResult;
 using Arguments = std::vector<std::wstring>;
 
 struct ReceivedCall

@@ -1,10 +1,9 @@
-// Trace lines of calls: off by default, Windows only, and never carrying variable values.
+// Trace lines of calls: off by default and never carrying variable values.
 #include "commandshandler/CommandTrace.h"
 #include "commandshandler/CommandsHandler.h"
 #include "commandshandler/DispatcherTestModule.h"
 #include "commandshandler/RecordingForm.h"
 #include "commandshandler/TraceSink.h"
-#include "system/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +42,7 @@ TEST(DispatcherTrace, VariableValuesAreHidden)
     EXPECT_EQ(TraceResultLine(L"kiv.Extensions.Vault.getSecureVar", L"v"), L"v\nsize = 1\n");
 }
 
-TEST(DispatcherTrace, CallsAreTracedOnlyWhenASinkIsOnAndOnlyOnWindows)
+TEST(DispatcherTrace, CallsAreTracedOnlyWhileASinkIsOn)
 {
     CCommandsHandler handler;
     CTestModule application(L"kiv.Application");
@@ -61,13 +60,9 @@ TEST(DispatcherTrace, CallsAreTracedOnlyWhenASinkIsOnAndOnlyOnWindows)
     handler.SetTraceSink(nullptr);
     handler.OnExecuteCommand(L"kiv.Application.getSecureVar", L"0", L"");
 
-    if (kWindowsFlavour) {
-        EXPECT_EQ(sink.m_vLines,
-                  (std::vector<std::wstring>{L"kiv.Application.getSecureVar - <{kest}>\"key\"\n",
-                                             L"(hidden, 18 characters)\nsize = 18\n"}));
-    } else {
-        EXPECT_TRUE(sink.m_vLines.empty());
-    }
+    EXPECT_EQ(sink.m_vLines,
+              (std::vector<std::wstring>{L"kiv.Application.getSecureVar - <{kest}>\"key\"\n",
+                                         L"(hidden, 18 characters)\nsize = 18\n"}));
     for (const std::wstring& strLine : sink.m_vLines) {
         EXPECT_EQ(strLine.find(L"s3cret"), std::wstring::npos);
     }

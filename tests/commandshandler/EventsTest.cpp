@@ -1,10 +1,10 @@
 // Every host event as the movie receives it: the recorded calls on the form, with the direct
 // call's arguments already cut at their separator and joined as the movie's function-call string.
-#include "MovieValueDecoder.h"
 #include "RecordingForm.h"
 
 #include "commandshandler/EventRaiser.h"
 #include "commandshandler/EventString.h"
+#include "commandshandler/MovieValue.h"
 #include "system/Flavour.h"
 #include "system/SysStringHelper.h"
 
@@ -152,8 +152,8 @@ TEST(EventsTest, DroppedPathsReachTheMovieIntact)
     ASSERT_EQ(2u, calls.size());
     const std::wstring joined = calls[1].vArgs[1];
     const std::wstring files = joined.substr(joined.find(L"files<{z}>") + 10);
-    const kiv::test::MovieValue value = kiv::test::DecodeMovieValue(files);
-    ASSERT_EQ(kiv::test::MovieValue::Kind::Array, value.kind);
+    const kiv::bridge::MovieValue value = kiv::bridge::DecodeMovieValue(files);
+    ASSERT_EQ(kiv::bridge::MovieValue::Kind::Array, value.kind);
     ASSERT_EQ(2u, value.elements.size());
     EXPECT_EQ(L"C:\\My Files\\one.txt", value.elements[0].text);
     EXPECT_EQ(L"D:\\two.swf", value.elements[1].text);

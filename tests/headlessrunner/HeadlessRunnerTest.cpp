@@ -2,6 +2,7 @@
 // as a child process, and the line protocol checked from outside.
 #include "RunnerProcess.h"
 
+#include "BuildVersion.h"
 #include "package/PackageSource.h"
 #include "package/PackageWriter.h"
 #include "swfwriter/SwfMovie.h"
@@ -28,6 +29,8 @@ using Bytes = std::vector<unsigned char>;
 
 // -1 from the runner reads as 255 through a POSIX exit status.
 constexpr int kStartupFailure = kWindowsFlavour ? -1 : 255;
+constexpr int kUsageError = 2;
+constexpr int kLineFailed = 3;
 
 Bytes MakeMovie(int version)
 {
@@ -154,7 +157,23 @@ protected:
         m_runner = std::make_unique<CRunnerProcess>();
         return m_runner->Start(strProgram, vArguments,
                                {{"TMPDIR", strTemp}, {"TMP", strTemp}, {"TEMP", strTemp}},
-                               m_dir.string());
+                               m_dir.string(), ErrorFile().string());
+    }
+
+    fs::path ErrorFile() const { return m_dir / "stderr.txt"; }
+
+    // What the runner wrote to stderr, line by line (a text stream on Windows).
+    std::vector<std::string> ErrorLines() const
+    {
+        std::ifstream in(ErrorFile(), std::ios::binary);
+        std::vector<std::string> vLines;
+        for (std::string strLine; std::getline(in, strLine);) {
+            if (!strLine.empty() && strLine.back() == '\r') {
+                strLine.pop_back();
+            }
+            vLines.push_back(strLine);
+        }
+        return vLines;
     }
 
     // Sends the line and answers the "result" line it brings, with the lines before it.
@@ -459,8 +478,6 @@ TEST_F(HeadlessRunnerTest, HostHappeningsRaiseTheirEvents)
     const std::vector<std::string> vDrop = Lines("drop 1 /a/b.txt \"/c d/e.txt\"");
     ASSERT_FALSE(vDrop.empty());
     EXPECT_EQ(vDrop[0], "event 1 onDragDrop!}}v{}!/a/b.txt|/c d/e.txt");
-    EXPECT_EQ(Lines("bogus 1"), std::vector<std::string>{"error unknown command: bogus 1"});
-    EXPECT_EQ(Lines("state 7"), std::vector<std::string>{"error no form 7"});
 }
 
 #ifndef _WIN32
@@ -601,19 +618,286 @@ TEST_F(HeadlessRunnerTest, AppendedToTheProgramFile)
     EXPECT_EQ(Finish(vRest), 0);
 }
 
-TEST_F(HeadlessRunnerTest, FailedStartupEndsWithMinusOneAndSaysNothing)
+TEST_F(HeadlessRunnerTest, FailedStartupEndsWithMinusOneAndSaysWhyUnlessQuiet)
 {
     // No package anywhere: the bare runner, or a Resources folder without kiv.dat.
-    const std::string strProgram = KIV_HEADLESS_RUNNER;
-    std::vector<std::string> vArguments;
-    if (!kWindowsFlavour) {
-        vArguments = {"--resources", (m_dir / "Resources").string()};
+    const std::string strReason =
+        kWindowsFlavour
+            ? "headlessrunner: start-up failed (no readable package in the program "
+              "file or its fallback, or a step after it failed)"
+            : "headlessrunner: start-up failed: no " + (m_dir / "Resources" / "kiv.dat").string();
+    struct SCase
+    {
+        std::vector<std::string> options;
+        std::vector<std::string> errors;
+    };
+    const SCase kCases[] = {
+        {{}, {strReason}},
+        {{"--verbose"}, {strReason}},
+        {{"--quiet"}, {}},
+        {{"--quiet", "--verbose"}, {strReason}},
+    };
+    for (const SCase& c : kCases) {
+        std::vector<std::string> vArguments = c.options;
+        if (!kWindowsFlavour) {
+            vArguments.insert(vArguments.begin(), {"--resources", (m_dir / "Resources").string()});
+        }
+        ASSERT_TRUE(Run(KIV_HEADLESS_RUNNER, vArguments, {}));
+        std::vector<std::string> vRest;
+        EXPECT_EQ(Finish(vRest), kStartupFailure);
+        EXPECT_EQ(vRest, std::vector<std::string>{});
+        EXPECT_EQ(ErrorLines(), c.errors) << c.options.size() << " options";
+        EXPECT_EQ(TempTree(), std::vector<std::string>{});
     }
-    ASSERT_TRUE(Run(strProgram, vArguments, {}));
+}
+
+TEST_F(HeadlessRunnerTest, CommandLineUsage)
+{
+    // "RES" stands for the Mac flavour's package folder, which the Windows flavour has no option
+    // for; a Resources folder without kiv.dat fails start-up, which shows the words were taken.
+    const std::string strVersion = std::string("headlessrunner ") + kiv::settings::kVersion +
+                                   (kWindowsFlavour ? " (Windows flavour)" : " (Mac flavour)");
+    const std::string strNoStart = "headlessrunner: start-up failed";
+    struct SCase
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string firstOut;
+        std::string firstError;
+    };
+    const SCase kCases[] = {
+        {{"--help"}, 0, "usage: headlessrunner", ""},
+        {{"--help", "--no-such"}, 0, "usage: headlessrunner", ""},
+        {{"--version"}, 0, strVersion, ""},
+        {{"--no-such"}, kUsageError, "", "headlessrunner: unknown option: --no-such"},
+        {{"--no-such", "--help"}, kUsageError, "", "headlessrunner: unknown option: --no-such"},
+        {{"-x"}, kUsageError, "", "headlessrunner: unknown option: -x"},
+        {{"-v"}, kUsageError, "", "headlessrunner: unknown option: -v"},
+        {{"-"}, kUsageError, "", "headlessrunner: unknown option: -"},
+        {{"--screen"}, kUsageError, "", "headlessrunner: --screen needs a value"},
+        {{"--screen", "0x600"}, kUsageError, "", "headlessrunner: bad screen size: 0x600"},
+        {{"--answer", "maybe"}, kUsageError, "", "headlessrunner: unknown answer: maybe"},
+        {{"RES", "word", "-x"}, kStartupFailure, "", strNoStart},
+        {{"RES", "--", "-x", "--help"}, kStartupFailure, "", strNoStart},
+        {{"RES", "--quiet", "--", "--version"}, kStartupFailure, "", ""},
+    };
+    for (const SCase& c : kCases) {
+        std::vector<std::string> vArguments;
+        for (const std::string& strArgument : c.arguments) {
+            if (strArgument != "RES") {
+                vArguments.push_back(strArgument);
+            } else if (!kWindowsFlavour) {
+                vArguments.insert(vArguments.end(),
+                                  {"--resources", (m_dir / "Resources").string()});
+            }
+        }
+        std::string strCase;
+        for (const std::string& strArgument : c.arguments) {
+            strCase += " " + strArgument;
+        }
+        ASSERT_TRUE(Run(KIV_HEADLESS_RUNNER, vArguments, {}));
+        std::vector<std::string> vOut;
+        EXPECT_EQ(Finish(vOut), c.exitCode) << strCase;
+        const std::string strFirstOut = vOut.empty() ? std::string() : vOut[0];
+        EXPECT_EQ(strFirstOut.substr(0, c.firstOut.size()), c.firstOut) << strCase;
+        EXPECT_EQ(c.firstOut.empty(), vOut.empty()) << strCase;
+        const std::vector<std::string> vErrors = ErrorLines();
+        const std::string strFirstError = vErrors.empty() ? std::string() : vErrors[0];
+        EXPECT_EQ(strFirstError.substr(0, c.firstError.size()), c.firstError) << strCase;
+        EXPECT_EQ(c.firstError.empty(), vErrors.empty()) << strCase;
+        if (c.exitCode == kUsageError) {
+            ASSERT_EQ(vErrors.size(), 2u) << strCase;
+            EXPECT_EQ(vErrors[1].rfind("usage: headlessrunner ", 0), 0u) << strCase;
+        }
+    }
+    if (!kWindowsFlavour) {
+        ASSERT_TRUE(Run(KIV_HEADLESS_RUNNER, {}, {}));
+        std::vector<std::string> vOut;
+        EXPECT_EQ(Finish(vOut), kUsageError);
+        ASSERT_FALSE(ErrorLines().empty());
+        EXPECT_EQ(ErrorLines()[0], "headlessrunner: --resources or --bundle is required");
+    }
+}
+
+// Every line that cannot be run, each in a run of its own: without --keep-going the run ends at
+// it with 3 and reads no further, with it the run goes on and ends as the application says.
+TEST_F(HeadlessRunnerTest, AFailedLineEndsTheRunUnlessKeepGoing)
+{
+    struct SCase
+    {
+        std::string line;
+        std::string error;
+    };
+    const SCase kCases[] = {
+        {"bogus 1", "error unknown command: bogus 1"},
+        {"quit now", "error unknown command: quit now"},
+        {"state 7", "error no form 7"},
+        {"resize 0 wide 10", "error bad arguments: resize 0 wide 10"},
+        {"echo \"open", "error unterminated quote"},
+        {"call 7 kiv.Application.getGlobalVar plain", "error no form 7"},
+        {"call x kiv.Application.getGlobalVar plain", "error bad form id: x"},
+        {"<invoke name=\"kiv.Application.getGlobalVar\" returntype=\"xml\"><arguments>"
+         "<string>000009</string><string>&lt;{kest}&gt;&quot;plain&quot;</string></arguments>"
+         "</invoke>",
+         "error no form 000009"},
+    };
+    for (const bool bKeepGoing : {false, true}) {
+        for (const SCase& c : kCases) {
+            const std::vector<std::string> vOptions =
+                bKeepGoing ? std::vector<std::string>{"--keep-going"} : std::vector<std::string>{};
+            ASSERT_TRUE(Launch(ThreeForms(), vOptions));
+            ASSERT_EQ(m_runner->ReadUntil("form 2 ").size(), 3u);
+            m_runner->Send(c.line);
+            m_runner->Send("echo after");
+            std::vector<std::string> vRest;
+            const int code = Finish(vRest);
+            const std::vector<std::string> vExpected =
+                bKeepGoing ? std::vector<std::string>{c.error, "echo after", "exit 0"}
+                           : std::vector<std::string>{c.error, "exit 3"};
+            EXPECT_EQ(vRest, vExpected) << c.line;
+            EXPECT_EQ(code, bKeepGoing ? 0 : kLineFailed) << c.line;
+            EXPECT_EQ(TempTree(), std::vector<std::string>{}) << c.line;
+        }
+    }
+}
+
+TEST_F(HeadlessRunnerTest, TraceShowsCallsButNoVariableValues)
+{
+    ASSERT_TRUE(Launch(ThreeForms(), {"--trace"}));
+    m_runner->ReadUntil("form 2 ");
+    std::vector<std::string> vBefore;
+    EXPECT_EQ(Call("call 0 kiv.Application.getSecureVar token", &vBefore),
+              "<string>&quot;s3cr3t&quot;</string>");
+    EXPECT_EQ(vBefore, (std::vector<std::string>{
+                           "trace kiv.Application.getSecureVar - &lt;{kest}&gt;&quot;token&quot;",
+                           "trace (hidden, 18 characters)&#10;size = 18"}));
+    Call("call 1 kiv.Application.getGlobalVar greeting", &vBefore);
+    ASSERT_EQ(vBefore.size(), 2u);
+    EXPECT_EQ(vBefore[1], "trace (hidden, 30 characters)&#10;size = 30");
+    // Other results are shown.
+    Call("call 0 kiv.Application.Library.extractToVar readme.txt", &vBefore);
+    ASSERT_EQ(vBefore.size(), 2u);
+    EXPECT_EQ(vBefore[1], "trace &quot;read me&quot;&#10;size = 19");
+    m_runner->Send("<invoke name=\"kiv.Application.getSecureVar\" returntype=\"xml\"><arguments>"
+                   "<string>000000</string><string>&lt;{kest}&gt;&quot;token&quot;</string>"
+                   "</arguments></invoke>");
     std::vector<std::string> vRest;
-    EXPECT_EQ(Finish(vRest), kStartupFailure);
-    EXPECT_EQ(vRest, std::vector<std::string>{});
-    EXPECT_EQ(TempTree(), std::vector<std::string>{});
+    EXPECT_EQ(Finish(vRest), 0);
+    for (const std::vector<std::string>* pLines : {&vBefore, &vRest}) {
+        for (const std::string& strLine : *pLines) {
+            if (strLine.rfind("trace ", 0) == 0) {
+                EXPECT_EQ(strLine.find("s3cr3t"), std::string::npos) << strLine;
+            }
+        }
+    }
+    EXPECT_TRUE(Contains(vRest, "trace (hidden, 18 characters)&#10;size = 18"));
+}
+
+TEST_F(HeadlessRunnerTest, JsonLinesCarryDecodedValues)
+{
+    // Index of the first application word: the Windows flavour counts the runner's own words.
+    const std::string strParam = kWindowsFlavour ? "4" : "1";
+    ASSERT_TRUE(Launch(ThreeForms(), {"--json", "--keep-going"}, {"C:\\dir\\new.txt"}));
+    EXPECT_EQ(m_runner->ReadUntil("{\"type\":\"form\",\"id\":2,"),
+              (std::vector<std::string>{"{\"type\":\"form\",\"id\":0,\"name\":\"main\"}",
+                                        "{\"type\":\"form\",\"id\":1,\"name\":\"second\"}",
+                                        "{\"type\":\"form\",\"id\":2,\"name\":\"third\"}"}));
+    struct SCase
+    {
+        std::string line;
+        std::vector<std::string> output;
+    };
+    const SCase kCases[] = {
+        {"call 0 kiv.Application.getGlobalVar greeting",
+         {"{\"type\":\"result\",\"encoded\":\"&quot;hello, @q@world@q@&quot;\","
+          "\"value\":\"hello, \\\"world\\\"\"}"}},
+        // Form 0 runs a Flash 9 movie, form 1 a Flash 8 one, whose results double backslashes:
+        // both read back the same.
+        {"call 0 kiv.Application.getCMDParams " + strParam,
+         {"{\"type\":\"result\",\"encoded\":\"&quot;C:\\\\dir\\\\new.txt&quot;\","
+          "\"value\":\"C:\\\\dir\\\\new.txt\"}"}},
+        {"call 1 kiv.Application.getCMDParams " + strParam,
+         {"{\"type\":\"result\",\"encoded\":\"&quot;C:\\\\\\\\dir\\\\\\\\new.txt&quot;\","
+          "\"value\":\"C:\\\\dir\\\\new.txt\"}"}},
+        {"move 1 30 40",
+         {"{\"type\":\"event\",\"form\":1,\"function\":\"onFormReposition\","
+          "\"arguments\":[\"second\",\"30\",\"40\"]}",
+          "{\"type\":\"event\",\"form\":1,\"function\":\"kiv.__dispatchEvent\","
+          "\"arguments\":[\"FormReposition\",\"Application\",\"\","
+          "\"formname<{z}>second<{!z!}>x<{z}>30<{!z!}>y<{z}>40\"],"
+          "\"event\":{\"name\":\"FormReposition\",\"object\":\"Application\",\"instance\":\"\","
+          "\"properties\":{\"formname\":\"second\",\"x\":30,\"y\":40}}}"}},
+        {"drop 1 C:\\a\\b.txt",
+         {"{\"type\":\"event\",\"form\":1,\"function\":\"onDragDrop\","
+          "\"arguments\":[\"C:\\\\a\\\\b.txt\"]}",
+          "{\"type\":\"event\",\"form\":1,\"function\":\"kiv.__dispatchEvent\","
+          "\"arguments\":[\"DragDrop\",\"Application\",\"\","
+          "\"files<{z}>[\\\"C:\\\\\\\\a\\\\\\\\b.txt\\\"]\"],"
+          "\"event\":{\"name\":\"DragDrop\",\"object\":\"Application\",\"instance\":\"\","
+          "\"properties\":{\"files\":[\"C:\\\\a\\\\b.txt\"]}}}"}},
+        {"call 0 kiv.Nowhere.run",
+         {"{\"type\":\"box\",\"flags\":264,\"caption\":\"RUNTIME ERROR\","
+          "\"message\":\"Error: couldn't locate runtime module: kiv.Nowhere\"}",
+          "{\"type\":\"result\",\"encoded\":\"\"}"}},
+        {"forms",
+         {"{\"type\":\"forms\",\"forms\":[{\"type\":\"form\",\"id\":0,\"name\":\"main\"},"
+          "{\"type\":\"form\",\"id\":1,\"name\":\"second\"},"
+          "{\"type\":\"form\",\"id\":2,\"name\":\"third\"}]}"}},
+        {"bogus \"a\tb\"", {"{\"type\":\"error\",\"message\":\"unknown command: bogus a\\tb\"}"}},
+    };
+    const auto jsonLines = [this](const std::string& strLine) {
+        m_runner->Send(strLine);
+        m_runner->Send("echo end-of-lines");
+        std::vector<std::string> vLines =
+            m_runner->ReadUntil("{\"type\":\"echo\",\"text\":\"end-of-lines\"}");
+        EXPECT_FALSE(vLines.empty()) << "no marker after " << strLine;
+        if (!vLines.empty()) {
+            vLines.pop_back();
+        }
+        return vLines;
+    };
+    for (const SCase& c : kCases) {
+        EXPECT_EQ(jsonLines(c.line), c.output) << c.line;
+    }
+    const std::vector<std::string> vState = jsonLines("state 1");
+    ASSERT_EQ(vState.size(), 1u);
+    EXPECT_EQ(vState[0].rfind("{\"type\":\"state\",\"form\":1,\"fields\":{\"id\":\"1\",\"name\":"
+                              "\"second\",",
+                              0),
+              0u)
+        << vState[0];
+    std::vector<std::string> vRest;
+    EXPECT_EQ(Finish(vRest), 0);
+    EXPECT_EQ(vRest, std::vector<std::string>{"{\"type\":\"exit\",\"code\":0}"});
+}
+
+// Text that is not UTF-8 still makes its line: each broken piece becomes U+FFFD, and a zero byte
+// is a character like any other.
+TEST_F(HeadlessRunnerTest, MalformedInputKeepsItsLine)
+{
+    ASSERT_TRUE(Launch(ThreeForms()));
+    m_runner->ReadUntil("form 2 ");
+    const std::string strReplacement = "\xEF\xBF\xBD";
+    struct SCase
+    {
+        std::string line;
+        std::string echo;
+    };
+    const SCase kCases[] = {
+        {"echo a\xFF"
+         "b",
+         "echo a" + strReplacement + "b"},
+        {"echo \xED\xA0\x80 surrogate",
+         "echo " + strReplacement + strReplacement + strReplacement + " surrogate"},
+        {"echo cut \xE4\xB8", "echo cut " + strReplacement},
+        {std::string("echo zero\0byte", 14), std::string("echo zero\0byte", 14)},
+    };
+    for (const SCase& c : kCases) {
+        EXPECT_EQ(Lines(c.line), std::vector<std::string>{c.echo}) << c.line;
+    }
+    // A value reaches the dispatcher the same way.
+    Call("call 0 kiv.Application.settitle caf\xC3");
+    EXPECT_EQ(StateValue(State(0), "title"), "caf" + strReplacement);
 }
 
 } // namespace

@@ -18,10 +18,10 @@ public:
     CRunnerProcess& operator=(const CRunnerProcess&) = delete;
 
     // extraEnvironment is added to (or replaces in) the runner's environment; the runner starts
-    // in strWorkingDirectory.
+    // in strWorkingDirectory. Its stderr goes to strErrorFile, or without one to ours.
     bool Start(const std::string& strProgram, const std::vector<std::string>& vArguments,
                const std::map<std::string, std::string>& extraEnvironment,
-               const std::string& strWorkingDirectory);
+               const std::string& strWorkingDirectory, const std::string& strErrorFile = {});
     void Send(const std::string& strLine);
     void CloseInput();
     // False when no whole line arrived in time or the output ended.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <thread>
@@ -24,7 +25,7 @@ CRunnerProcess::~CRunnerProcess()
 bool CRunnerProcess::Start(const std::string& strProgram,
                            const std::vector<std::string>& vArguments,
                            const std::map<std::string, std::string>& extraEnvironment,
-                           const std::string& strWorkingDirectory)
+                           const std::string& strWorkingDirectory, const std::string& strErrorFile)
 {
     int toChild[2];
     int fromChild[2];
@@ -50,6 +51,14 @@ bool CRunnerProcess::Start(const std::string& strProgram,
         close(toChild[1]);
         close(fromChild[0]);
         close(fromChild[1]);
+        if (!strErrorFile.empty()) {
+            const int error = open(strErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (error < 0) {
+                _exit(126);
+            }
+            dup2(error, STDERR_FILENO);
+            close(error);
+        }
         if (chdir(strWorkingDirectory.c_str()) != 0) {
             _exit(126);
         }

@@ -66,7 +66,7 @@ CRunnerProcess::~CRunnerProcess()
 bool CRunnerProcess::Start(const std::string& strProgram,
                            const std::vector<std::string>& vArguments,
                            const std::map<std::string, std::string>& extraEnvironment,
-                           const std::string& strWorkingDirectory)
+                           const std::string& strWorkingDirectory, const std::string& strErrorFile)
 {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE childIn = nullptr, parentIn = nullptr, parentOut = nullptr, childOut = nullptr;
@@ -80,6 +80,18 @@ bool CRunnerProcess::Start(const std::string& strProgram,
     }
     SetHandleInformation(parentIn, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(parentOut, HANDLE_FLAG_INHERIT, 0);
+    HANDLE childError = GetStdHandle(STD_ERROR_HANDLE);
+    if (!strErrorFile.empty()) {
+        childError = CreateFileA(WindowsPath(strErrorFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                 &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (childError == INVALID_HANDLE_VALUE) {
+            CloseHandle(childIn);
+            CloseHandle(parentIn);
+            CloseHandle(parentOut);
+            CloseHandle(childOut);
+            return false;
+        }
+    }
 
     const std::string strPath = WindowsPath(strProgram);
     std::string strCommandLine = QuoteArgument(strPath);
@@ -98,7 +110,7 @@ bool CRunnerProcess::Start(const std::string& strProgram,
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = childIn;
     startup.hStdOutput = childOut;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdError = childError;
     PROCESS_INFORMATION info = {};
     const BOOL bCreated =
         CreateProcessA(strPath.c_str(), strCommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -108,6 +120,9 @@ bool CRunnerProcess::Start(const std::string& strProgram,
     }
     CloseHandle(childIn);
     CloseHandle(childOut);
+    if (!strErrorFile.empty()) {
+        CloseHandle(childError);
+    }
     if (!bCreated) {
         CloseHandle(parentIn);
         CloseHandle(parentOut);

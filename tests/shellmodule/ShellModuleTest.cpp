@@ -2,7 +2,7 @@
 // calls it.
 #include "commandshandler/CommandsHandler.h"
 #include "commandshandler/CommandsPluginLoaderFolder.h"
-#include "commandshandler/MovieValueDecoder.h"
+#include "commandshandler/MovieValue.h"
 #include "commandshandler/RecordingForm.h"
 #include "commandsplugin/Command.h"
 #include "commandsplugin/CommandsPlugin.h"
@@ -29,7 +29,7 @@
 #include <thread>
 
 namespace fs = std::filesystem;
-using kiv::test::MovieValue;
+using kiv::bridge::MovieValue;
 
 namespace {
 
@@ -110,7 +110,7 @@ protected:
 
     MovieValue Call(const std::wstring& strMethod, const std::wstring& strParams = L"")
     {
-        return kiv::test::ReceiveResult(
+        return kiv::bridge::ReceiveResult(
             m_handler.OnExecuteCommand(L"kiv.MacShell." + strMethod, L"000000", strParams));
     }
     void Exec(const std::wstring& strCommandLine)

@@ -177,6 +177,20 @@ TEST(SysStringHelperTest, NativeToUTF8StopsAtALoneSurrogateKeepingWhatCameBefore
     EXPECT_EQ(Strings().ToUTF8(WithUnit(L"ab", 0xD800, L"")), "");
 }
 
+TEST(SysStringHelperTest, ToUTF8ReplacingKeepsTheRestAroundALoneSurrogate)
+{
+    const std::string strReplacement = "\xEF\xBF\xBD";
+    for (unsigned surrogate : {0xD800u, 0xDBFFu, 0xDC00u, 0xDFFFu}) {
+        EXPECT_EQ(Strings().ToUTF8Replacing(WithUnit(L"ab", surrogate, L"cd")),
+                  "ab" + strReplacement + "cd");
+    }
+    EXPECT_EQ(Strings().ToUTF8Replacing(WithUnit(L"\u00e9", 0xD800, L"")),
+              "\xC3\xA9" + strReplacement)
+        << "high surrogate at the end";
+    EXPECT_EQ(Strings().ToUTF8Replacing(L"A\U0001F600"), "A\xF0\x9F\x98\x80");
+    EXPECT_EQ(Strings().ToUTF8Replacing(L""), "");
+}
+
 TEST(SysStringHelperTest, NativeToUTF8AppendsSupplementaryCharactersWhole)
 {
     std::string out = "[";

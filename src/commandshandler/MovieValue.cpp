@@ -1,8 +1,8 @@
-#include "MovieValueDecoder.h"
+#include "commandshandler/MovieValue.h"
 
 #include <cwctype>
 
-namespace kiv::test {
+namespace kiv::bridge {
 
 namespace {
 
@@ -12,6 +12,20 @@ void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring
          at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
+}
+
+int HexDigit(wchar_t c)
+{
+    if (c >= L'0' && c <= L'9') {
+        return c - L'0';
+    }
+    if (c >= L'a' && c <= L'f') {
+        return c - L'a' + 10;
+    }
+    if (c >= L'A' && c <= L'F') {
+        return c - L'A' + 10;
+    }
+    return -1;
 }
 
 class CValueReader
@@ -48,6 +62,12 @@ public:
             }
             return MovieValue{};
         }
+    }
+
+    bool AtEndAfterSpace()
+    {
+        SkipSpaceAndComments();
+        return AtEnd();
     }
 
 private:
@@ -122,8 +142,9 @@ private:
                     c = L'\t';
                     break;
                 case L'u':
-                    c = static_cast<wchar_t>(std::stoi(m_strText.substr(m_nPos, 4), nullptr, 16));
-                    m_nPos += 4;
+                    if (!ReadHexUnit(c)) {
+                        return MovieValue{};
+                    }
                     break;
                 default:
                     break;
@@ -137,6 +158,45 @@ private:
         ++m_nPos;
         ReplaceAll(value, L"@q@", L"\"");
         return MovieValue{MovieValue::Kind::String, value, {}, {}};
+    }
+
+    // The four hex digits after a backslash and "u"; a driver's text may hold anything there. A
+    // surrogate pair written as two escapes is one character where wide text is UTF-32.
+    bool ReadHexUnit(wchar_t& c)
+    {
+        unsigned unit = 0;
+        if (!ReadHexDigits(unit)) {
+            return false;
+        }
+        if (sizeof(wchar_t) == 4 && unit >= 0xD800 && unit <= 0xDBFF && LookingAt(L"\\u")) {
+            const std::size_t pairStart = m_nPos;
+            m_nPos += 2;
+            unsigned low = 0;
+            if (ReadHexDigits(low) && low >= 0xDC00 && low <= 0xDFFF) {
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            } else {
+                m_nPos = pairStart;
+            }
+        }
+        c = static_cast<wchar_t>(unit);
+        return true;
+    }
+
+    bool ReadHexDigits(unsigned& unit)
+    {
+        if (m_strText.size() - m_nPos < 4) {
+            return false;
+        }
+        unit = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const int digit = HexDigit(m_strText[m_nPos + i]);
+            if (digit < 0) {
+                return false;
+            }
+            unit = unit * 16 + static_cast<unsigned>(digit);
+        }
+        m_nPos += 4;
+        return true;
     }
 
     MovieValue ReadDate()
@@ -247,9 +307,19 @@ MovieValue DecodeMovieValue(const std::wstring& text)
     return CValueReader(text).Read();
 }
 
+std::optional<MovieValue> DecodeWholeMovieValue(const std::wstring& text)
+{
+    CValueReader reader(text);
+    MovieValue value = reader.Read();
+    if (value.kind == MovieValue::Kind::Undefined || !reader.AtEndAfterSpace()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 MovieValue ReceiveResult(const std::wstring& encodedResult)
 {
     return DecodeMovieValue(UndoPlayerXmlEscapes(encodedResult));
 }
 
-} // namespace kiv::test
+} // namespace kiv::bridge

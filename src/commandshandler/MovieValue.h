@@ -1,12 +1,13 @@
 // The receiving end of a result, as the player and the bridge movie treat it: the player undoes
-// the XML escapes of the string element, the movie decodes the value grammar. Lets the tests
-// check what a movie finally sees instead of restating the encoder's steps.
+// the XML escapes of the string element, the movie decodes the value grammar. Tests check what a
+// movie finally sees with it, and the headless runner shows drivers the same values.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace kiv::test {
+namespace kiv::bridge {
 
 struct MovieValue
 {
@@ -23,9 +24,13 @@ struct MovieValue
 // "&lt;", "&gt;", "&quot;", "&apos;" and "&amp;" back to their characters.
 std::wstring UndoPlayerXmlEscapes(const std::wstring& text);
 
+// The first value of the text; Undefined where the grammar has none.
 MovieValue DecodeMovieValue(const std::wstring& text);
+
+// The value when the text holds exactly one (white space and comments around it allowed).
+std::optional<MovieValue> DecodeWholeMovieValue(const std::wstring& text);
 
 // Encoded result text -> value, the whole way a result travels.
 MovieValue ReceiveResult(const std::wstring& encodedResult);
 
-} // namespace kiv::test
+} // namespace kiv::bridge
