@@ -6,6 +6,8 @@
 #include "projector/LoaderContract.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace kiv::loadermovie {
 
@@ -502,6 +504,62 @@ void EmitListeners(CActionAssembler& a)
         true);
 }
 
+// kiv.__resolveMethod: the __resolve of every script object, so that obj.name(...) becomes the call
+// "<path>.name" with the arguments. Names the dispatcher looks up (on..., ...Handler, __...) stay
+// undefined. Plain functions, so the inner one closes over `method`.
+void EmitResolveMethod(CActionAssembler& a)
+{
+    PushKiv(a);
+    a.Push({"__resolveMethod"});
+    a.DefineFunction("", {"name"}, [](CActionAssembler& f) {
+        f.Push({"nothing"});
+        f.DefineLocal2();
+        for (const auto& [start, length] : {std::pair<int, int>{0, 2}, {-7, 7}}) {
+            const std::string skip = "keep" + std::to_string(length);
+            f.Push({length, start, 2, "name"});
+            f.GetVariable();
+            f.Push({"substr"});
+            f.CallMethod();
+            f.PushDuplicate();
+            f.Push({length == 2 ? "on" : "Handler"});
+            f.StrictEquals();
+            f.StackSwap();
+            f.Push({"__"});
+            f.StrictEquals();
+            f.Or();
+            f.Not();
+            f.If(skip);
+            f.Push({"nothing"});
+            f.GetVariable();
+            f.Return();
+            f.Label(skip);
+        }
+        f.Push({"method", "this"});
+        f.GetVariable();
+        f.Push({"__path"});
+        f.GetMember();
+        f.Push({"."});
+        f.Add2();
+        f.Push({"name"});
+        f.GetVariable();
+        f.Add2();
+        f.DefineLocal();
+        f.DefineFunction("", {}, [](CActionAssembler& g) {
+            g.Push({"arguments"});
+            g.GetVariable();
+            g.Push({"method"});
+            g.GetVariable();
+            g.Push({2});
+            PushKiv(g);
+            g.Push({"__call"});
+            g.CallMethod();
+            g.Return();
+        });
+        f.Return();
+    });
+    a.SetMember();
+}
+
 // kiv.__scriptObject(path): the object kiv.<path>, made along the way with the listener methods
 // when missing.
 void EmitScriptObject(CActionAssembler& a)
@@ -536,10 +594,19 @@ void EmitScriptObject(CActionAssembler& a)
         f.InitObject();
         f.StoreRegister(5);
         f.Pop();
-        for (const char* method : {"addEventListener", "removeEventListener"}) {
+        // "kiv." and the names so far.
+        f.Push({R(5), "__path", "kiv.", ".", 1, R(4), 1});
+        f.Add2();
+        f.Push({0, 2, R(2), "slice"});
+        f.CallMethod();
+        f.Push({"join"});
+        f.CallMethod();
+        f.Add2();
+        f.SetMember();
+        for (const char* method : {"addEventListener", "removeEventListener", "__resolve"}) {
             f.Push({R(5), method});
             PushKiv(f);
-            f.Push({method});
+            f.Push({std::string(method) == "__resolve" ? "__resolveMethod" : method});
             f.GetMember();
             f.SetMember();
         }
@@ -975,6 +1042,7 @@ bool BuildLoaderMovie(std::vector<unsigned char>& movie, std::string& error)
     EmitCall(a);
     EmitRun(a);
     EmitListeners(a);
+    EmitResolveMethod(a);
     EmitScriptObject(a);
     EmitTree(a);
     EmitDispatchEvent(a);
