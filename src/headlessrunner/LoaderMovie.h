@@ -1,5 +1,5 @@
-// The runner's own Flash 8 loader: a one-frame movie that carries the form-id and port
-// placeholders the projector patches, and nothing a headless run would need beyond them.
+// The loader movie every Flash 8 form plays first; the same bytes the Mac bundle ships as
+// "rdata8.dat", embedded from the committed build of tools/loadermovie.
 #pragma once
 
 #include <vector>

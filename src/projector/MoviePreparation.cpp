@@ -68,7 +68,7 @@ std::string FormIdText(int formId)
 std::string PortText(int formId)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%s%.5d", kPortPrefix, kFirstLoaderPort + formId);
+    std::snprintf(text, sizeof text, "%s%.5d", kPortPrefix, LoaderPort(formId));
     return text;
 }
 

@@ -2,6 +2,8 @@
 // host is handed for each form.
 #pragma once
 
+#include "projector/LoaderContract.h"
+
 #include <string>
 #include <vector>
 
@@ -19,13 +21,6 @@ struct SPreparedMovie
 
 namespace kiv::projector {
 
-inline constexpr char kFormIdPlaceholder[] = "!}id}!";
-inline constexpr char kPortPlaceholder[] = "12345!formmport!63281";
-inline constexpr char kPortPrefix[] = "12345!formmport!";
-inline constexpr int kFirstLoaderPort = 50000;
-inline constexpr int kLoaderVersion = 8;
-inline constexpr wchar_t kMacLoaderFileName[] = L"rdata8.dat";
-
 // Overwrites the first occurrence of `find` with as many bytes of `replace`. The search restarts
 // after a mismatching byte without comparing that byte again, the way the loaders were patched
 // from the start. False when `find` does not occur or `replace` is shorter.
@@ -36,7 +31,7 @@ bool ReplaceData(const std::wstring& strPath, const std::string& find, const std
 
 // "%.6d" of the id.
 std::string FormIdText(int formId);
-// "12345!formmport!%.5d" of 50000 + id.
+// "12345!formmport!%.5d" of LoaderPort(id).
 std::string PortText(int formId);
 
 // Form number n = id + 1 in the names below.

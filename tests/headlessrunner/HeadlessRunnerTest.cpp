@@ -249,6 +249,8 @@ TEST_F(HeadlessRunnerTest, StartsFormsInPackageOrderWithTheirMoviesAndCleansUp)
     EXPECT_TRUE(Contains(vSecondLoader, "000001"));
     EXPECT_TRUE(Contains(vThirdLoader, "000002"));
     EXPECT_FALSE(Contains(vThirdLoader, "!}id}!"));
+    EXPECT_TRUE(Contains(vSecondLoader, "kiv.hasEI")) << "the bridge loader, not a stand-in";
+    EXPECT_TRUE(Contains(vSecondLoader, "XMLSocket"));
     if (kWindowsFlavour) {
         // Flash 9 and later never touch the disk; the loaders sit beside their movies.
         EXPECT_EQ(StateValue(strMain, "movie").rfind("memory:", 0), 0u);

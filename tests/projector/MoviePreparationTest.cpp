@@ -44,6 +44,9 @@ TEST(MoviePreparationNames, PlaceholderTextsAndFileNames)
     EXPECT_EQ(PortText(0), "12345!formmport!50000");
     EXPECT_EQ(PortText(7), "12345!formmport!50007");
     EXPECT_EQ(PortText(0).size(), std::string(kPortPlaceholder).size());
+    // The port wraps at 65536 like the listener's, so the patched text keeps its length.
+    EXPECT_EQ(PortText(15535), "12345!formmport!65535");
+    EXPECT_EQ(PortText(15536), "12345!formmport!00000");
     EXPECT_EQ(MacMovieFileName(1), L"2.dat");
     EXPECT_EQ(MacLoaderFileName(0), L"1.swf");
     EXPECT_EQ(WindowsMovieFileName(2), L"~swd3.dat");

@@ -1,0 +1,1060 @@
+#include "loadermovie/LoaderMovieBuilder.h"
+
+#include "avm1/ActionAssembler.h"
+#include "avm1/Avm1Movie.h"
+#include "commandshandler/BridgeTokens.h"
+#include "projector/LoaderContract.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace kiv::loadermovie {
+
+namespace {
+
+using avm1::CActionAssembler;
+using avm1::Function2Header;
+using avm1::PushValue;
+namespace tokens = kiv::bridge::tokens;
+
+// The tokens are ASCII; the movie needs them as narrow text.
+template <std::size_t N> std::string Narrow(const wchar_t (&text)[N])
+{
+    return std::string(text, text + N - 1);
+}
+
+PushValue R(std::uint8_t reg)
+{
+    return PushValue::Register(reg);
+}
+
+// Functions never write register 0, so it reads as undefined; the independent parser the tests
+// check the movie with knows no Push of undefined.
+const PushValue kUnset = PushValue::Register(0);
+
+// Leaves _global.kiv on the stack.
+void PushKiv(CActionAssembler& a)
+{
+    a.Push({"_global"});
+    a.GetVariable();
+    a.Push({"kiv"});
+    a.GetMember();
+}
+
+// Leaves flash.external.ExternalInterface on the stack.
+void PushExternalInterface(CActionAssembler& a)
+{
+    a.Push({"flash"});
+    a.GetVariable();
+    a.Push({"external"});
+    a.GetMember();
+    a.Push({"ExternalInterface"});
+    a.GetMember();
+}
+
+// kiv.<name> = function ...; with registers from r1 on for the parameters.
+void DefineKivFunction(CActionAssembler& a, const std::string& name,
+                       const std::vector<std::string>& params, std::uint8_t registers,
+                       const CActionAssembler::Body& body, bool usesThis = false)
+{
+    PushKiv(a);
+    a.Push({name});
+    Function2Header h;
+    h.registerCount = registers;
+    h.flags = avm1::kSuppressArguments | avm1::kSuppressSuper;
+    if (!usesThis) {
+        h.flags |= avm1::kSuppressThis;
+    }
+    std::uint8_t reg = 1;
+    for (const std::string& param : params) {
+        h.params.push_back({reg++, param});
+    }
+    a.DefineFunction2(h, body);
+    a.SetMember();
+}
+
+// Replaces every `from` in register `reg` with `to`: text.split(from).join(to).
+void ReplaceAll(CActionAssembler& f, std::uint8_t reg, const std::string& from,
+                const std::string& to)
+{
+    f.Push({to, 1, from, 1, R(reg), "split"});
+    f.CallMethod();
+    f.Push({"join"});
+    f.CallMethod();
+    f.StoreRegister(reg);
+    f.Pop();
+}
+
+// The shared object and the patched texts the host reads back.
+void EmitContract(CActionAssembler& a)
+{
+    a.Push({"_global"});
+    a.GetVariable();
+    a.Push({"kiv", 0});
+    a.InitObject();
+    a.SetMember();
+    PushKiv(a);
+    a.Push({"__formId", kiv::projector::kFormIdPlaceholder});
+    a.SetMember();
+    PushKiv(a);
+    a.Push({"__port", kiv::projector::kPortPrefixLength, 1, kiv::projector::kPortPlaceholder,
+            "substr"});
+    a.CallMethod();
+    a.ToNumber();
+    a.SetMember();
+    PushKiv(a);
+    a.Push({"__quoted", false});
+    a.SetMember();
+}
+
+// An argument is escaped comma first, then quote, then ampersand; only strings are escaped.
+void EmitEscape(CActionAssembler& a)
+{
+    DefineKivFunction(a, "__escape", {"value"}, 2, [](CActionAssembler& f) {
+        f.Push({R(1)});
+        f.TypeOf();
+        f.Push({"string"});
+        f.StrictEquals();
+        f.If("text");
+        f.Push({R(1)});
+        f.ToString();
+        f.Return();
+        f.Label("text");
+        ReplaceAll(f, 1, ",", Narrow(tokens::kCommaEscape));
+        ReplaceAll(f, 1, "\"", Narrow(tokens::kQuoteEscape));
+        ReplaceAll(f, 1, "&", Narrow(tokens::kAmpersandEscape));
+        f.Push({R(1)});
+        f.Return();
+    });
+}
+
+// Answers that are not values stay undefined; only strings, numbers and the three words are read
+// here.
+void EmitDecode(CActionAssembler& a)
+{
+    DefineKivFunction(a, "__decode", {"text"}, 3, [](CActionAssembler& f) {
+        f.Push({R(1)});
+        f.TypeOf();
+        f.Push({"string"});
+        f.StrictEquals();
+        f.If("string");
+        f.Push({kUnset});
+        f.Return();
+        f.Label("string");
+        f.Push({0, 1, R(1), "charAt"});
+        f.CallMethod();
+        f.StoreRegister(2);
+        f.Pop();
+        // "..."
+        f.Push({R(2), "\""});
+        f.StrictEquals();
+        f.Not();
+        f.If("notString");
+        f.Push({R(1), "length"});
+        f.GetMember();
+        f.Push({2});
+        f.Subtract();
+        f.Push({1, 2, R(1), "substr"});
+        f.CallMethod();
+        f.StoreRegister(1);
+        f.Pop();
+        ReplaceAll(f, 1, Narrow(tokens::kQuoteEscapeShort), "\"");
+        f.Push({R(1)});
+        f.Return();
+        f.Label("notString");
+        for (const char* word : {"true", "false", "null"}) {
+            const std::string skip = std::string("not_") + word;
+            f.Push({R(1), word});
+            f.StrictEquals();
+            f.Not();
+            f.If(skip);
+            if (std::string(word) == "null") {
+                f.Push({PushValue::Null()});
+            } else {
+                f.Push({std::string(word) == "true"});
+            }
+            f.Return();
+            f.Label(skip);
+        }
+        // A number: what Number() makes of it, when that is one.
+        f.Push({R(1)});
+        f.ToNumber();
+        f.StoreRegister(2);
+        f.Pop();
+        f.Push({R(2), R(2)});
+        f.StrictEquals(); // NaN is the one value unequal to itself
+        f.If("number");
+        f.Push({kUnset});
+        f.Return();
+        f.Label("number");
+        f.Push({R(2)});
+        f.Return();
+    });
+}
+
+// kiv.__call(name, args): the wire call, its answer decoded unless the name is a reserved one.
+void EmitCall(CActionAssembler& a)
+{
+    DefineKivFunction(a, "__call", {"name", "args"}, 6, [](CActionAssembler& f) {
+        // r3 = escaped arguments, r4 = index, r5 = parameter text
+        f.Push({0});
+        f.InitArray();
+        f.StoreRegister(3);
+        f.Pop();
+        f.Push({0});
+        f.StoreRegister(4);
+        f.Pop();
+        f.Label("loop");
+        f.Push({R(4), R(2), "length"});
+        f.GetMember();
+        f.Less2();
+        f.Not();
+        f.If("joined");
+        f.Push({R(2), R(4)});
+        f.GetMember();
+        f.Push({1});
+        PushKiv(f);
+        f.Push({"__escape"});
+        f.CallMethod();
+        f.Push({1, R(3), "push"});
+        f.CallMethod();
+        f.Pop();
+        f.Push({R(4)});
+        f.Increment();
+        f.StoreRegister(4);
+        f.Pop();
+        f.Jump("loop");
+        f.Label("joined");
+        f.Push({""});
+        f.StoreRegister(5);
+        f.Pop();
+        f.Push({R(3), "length"});
+        f.GetMember();
+        f.Push({0});
+        f.StrictEquals();
+        f.If("send");
+        PushKiv(f);
+        f.Push({"__quoted"});
+        f.GetMember();
+        f.If("quoted");
+        f.Push({Narrow(tokens::kParameterMarker), Narrow(tokens::kScriptArgumentSeparator), 1, R(3),
+                "join"});
+        f.CallMethod();
+        f.Add2();
+        f.StoreRegister(5);
+        f.Pop();
+        f.Jump("send");
+        f.Label("quoted");
+        f.Push({Narrow(tokens::kParameterMarker) + "\"", "\",\"", 1, R(3), "join"});
+        f.CallMethod();
+        f.Add2();
+        f.Push({"\""});
+        f.Add2();
+        f.StoreRegister(5);
+        f.Pop();
+        f.Label("send");
+        f.Push({R(5)});
+        PushKiv(f);
+        f.Push({"__formId"});
+        f.GetMember();
+        f.Push({R(1), 3});
+        PushExternalInterface(f);
+        f.Push({"call"});
+        f.CallMethod();
+        f.StoreRegister(5);
+        f.Pop();
+        // Reserved names ("kiv." and no other dot) answer raw text.
+        f.Push({".", 1, 4, 1, R(1), "substr"});
+        f.CallMethod();
+        f.Push({"indexOf"});
+        f.CallMethod();
+        f.Push({-1});
+        f.StrictEquals();
+        f.Not();
+        f.If("decode");
+        f.Push({R(5)});
+        f.Return();
+        f.Label("decode");
+        f.Push({R(5), 1});
+        PushKiv(f);
+        f.Push({"__decode"});
+        f.CallMethod();
+        f.Return();
+    });
+}
+
+// Calls a reserved name with no arguments and keeps the raw answer under kiv.
+void CallReserved(CActionAssembler& a, const std::string& name, const std::string& member)
+{
+    PushKiv(a);
+    a.Push({member, 0});
+    a.InitArray();
+    a.Push({name, 2});
+    PushKiv(a);
+    a.Push({"__call"});
+    a.CallMethod();
+    a.SetMember();
+}
+
+// Synchronous calls work once the probe gets any answer but "undefined" or "null".
+void EmitProbe(CActionAssembler& a)
+{
+    a.Push({"null", "kiv.hasEI", 2});
+    PushExternalInterface(a);
+    a.Push({"call"});
+    a.CallMethod();
+    a.PushDuplicate();
+    a.Push({PushValue::Null()});
+    a.Equals2(); // null and undefined both
+    a.Not();
+    a.StackSwap();
+    a.Push({"null"});
+    a.StrictEquals();
+    a.Not();
+    a.And();
+    a.Not();
+    a.If("noHost");
+    PushKiv(a);
+    a.Push({"__quoted", true});
+    a.SetMember();
+    CallReserved(a, "kiv.initialise", "__description");
+    PushKiv(a);
+    a.Push({"__description"});
+    a.GetMember();
+    a.Push({1});
+    PushKiv(a);
+    a.Push({"__buildTree"});
+    a.CallMethod();
+    a.Pop();
+    CallReserved(a, "kiv.initforms", "__forms");
+    a.Label("noHost");
+}
+
+// kiv.__run(text): a function-call string; the first field names the function, the others are
+// its arguments. Anything not naming a function is dropped.
+void EmitRun(CActionAssembler& a)
+{
+    DefineKivFunction(a, "__run", {"text"}, 7, [](CActionAssembler& f) {
+        // r2 = fields, r3 = path parts, r4 = owner, r5 = function, r6 = index
+        f.Push({R(1)});
+        f.TypeOf();
+        f.Push({"string"});
+        f.StrictEquals();
+        f.If("text");
+        f.Push({kUnset});
+        f.Return();
+        f.Label("text");
+        f.Push({Narrow(tokens::kFieldSeparator), 1, R(1), "split"});
+        f.CallMethod();
+        f.StoreRegister(2);
+        f.Pop();
+        f.Push({0, R(2), "shift"});
+        f.CallMethod();
+        f.StoreRegister(3);
+        f.Pop();
+        f.Push({".", 1, R(3), "split"});
+        f.CallMethod();
+        f.StoreRegister(3);
+        f.Pop();
+        // The first name: the root's own, else a global one.
+        f.Push({"_root"});
+        f.GetVariable();
+        f.StoreRegister(4);
+        f.Push({R(3), 0});
+        f.GetMember();
+        f.GetMember();
+        f.StoreRegister(5);
+        f.Pop();
+        f.Push({R(5), kUnset});
+        f.Equals2();
+        f.Not();
+        f.If("walk");
+        f.Push({"_global"});
+        f.GetVariable();
+        f.StoreRegister(4);
+        f.Push({R(3), 0});
+        f.GetMember();
+        f.GetMember();
+        f.StoreRegister(5);
+        f.Pop();
+        f.Label("walk");
+        f.Push({1});
+        f.StoreRegister(6);
+        f.Pop();
+        f.Label("next");
+        f.Push({R(6), R(3), "length"});
+        f.GetMember();
+        f.Less2();
+        f.Not();
+        f.If("found");
+        f.Push({R(5), kUnset});
+        f.Equals2();
+        f.If("drop");
+        f.Push({R(5)});
+        f.StoreRegister(4);
+        f.Push({R(3), R(6)});
+        f.GetMember();
+        f.GetMember();
+        f.StoreRegister(5);
+        f.Pop();
+        f.Push({R(6)});
+        f.Increment();
+        f.StoreRegister(6);
+        f.Pop();
+        f.Jump("next");
+        f.Label("found");
+        f.Push({R(5)});
+        f.TypeOf();
+        f.Push({"function"});
+        f.StrictEquals();
+        f.Not();
+        f.If("drop");
+        f.Push({R(2), R(4), 2, R(5), "apply"});
+        f.CallMethod();
+        f.Return();
+        f.Label("drop");
+        f.Push({kUnset});
+        f.Return();
+    });
+}
+
+// Listeners on every script object below kiv.
+void EmitListeners(CActionAssembler& a)
+{
+    DefineKivFunction(
+        a, "addEventListener", {"type", "listener"}, 4,
+        [](CActionAssembler& f) {
+            f.Push({"this"});
+            f.GetVariable();
+            f.StoreRegister(3);
+            f.Push({"__listeners"});
+            f.GetMember();
+            f.Push({kUnset});
+            f.Equals2();
+            f.Not();
+            f.If("have");
+            f.Push({R(3), "__listeners", 0});
+            f.InitObject();
+            f.SetMember();
+            f.Label("have");
+            f.Push({R(3), "__listeners"});
+            f.GetMember();
+            f.Push({R(1)});
+            f.GetMember();
+            f.Push({kUnset});
+            f.Equals2();
+            f.Not();
+            f.If("list");
+            f.Push({R(3), "__listeners"});
+            f.GetMember();
+            f.Push({R(1), 0});
+            f.InitArray();
+            f.SetMember();
+            f.Label("list");
+            f.Push({R(2), 1, R(3), "__listeners"});
+            f.GetMember();
+            f.Push({R(1)});
+            f.GetMember();
+            f.Push({"push"});
+            f.CallMethod();
+            f.Pop();
+        },
+        true);
+    DefineKivFunction(
+        a, "removeEventListener", {"type", "listener"}, 5,
+        [](CActionAssembler& f) {
+            f.Push({"this"});
+            f.GetVariable();
+            f.Push({"__listeners"});
+            f.GetMember();
+            f.Push({R(1)});
+            f.GetMember();
+            f.StoreRegister(3);
+            f.Push({kUnset});
+            f.Equals2();
+            f.If("done");
+            f.Push({0});
+            f.StoreRegister(4);
+            f.Pop();
+            f.Label("loop");
+            f.Push({R(4), R(3), "length"});
+            f.GetMember();
+            f.Less2();
+            f.Not();
+            f.If("done");
+            f.Push({R(3), R(4)});
+            f.GetMember();
+            f.Push({R(2)});
+            f.StrictEquals();
+            f.Not();
+            f.If("skip");
+            f.Push({1, R(4), 2, R(3), "splice"});
+            f.CallMethod();
+            f.Pop();
+            f.Jump("loop");
+            f.Label("skip");
+            f.Push({R(4)});
+            f.Increment();
+            f.StoreRegister(4);
+            f.Pop();
+            f.Jump("loop");
+            f.Label("done");
+        },
+        true);
+}
+
+// kiv.__resolveMethod: the __resolve of every script object, so that obj.name(...) becomes the call
+// "<path>.name" with the arguments. Names the dispatcher looks up (on..., ...Handler, __...) stay
+// undefined. Plain functions, so the inner one closes over `method`.
+void EmitResolveMethod(CActionAssembler& a)
+{
+    PushKiv(a);
+    a.Push({"__resolveMethod"});
+    a.DefineFunction("", {"name"}, [](CActionAssembler& f) {
+        f.Push({"nothing"});
+        f.DefineLocal2();
+        for (const auto& [start, length] : {std::pair<int, int>{0, 2}, {-7, 7}}) {
+            const std::string skip = "keep" + std::to_string(length);
+            f.Push({length, start, 2, "name"});
+            f.GetVariable();
+            f.Push({"substr"});
+            f.CallMethod();
+            f.PushDuplicate();
+            f.Push({length == 2 ? "on" : "Handler"});
+            f.StrictEquals();
+            f.StackSwap();
+            f.Push({"__"});
+            f.StrictEquals();
+            f.Or();
+            f.Not();
+            f.If(skip);
+            f.Push({"nothing"});
+            f.GetVariable();
+            f.Return();
+            f.Label(skip);
+        }
+        f.Push({"method", "this"});
+        f.GetVariable();
+        f.Push({"__path"});
+        f.GetMember();
+        f.Push({"."});
+        f.Add2();
+        f.Push({"name"});
+        f.GetVariable();
+        f.Add2();
+        f.DefineLocal();
+        f.DefineFunction("", {}, [](CActionAssembler& g) {
+            g.Push({"arguments"});
+            g.GetVariable();
+            g.Push({"method"});
+            g.GetVariable();
+            g.Push({2});
+            PushKiv(g);
+            g.Push({"__call"});
+            g.CallMethod();
+            g.Return();
+        });
+        f.Return();
+    });
+    a.SetMember();
+}
+
+// kiv.__scriptObject(path): the object kiv.<path>, made along the way with the listener methods
+// when missing.
+void EmitScriptObject(CActionAssembler& a)
+{
+    DefineKivFunction(a, "__scriptObject", {"path"}, 6, [](CActionAssembler& f) {
+        // r2 = names, r3 = object, r4 = index, r5 = child
+        f.Push({".", 1, R(1), "split"});
+        f.CallMethod();
+        f.StoreRegister(2);
+        f.Pop();
+        PushKiv(f);
+        f.StoreRegister(3);
+        f.Pop();
+        f.Push({0});
+        f.StoreRegister(4);
+        f.Pop();
+        f.Label("loop");
+        f.Push({R(4), R(2), "length"});
+        f.GetMember();
+        f.Less2();
+        f.Not();
+        f.If("done");
+        f.Push({R(3), R(2), R(4)});
+        f.GetMember();
+        f.GetMember();
+        f.StoreRegister(5);
+        f.Push({kUnset});
+        f.Equals2();
+        f.Not();
+        f.If("have");
+        f.Push({0});
+        f.InitObject();
+        f.StoreRegister(5);
+        f.Pop();
+        // "kiv." and the names so far.
+        f.Push({R(5), "__path", "kiv.", ".", 1, R(4), 1});
+        f.Add2();
+        f.Push({0, 2, R(2), "slice"});
+        f.CallMethod();
+        f.Push({"join"});
+        f.CallMethod();
+        f.Add2();
+        f.SetMember();
+        for (const char* method : {"addEventListener", "removeEventListener", "__resolve"}) {
+            f.Push({R(5), method});
+            PushKiv(f);
+            f.Push({std::string(method) == "__resolve" ? "__resolveMethod" : method});
+            f.GetMember();
+            f.SetMember();
+        }
+        f.Push({R(3), R(2), R(4)});
+        f.GetMember();
+        f.Push({R(5)});
+        f.SetMember();
+        f.Label("have");
+        f.Push({R(5)});
+        f.StoreRegister(3);
+        f.Pop();
+        f.Push({R(4)});
+        f.Increment();
+        f.StoreRegister(4);
+        f.Pop();
+        f.Jump("loop");
+        f.Label("done");
+        f.Push({R(3)});
+        f.Return();
+    });
+    a.Push({"Application", 1});
+    PushKiv(a);
+    a.Push({"__scriptObject"});
+    a.CallMethod();
+    a.Pop();
+}
+
+// kiv.__buildTree(description): every object the description names, with its constants. Classes
+// are made as plain objects for now.
+void EmitTree(CActionAssembler& a)
+{
+    DefineKivFunction(a, "__buildTree", {"description"}, 10, [](CActionAssembler& f) {
+        // r2 = entries, r3 = entry index, r4 = parts, r5 = object, r6 = properties,
+        // r7 = property index, r8 = fields, r9 = value
+        f.Push({R(1)});
+        f.TypeOf();
+        f.Push({"string"});
+        f.StrictEquals();
+        f.If("text");
+        f.Push({kUnset});
+        f.Return();
+        f.Label("text");
+        f.Push({"<{!z!!}>", 1, R(1), "split"});
+        f.CallMethod();
+        f.StoreRegister(2);
+        f.Pop();
+        f.Push({0});
+        f.StoreRegister(3);
+        f.Pop();
+        f.Label("entries");
+        f.Push({R(3), R(2), "length"});
+        f.GetMember();
+        f.Less2();
+        f.Not();
+        f.If("done");
+        f.Push({"<{!!z!!}>", 1, R(2), R(3)});
+        f.GetMember();
+        f.Push({"split"});
+        f.CallMethod();
+        f.StoreRegister(4);
+        f.Pop();
+        f.Push({R(4), 0});
+        f.GetMember();
+        f.Push({""});
+        f.StrictEquals();
+        f.If("nextEntry");
+        f.Push({"", 1, "@", 1, R(4), 0});
+        f.GetMember();
+        f.Push({"split"});
+        f.CallMethod();
+        f.Push({"join"});
+        f.CallMethod();
+        f.Push({1});
+        PushKiv(f);
+        f.Push({"__scriptObject"});
+        f.CallMethod();
+        f.StoreRegister(5);
+        f.Pop();
+        f.Push({R(4), "length"});
+        f.GetMember();
+        f.Push({2});
+        f.Less2();
+        f.If("nextEntry");
+        f.Push({"<{!z!}>", 1, R(4), 1});
+        f.GetMember();
+        f.Push({"split"});
+        f.CallMethod();
+        f.StoreRegister(6);
+        f.Pop();
+        f.Push({0});
+        f.StoreRegister(7);
+        f.Pop();
+        f.Label("properties");
+        f.Push({R(7), R(6), "length"});
+        f.GetMember();
+        f.Less2();
+        f.Not();
+        f.If("nextEntry");
+        f.Push({"<{z}>", 1, R(6), R(7)});
+        f.GetMember();
+        f.Push({"split"});
+        f.CallMethod();
+        f.StoreRegister(8);
+        f.Pop();
+        f.Push({R(8), 2});
+        f.GetMember();
+        f.Push({"ppsv"});
+        f.StrictEquals();
+        f.Not();
+        f.If("nextProperty");
+        f.Push({R(8), 3});
+        f.GetMember();
+        f.StoreRegister(9);
+        f.Pop();
+        f.Push({R(8), 1});
+        f.GetMember();
+        f.Push({"boolean"});
+        f.StrictEquals();
+        f.Not();
+        f.If("notBoolean");
+        f.Push({R(9), "true"});
+        f.StrictEquals();
+        f.StoreRegister(9);
+        f.Pop();
+        f.Jump("store");
+        f.Label("notBoolean");
+        f.Push({R(8), 1});
+        f.GetMember();
+        f.Push({"string"});
+        f.StrictEquals();
+        f.If("string");
+        f.Push({R(9)});
+        f.ToNumber();
+        f.StoreRegister(9);
+        f.Pop();
+        f.Jump("store");
+        f.Label("string");
+        // The answer's backslashes arrive doubled.
+        ReplaceAll(f, 9, "\\\\", "\\");
+        f.Label("store");
+        f.Push({R(5), R(8), 0});
+        f.GetMember();
+        f.Push({R(9)});
+        f.SetMember();
+        f.Label("nextProperty");
+        f.Push({R(7)});
+        f.Increment();
+        f.StoreRegister(7);
+        f.Pop();
+        f.Jump("properties");
+        f.Label("nextEntry");
+        f.Push({R(3)});
+        f.Increment();
+        f.StoreRegister(3);
+        f.Pop();
+        f.Jump("entries");
+        f.Label("done");
+    });
+}
+
+// kiv.__dispatchEvent(name, path, instance, properties): an event object handed to the script
+// object kiv.<path>; events with missing fields or no target are dropped.
+void EmitDispatchEvent(CActionAssembler& a)
+{
+    DefineKivFunction(a, "__dispatchEvent", {"name", "path", "instance", "properties"}, 12,
+                      [](CActionAssembler& f) {
+                          // r5 = target, r6 = event, r7 = pairs, r8 = index, r9 = pair, r10 =
+                          // handler, r11 = listeners
+                          f.Push({R(4)});
+                          f.TypeOf();
+                          f.Push({"string"});
+                          f.StrictEquals();
+                          f.If("fields");
+                          f.Jump("drop");
+                          f.Label("fields");
+                          f.Push({R(3), ""});
+                          f.StrictEquals();
+                          f.Not();
+                          f.If("drop"); // no instance table yet: an instance id matches nothing
+                          f.Push({R(2), 1});
+                          PushKiv(f);
+                          f.Push({"__scriptObject"});
+                          f.CallMethod();
+                          f.StoreRegister(5);
+                          f.TypeOf();
+                          f.Push({"object"});
+                          f.StrictEquals();
+                          f.Not();
+                          f.If("drop");
+                          f.Push({"type", R(1), 1});
+                          f.InitObject();
+                          f.StoreRegister(6);
+                          f.Pop();
+                          f.Push({"<{!z!}>", 1, R(4), "split"});
+                          f.CallMethod();
+                          f.StoreRegister(7);
+                          f.Pop();
+                          f.Push({0});
+                          f.StoreRegister(8);
+                          f.Pop();
+                          f.Label("pairs");
+                          f.Push({R(8), R(7), "length"});
+                          f.GetMember();
+                          f.Less2();
+                          f.Not();
+                          f.If("deliver");
+                          f.Push({"<{z}>", 1, R(7), R(8)});
+                          f.GetMember();
+                          f.Push({"split"});
+                          f.CallMethod();
+                          f.StoreRegister(9);
+                          f.Push({"length"});
+                          f.GetMember();
+                          f.Push({2});
+                          f.StrictEquals();
+                          f.Not();
+                          f.If("nextPair");
+                          f.Push({R(6), R(9), 0});
+                          f.GetMember();
+                          f.Push({R(9), 1});
+                          f.GetMember();
+                          f.StoreRegister(10);
+                          f.Push({0, 1, R(10), "charAt"});
+                          f.CallMethod();
+                          f.Push({"["});
+                          f.StrictEquals();
+                          f.Not();
+                          f.If("plain");
+                          f.Pop();
+                          f.Push({R(10), 1});
+                          PushKiv(f);
+                          f.Push({"__decode"});
+                          f.CallMethod();
+                          f.Label("plain");
+                          f.SetMember();
+                          f.Label("nextPair");
+                          f.Push({R(8)});
+                          f.Increment();
+                          f.StoreRegister(8);
+                          f.Pop();
+                          f.Jump("pairs");
+                          f.Label("deliver");
+                          // <name>Handler, then on<Name>, then the listeners.
+                          f.Push({R(6), 1, R(5), R(1), "Handler"});
+                          f.Add2();
+                          f.CallMethod();
+                          f.Pop();
+                          f.Push({0, 1, R(1), "charAt"});
+                          f.CallMethod();
+                          f.StoreRegister(10);
+                          f.Pop();
+                          f.Push({R(6), 1, R(5), "on", 0, R(10), "toUpperCase"});
+                          f.CallMethod();
+                          f.Add2();
+                          f.Push({1, 1, R(1), "substr"});
+                          f.CallMethod();
+                          f.Add2();
+                          f.CallMethod();
+                          f.Pop();
+                          f.Push({R(5), "__listeners"});
+                          f.GetMember();
+                          f.Push({R(1)});
+                          f.GetMember();
+                          f.StoreRegister(11);
+                          f.Push({kUnset});
+                          f.Equals2();
+                          f.If("drop");
+                          f.Push({0, R(11), "concat"}); // a listener may remove itself
+                          f.CallMethod();
+                          f.StoreRegister(11);
+                          f.Pop();
+                          f.Push({0});
+                          f.StoreRegister(8);
+                          f.Pop();
+                          f.Label("listeners");
+                          f.Push({R(8), R(11), "length"});
+                          f.GetMember();
+                          f.Less2();
+                          f.Not();
+                          f.If("drop");
+                          f.Push({R(6), 1, R(11), R(8)});
+                          f.GetMember();
+                          f.PushDuplicate();
+                          f.TypeOf();
+                          f.Push({"function"});
+                          f.StrictEquals();
+                          f.If("callListener");
+                          f.Push({R(1)});
+                          f.Jump("invoke");
+                          f.Label("callListener");
+                          f.Push({kUnset});
+                          f.Label("invoke");
+                          f.CallMethod();
+                          f.Pop();
+                          f.Push({R(8)});
+                          f.Increment();
+                          f.StoreRegister(8);
+                          f.Pop();
+                          f.Jump("listeners");
+                          f.Label("drop");
+                      });
+}
+
+// The carriers of host-to-movie calls: the watched variable, the loader socket and the
+// ExternalInterface callback all end in kiv.__run.
+void EmitCarriers(CActionAssembler& a)
+{
+    Function2Header watcher;
+    watcher.registerCount = 4;
+    watcher.flags = avm1::kSuppressThis | avm1::kSuppressArguments | avm1::kSuppressSuper;
+    watcher.params = {{1, "property"}, {2, "before"}, {3, "after"}};
+    a.DefineFunction2(watcher, [](CActionAssembler& f) {
+        f.Push({R(3), 1});
+        PushKiv(f);
+        f.Push({"__run"});
+        f.CallMethod();
+        f.Pop();
+        f.Push({""});
+        f.Return();
+    });
+    a.Push({"__callFunction", 2});
+    PushKiv(a);
+    a.Push({"watch"});
+    a.CallMethod();
+    a.Pop();
+
+    // The socket: "name!}}^{}!value" messages; the call variable runs, others are set.
+    PushKiv(a);
+    a.Push({"__socket", 0, "XMLSocket"});
+    a.NewObject();
+    a.SetMember();
+    PushKiv(a);
+    a.Push({"__socket"});
+    a.GetMember();
+    a.Push({"onData"});
+    Function2Header onData;
+    onData.registerCount = 4;
+    onData.flags = avm1::kSuppressThis | avm1::kSuppressArguments | avm1::kSuppressSuper;
+    onData.params = {{1, "message"}};
+    a.DefineFunction2(onData, [](CActionAssembler& f) {
+        f.Push({Narrow(tokens::kSocketNameValueSeparator), 1, R(1), "split"});
+        f.CallMethod();
+        f.StoreRegister(2);
+        f.Push({"length"});
+        f.GetMember();
+        f.Push({2});
+        f.StrictEquals();
+        f.If("pair");
+        f.Push({kUnset});
+        f.Return();
+        f.Label("pair");
+        f.Push({R(2), 0});
+        f.GetMember();
+        f.Push({Narrow(tokens::kCallFunctionVariable)});
+        f.StrictEquals();
+        f.Not();
+        f.If("other");
+        f.Push({R(2), 1});
+        f.GetMember();
+        f.Push({1});
+        PushKiv(f);
+        f.Push({"__run"});
+        f.CallMethod();
+        f.Return();
+        f.Label("other");
+        f.Push({R(2), 0});
+        f.GetMember();
+        f.Push({R(2), 1});
+        f.GetMember();
+        f.SetVariable();
+    });
+    a.SetMember();
+    PushKiv(a);
+    a.Push({"__port"});
+    a.GetMember();
+    a.Push({"127.0.0.1", 2});
+    PushKiv(a);
+    a.Push({"__socket"});
+    a.GetMember();
+    a.Push({"connect"});
+    a.CallMethod();
+    a.Pop();
+
+    PushKiv(a);
+    a.Push({"__run"});
+    a.GetMember();
+    a.Push({PushValue::Null(), Narrow(tokens::kEventCallbackFunction), 3});
+    PushExternalInterface(a);
+    a.Push({"addCallback"});
+    a.CallMethod();
+    a.Pop();
+}
+
+// The real movie lies beside the loader under the same stem: "<stem>.swf" -> "<stem>.dat".
+void EmitLoadMovie(CActionAssembler& a)
+{
+    a.Push({"__loaderUrl", "_root"});
+    a.GetVariable();
+    a.Push({"_url"});
+    a.GetMember();
+    a.SetVariable();
+    a.Push({"__stemLength", kiv::projector::kLoaderExtension, 1, "__loaderUrl"});
+    a.GetVariable();
+    a.Push({"lastIndexOf"});
+    a.CallMethod();
+    a.SetVariable();
+    a.Push({"__stemLength"});
+    a.GetVariable();
+    a.Push({0});
+    a.Less2();
+    a.If("noMovie");
+    a.Push({"__stemLength"});
+    a.GetVariable();
+    a.Push({0, 2, "__loaderUrl"});
+    a.GetVariable();
+    a.Push({"substring"});
+    a.CallMethod();
+    a.Push({kiv::projector::kMovieExtension});
+    a.Add2();
+    a.Push({"_level0"});
+    a.GetURL2(avm1::UrlMethod::None, false, false);
+    a.Label("noMovie");
+}
+
+} // namespace
+
+bool BuildLoaderMovie(std::vector<unsigned char>& movie, std::string& error)
+{
+    CActionAssembler a;
+    EmitContract(a);
+    EmitEscape(a);
+    EmitDecode(a);
+    EmitCall(a);
+    EmitRun(a);
+    EmitListeners(a);
+    EmitResolveMethod(a);
+    EmitScriptObject(a);
+    EmitTree(a);
+    EmitDispatchEvent(a);
+    EmitCarriers(a);
+    EmitProbe(a);
+    EmitLoadMovie(a);
+
+    avm1::MovieSettings settings;
+    avm1::CAvm1Movie loader(settings);
+    loader.DoAction(a);
+    loader.ShowFrame();
+    return loader.Finish(movie, error);
+}
+
+} // namespace kiv::loadermovie
