@@ -2,6 +2,8 @@
 
 #include "kivpack/Sha256.h"
 
+#include <KivVersion.h>
+
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -265,24 +267,89 @@ TEST_F(KivpackCommandTest, MalformedManifestFailsNamingTheField)
     EXPECT_FALSE(std::filesystem::exists(m_scratch.Path() / "x.kiv"));
 }
 
-TEST_F(KivpackCommandTest, UsageErrorsExitWithTwo)
+std::string FirstLine(const std::string& text)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"frobnicate"},
-        {"build"},
-        {"build", Manifest()},
-        {"build", Manifest(), "-o"},
-        {"build", Manifest(), "-o", "a", "--runtime", "r", "--bundle", "b"},
-        {"inspect"},
-        {"inspect", "a", "--colour"},
-        {"extract", "a"},
-        {"extract", "a", "b", "-d", "c"},
+    return text.substr(0, text.find('\n'));
+}
+
+TEST_F(KivpackCommandTest, CommandLineAnswersWithItsExitCodeAndFirstLine)
+{
+    const std::string M = Manifest();
+    const std::string pkg = m_scratch / "app.kiv";
+    const std::string out = m_scratch / "out.kiv";
+    const std::string dir = m_scratch / "x";
+    ASSERT_EQ(RunKivpack({"build", M, "-o", pkg}, m_scratch).exitCode, 0);
+    const std::string top =
+        "kivpack builds packages from a JSON manifest, and inspects and extracts them.";
+    struct Case
+    {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string firstLine; // of stderr when the exit code is 2, else of stdout
+        bool prefixOnly = false;
     };
-    for (const auto& args : cases) {
-        const ToolRun run = RunKivpack(args, m_scratch);
-        EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(args);
-        EXPECT_NE(run.err.find("usage:"), std::string::npos) << testing::PrintToString(args);
+    const Case cases[] = {
+        {{}, 2, "kivpack: no command (build, inspect or extract)"},
+        {{"frobnicate"}, 2, "kivpack: unknown command 'frobnicate'"},
+        {{"--json"}, 2, "kivpack: no command (build, inspect or extract)"},
+        {{"--help"}, 0, top},
+        {{"-h"}, 0, top},
+        {{"help"}, 0, top},
+        {{"help", "extract"}, 0, "Write a package's contents out as files"},
+        {{"help", "frob"}, 2, "kivpack: help takes one command: build, inspect or extract"},
+        {{"--version"}, 0, std::string("kivpack ") + kiv::kVersion},
+        {{"build", "--help"}, 0, "Build a package from a manifest"},
+        {{"build", M, "-o", out, "--help"}, 0, "Build a package from a manifest"},
+        {{"inspect", "--help"}, 0, "Show every field of a package"},
+        {{"extract", "-h"}, 0, "Write a package's contents out as files"},
+        {{"build"}, 2, "kivpack: MANIFEST is required"},
+        {{"build", M}, 2, "kivpack: no output: give -o OUT or --bundle APP"},
+        {{"build", M, "-o"}, 2, "kivpack: --output: 1 required OUT missing"},
+        {{"build", M, "--output="}, 2, "kivpack: --output: 1 required OUT missing"},
+        {{"build", M, "-o", "a", "-o", "b"},
+         2,
+         "kivpack: --output: At Most 1 required but received 2"},
+        {{"build", M, "-o", "a", "--runtime", "r", "--bundle", "b"},
+         2,
+         "kivpack: --runtime and --bundle exclude each other"},
+        {{"build", M, "-o", out, "--strip"},
+         2,
+         "kivpack: The following argument was not expected: --strip"},
+        {{"inspect"}, 2, "kivpack: FILE is required"},
+        {{"inspect", pkg, "--colour"},
+         2,
+         "kivpack: The following argument was not expected: --colour"},
+        {{"inspect", pkg, "--colour=red"},
+         2,
+         "kivpack: The following argument was not expected: --colour=red"},
+        {{"extract", pkg}, 2, "kivpack: --directory is required"},
+        {{"extract", pkg, "b", "-d", dir},
+         2,
+         "kivpack: The following argument was not expected: b"},
+        {{"build", M, "--output=" + out}, 0, "kivpack: wrote " + out + " (", true},
+        {{"build", M, "-o" + out}, 0, "kivpack: wrote " + out + " (", true},
+        {{"build", "--output", out, "--", M}, 0, "kivpack: wrote " + out + " (", true},
+        {{"inspect", "--json", pkg}, 0, "{"},
+        {{"extract", pkg, "--directory=" + dir}, 0, "form0-main.swf"},
+        {{"extract", "-d", dir, pkg}, 0, "form0-main.swf"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunKivpack(c.args, m_scratch);
+        const std::string shown = testing::PrintToString(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << shown << "\n" << run.err;
+        const std::string& text = c.exitCode == 2 ? run.err : run.out;
+        const std::string first = FirstLine(text);
+        if (c.prefixOnly) {
+            EXPECT_EQ(first.substr(0, c.firstLine.size()), c.firstLine) << shown;
+        } else {
+            EXPECT_EQ(first, c.firstLine) << shown;
+        }
+        if (c.exitCode == 2) {
+            EXPECT_EQ(text.find("\nusage: kivpack"), FirstLine(text).size()) << shown << text;
+            EXPECT_TRUE(run.out.empty()) << shown;
+        } else {
+            EXPECT_TRUE(run.err.empty()) << shown << run.err;
+        }
     }
 }
 
