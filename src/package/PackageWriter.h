@@ -20,6 +20,7 @@ class CPackageWriter
 public:
     // Writes the package record at the file's current position. Checks the source first
     // (versions, flavour, sizes) and writes nothing when it is refused; `error` then says why.
+    // When the file refused bytes, errno is left at the system's reason.
     bool Write(const PackageSource& source, CSysFile& out, std::string& error,
                const ProgressCallback& progress = {});
 

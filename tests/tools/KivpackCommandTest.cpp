@@ -353,6 +353,63 @@ TEST_F(KivpackCommandTest, CommandLineAnswersWithItsExitCodeAndFirstLine)
     }
 }
 
+TEST_F(KivpackCommandTest, FailuresCarryTheSystemsReason)
+{
+    const std::string M = Manifest();
+    const std::string folder = m_scratch / "folder";
+    std::filesystem::create_directories(folder);
+    const std::string missing = m_scratch / "missing";
+    WriteText(m_scratch.Path() / "in" / "lost.json",
+              R"({"forms": [{"name": "m", "movie": "gone.swf"}]})");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"build", M, "-o", folder}, "kivpack: cannot create " + folder + ": Is a directory"},
+        {{"build", M, "-o", missing + "/x.kiv"},
+         "kivpack: cannot create " + missing + "/x.kiv: No such file or directory"},
+        {{"build", missing + ".json", "-o", m_scratch / "x.kiv"},
+         "kivpack: " + missing + ".json: cannot read the manifest: No such file or directory"},
+        {{"build", m_scratch / "in/lost.json", "-o", m_scratch / "x.kiv"},
+         "kivpack: " + (m_scratch / "in/lost.json") + ": forms[0].movie: cannot read file \"" +
+             (m_scratch / "in/gone.swf") + "\": No such file or directory"},
+        {{"build", M, "-o", m_scratch / "x.exe", "--runtime", missing},
+         "kivpack: cannot open the runtime " + missing + ": No such file or directory"},
+        {{"build", M, "-o", m_scratch / "x.exe", "--runtime", folder},
+         "kivpack: cannot read the runtime " + folder + ": Is a directory"},
+        {{"inspect", missing}, "kivpack: " + missing + ": cannot open: No such file or directory"},
+    };
+    for (const auto& [args, expected] : cases) {
+        const ToolRun run = RunKivpack(args, m_scratch);
+        EXPECT_EQ(run.exitCode, 1) << testing::PrintToString(args);
+        EXPECT_EQ(FirstLine(run.err), expected);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_scratch.Path() / "x.kiv"));
+    EXPECT_FALSE(std::filesystem::exists(m_scratch.Path() / "x.exe"));
+}
+
+TEST_F(KivpackCommandTest, BytesThatNeverReachTheDiskFailTheBuild)
+{
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    // A small package fits in the stream's buffer, so only the flush can tell; a large one fails
+    // while it is written.
+    std::vector<unsigned char> noise(1 << 20);
+    std::uint32_t state = 1;
+    for (unsigned char& byte : noise) {
+        state = state * 1664525U + 1013904223U;
+        byte = static_cast<unsigned char>(state >> 24);
+    }
+    WriteBytes(m_scratch.Path() / "in" / "big.bin", noise);
+    WriteText(m_scratch.Path() / "in" / "big.json",
+              R"({"forms": [{"name": "m", "movie": "main.swf"}], "files": ["big.bin"]})");
+    for (const std::string& manifest : {Manifest(), m_scratch / "in/big.json"}) {
+        const ToolRun run = RunKivpack({"build", manifest, "-o", "/dev/full"}, m_scratch);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(FirstLine(run.err), "kivpack: cannot write /dev/full: No space left on device");
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")); // not removed as a partial output
+}
+
 TEST_F(KivpackCommandTest, TruncatedPackageNamesFileAndOffset)
 {
     const std::string out = m_scratch / "app.kiv";

@@ -237,7 +237,7 @@ int Build(const BuildOptions& options, const CCommandLine& line, std::ostream& o
     }
     progress.Finish();
     if (!ok) {
-        err << "kivpack: " << written.back() << ": " << error << "\n";
+        err << "kivpack: " << error << "\n";
         return kExitFailed;
     }
     for (const std::string& path : written) {

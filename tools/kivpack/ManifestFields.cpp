@@ -1,5 +1,8 @@
 #include "kivpack/ManifestFields.h"
 
+#include "system/SystemErrorText.h"
+
+#include <cerrno>
 #include <fstream>
 
 namespace kiv::kivpack {
@@ -11,20 +14,41 @@ void ManifestContext::Fail(const std::string& field, const std::string& message)
     }
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes)
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes,
+                   std::string& reason)
 {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec) {
+        reason = ec.message();
+        return false;
+    }
+    if (std::filesystem::is_directory(status)) {
+        reason = SystemErrorText(EISDIR);
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        reason = "not a regular file";
         return false;
     }
     const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        reason = ec.message();
+        return false;
+    }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (ec || !in) {
+    if (!in) {
+        reason = SystemErrorText(errno);
         return false;
     }
     bytes.resize(static_cast<std::size_t>(size));
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-    return static_cast<std::uintmax_t>(in.gcount()) == size;
+    if (static_cast<std::uintmax_t>(in.gcount()) != size) {
+        reason = "the file ended early or could not be read";
+        return false;
+    }
+    return true;
 }
 
 CManifestFields::CManifestFields(const nlohmann::json& object, std::string prefix,
@@ -182,8 +206,10 @@ void CManifestFields::File(const char* key, std::vector<unsigned char>& bytes, b
     }
     const std::filesystem::path given = std::filesystem::u8path(item->get<std::string>());
     const std::filesystem::path resolved = given.is_absolute() ? given : m_context.baseDir / given;
-    if (!ReadWholeFile(resolved, bytes)) {
-        m_context.Fail(FieldName(key), "cannot read file \"" + resolved.u8string() + "\"");
+    std::string reason;
+    if (!ReadWholeFile(resolved, bytes, reason)) {
+        m_context.Fail(FieldName(key),
+                       "cannot read file \"" + resolved.u8string() + "\": " + reason);
     }
 }
 

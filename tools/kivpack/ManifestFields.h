@@ -62,7 +62,8 @@ private:
     std::set<std::string> m_sUsed;
 };
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes);
+// Reads a whole file; false with the system's reason when it cannot be opened or read.
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes,
+                   std::string& reason);
 
 } // namespace kiv::kivpack

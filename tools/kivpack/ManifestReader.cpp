@@ -254,15 +254,14 @@ void ReadLists(CManifestFields& top, int formVersion, PackageSource& source,
 
 bool ParseJson(const std::string& manifestPath, json& document, std::string& error)
 {
-    std::ifstream in(std::filesystem::u8path(manifestPath), std::ios::binary);
-    if (!in) {
-        error = "cannot open manifest";
+    std::vector<unsigned char> bytes;
+    std::string reason;
+    if (!ReadWholeFile(std::filesystem::u8path(manifestPath), bytes, reason)) {
+        error = "cannot read the manifest: " + reason;
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     try {
-        document = json::parse(text.str());
+        document = json::parse(bytes.begin(), bytes.end());
     } catch (const json::parse_error& e) {
         error = "not valid JSON at byte " + std::to_string(e.byte) + ": " + e.what();
         return false;
