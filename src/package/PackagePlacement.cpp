@@ -101,6 +101,29 @@ bool WriteAndFlush(const PackageSource& source, CSysFile& out, const std::wstrin
     return FlushOutput(out, outputPath, error);
 }
 
+// The output is a program like the runtime it copies, so it gets the runtime's mode (execute bits
+// included); its owner keeps the right to write it, so the next build can replace it. Set-id bits
+// are not copied.
+bool TakeMode(const std::wstring& programPath, const std::wstring& outputPath, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::path(outputPath), ec)) {
+        return true; // a device or a pipe keeps its own
+    }
+    const fs::perms mode = fs::status(fs::path(programPath), ec).permissions();
+    if (!ec) {
+        const fs::perms wanted =
+            (mode & fs::perms::all) | fs::perms::owner_read | fs::perms::owner_write;
+        fs::permissions(fs::path(outputPath), wanted, fs::perm_options::replace, ec);
+    }
+    if (ec) {
+        error = "cannot give " + Describe(outputPath) + " the mode of the runtime: " + ec.message();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool CPackageWriter::WritePackageFile(const PackageSource& source, const std::wstring& outputPath,
@@ -156,6 +179,7 @@ bool CPackageWriter::AppendToProgram(const PackageSource& source, const std::wst
     }
     ok = ok && WriteAndFlush(source, out, outputPath, error, progress);
     out.Close();
+    ok = ok && TakeMode(programPath, outputPath, error);
     if (!ok) {
         RemovePartialOutput(outputPath);
     }

@@ -29,8 +29,8 @@ public:
                                  std::string& error, const ProgressCallback& progress = {});
 
     // outputPath = copy of the runtime programPath + the package marker + the package (Windows
-    // layout). Refuses a program that already carries a marker, since the reader stops at the
-    // first one.
+    // layout), with the runtime's mode (plus the owner's read and write). Refuses a program that
+    // already carries a marker, since the reader stops at the first one.
     static bool AppendToProgram(const PackageSource& source, const std::wstring& programPath,
                                 const std::wstring& outputPath, std::string& error,
                                 const ProgressCallback& progress = {});

@@ -184,6 +184,26 @@ TEST_F(KivpackCommandTest, RuntimeOutputIsTheProgramThenMarkerThenPackage)
     ExpectRoundTrip(d, 2);
 }
 
+TEST_F(KivpackCommandTest, RuntimeOutputKeepsTheRuntimesMode)
+{
+    using std::filesystem::perms;
+    WriteBytes(m_scratch.Path() / "runner.exe", {'M', 'Z', 0, 0});
+    const std::pair<perms, perms> cases[] = {
+        {perms(0755), perms(0755)}, {perms(0750), perms(0750)},
+        {perms(0711), perms(0711)}, {perms(0500), perms(0700)},  // the owner can still replace it
+        {perms(0644), perms(0644)}, {perms(04755), perms(0755)}, // no set-id bits
+    };
+    for (const auto& [runtimeMode, expected] : cases) {
+        std::filesystem::permissions(m_scratch.Path() / "runner.exe", runtimeMode);
+        const std::string out = m_scratch / "app.exe";
+        const ToolRun build = RunKivpack(
+            {"build", Manifest(), "-o", out, "--runtime", m_scratch / "runner.exe"}, m_scratch);
+        ASSERT_EQ(build.exitCode, 0) << build.err;
+        EXPECT_EQ(std::filesystem::status(out).permissions(), expected)
+            << std::oct << static_cast<int>(runtimeMode);
+    }
+}
+
 TEST_F(KivpackCommandTest, RuntimeThatAlreadyCarriesAMarkerIsRefused)
 {
     std::vector<unsigned char> program(4 + kMarker.size());
