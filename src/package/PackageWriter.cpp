@@ -136,7 +136,7 @@ private:
     bool CountBlob(const Bytes& data, const std::string& what, PreparedPackage& prepared)
     {
         if (data.size() > static_cast<std::size_t>(INT_MAX)) {
-            return Fail(what + " is larger than 2 GB");
+            return Fail(what + " is 2 GiB or larger");
         }
         prepared.blobBytes += data.size();
         return true;
@@ -151,7 +151,7 @@ private:
         }
         if (raw.size() > static_cast<std::size_t>(kMaxInflatedImageBytes)) {
             return Fail(what + " is larger than the " +
-                        std::to_string(kMaxInflatedImageBytes >> 20) + " MB the runtime shows");
+                        std::to_string(kMaxInflatedImageBytes >> 20) + " MiB the runtime shows");
         }
         if (!Compress(raw, compressed)) {
             return Fail(what + " could not be compressed");
