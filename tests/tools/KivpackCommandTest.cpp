@@ -232,6 +232,49 @@ TEST_F(KivpackCommandTest, BundleGetsKivDatInItsResources)
     EXPECT_EQ(InspectJson(dat.string(), false)["layout"], "bare");
 }
 
+TEST_F(KivpackCommandTest, InspectShowsTheFlavourInferredFromTheCiphertexts)
+{
+    struct Case
+    {
+        std::string target;    // "" for the build's default
+        std::string variables; // the manifest's "secureVariables"
+        std::string flavour;
+        std::string textLine;
+    };
+    const Case cases[] = {
+        {"", R"({"token": "two or more characters"})", "windows",
+         "flavour: windows (inferred from the ciphertexts)"},
+        {"mac", R"({"token": "two or more characters"})", "mac",
+         "flavour: mac (inferred from the ciphertexts)"},
+        {"mac", R"({})", "unknown", "flavour: unknown (no enciphered variables)"},
+        // Plain records are enciphered by whoever reads them, at that reader's width.
+        {"windows", R"([{"name": "p", "value": "plain text", "kind": "plain"}])", "unknown",
+         "flavour: unknown (no enciphered variables)"},
+        {"windows", R"({"one": "x"})", "unknown",
+         "flavour: unknown (no enciphered variable tells the two flavours apart)"},
+        {"windows", R"({"one": "x", "two": "xy"})", "windows",
+         "flavour: windows (inferred from the ciphertexts)"},
+    };
+    for (const Case& c : cases) {
+        const std::string target = c.target.empty() ? "" : R"("target": ")" + c.target + R"(", )";
+        WriteText(m_scratch.Path() / "in" / "flavour.json",
+                  "{" + target + R"("forms": [{"name": "m", "movie": "main.swf"}], )" +
+                      R"("secureVariables": )" + c.variables + "}");
+        const std::string out = m_scratch / "flavour.kiv";
+        const ToolRun build =
+            RunKivpack({"build", m_scratch / "in/flavour.json", "-o", out}, m_scratch);
+        ASSERT_EQ(build.exitCode, 0) << build.err;
+        const json d = InspectJson(out, false);
+        EXPECT_EQ(d["flavour"]["value"], c.flavour) << c.variables;
+        EXPECT_EQ(d["flavour"]["inferred"], c.flavour != "unknown") << c.variables;
+        const ToolRun text = RunKivpack({"inspect", out}, m_scratch);
+        EXPECT_NE(text.out.find("\n" + c.textLine + "\n"), std::string::npos) << text.out;
+    }
+    ASSERT_EQ(RunKivpack({"build", Manifest(), "-o", m_scratch / "w.kiv"}, m_scratch).exitCode, 0);
+    EXPECT_EQ(InspectJson(m_scratch / "w.kiv", false)["flavour"],
+              json({{"value", "windows"}, {"inferred", true}, {"from", "ciphertexts"}}));
+}
+
 TEST_F(KivpackCommandTest, ExtractWritesTheOriginalBytesInsideTheFolder)
 {
     const std::string out = m_scratch / "app.kiv";
