@@ -6,6 +6,7 @@
 #include "headlessrunner/LineReader.h"
 #include "headlessrunner/ScriptedMessageBoxPresenter.h"
 #include "hostkit/HostKit.h"
+#include "projector/Projector.h"
 #include "system/Platform.h"
 #include "system/SysStringHelper.h"
 
@@ -50,6 +51,7 @@ public:
     }
 
     bool Start() { return m_kit.Start(); }
+    std::wstring StartupProblem() { return m_kit.GetProjector().GetStartupProblem(); }
 
     int Serve()
     {
@@ -98,8 +100,11 @@ private:
     CHostKit m_kit;
 };
 
-std::wstring StartupFailureReason(const SRunnerOptions& options)
+std::wstring StartupFailureReason(const SRunnerOptions& options, const std::wstring& strProblem)
 {
+    if (!strProblem.empty()) {
+        return L"start-up failed: " + strProblem;
+    }
     if (kWindowsFlavour) {
         return L"start-up failed (no readable package in the program file or its fallback, or "
                L"a step after it failed)";
@@ -118,18 +123,22 @@ int RunHeadless(const SRunnerOptions& options)
 {
     int exitCode = -1;
     bool bStarted = false;
+    std::wstring strProblem;
     {
         CRun run(options);
         bStarted = run.Start();
         if (bStarted) {
             exitCode = options.bExitAfterStartup ? 0 : run.Serve();
+        } else {
+            strProblem = run.StartupProblem();
         }
     }
     if (!bStarted) {
         if (options.bVerbose) {
-            std::fprintf(
-                stderr, "headlessrunner: %s\n",
-                CSysStringHelper::GetSingleton().ToUTF8(StartupFailureReason(options)).c_str());
+            std::fprintf(stderr, "headlessrunner: %s\n",
+                         CSysStringHelper::GetSingleton()
+                             .ToUTF8(StartupFailureReason(options, strProblem))
+                             .c_str());
         }
         return -1;
     }

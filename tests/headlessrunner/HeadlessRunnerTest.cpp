@@ -116,7 +116,7 @@ protected:
     bool Launch(package::PackageSource source, std::vector<std::string> vOptions = {},
                 const std::vector<std::string>& vApplication = {})
     {
-        source.wideCharSize = static_cast<unsigned>(kWideCharSize);
+        source.wideCharSize = m_wideCharSize;
         std::string error;
         if (kWindowsFlavour) {
             const fs::path stub = m_dir / "stub.exe";
@@ -150,6 +150,9 @@ protected:
         }
         const std::string strTemp = (m_dir / "temp").string();
         m_runner = std::make_unique<CRunnerProcess>();
+        if (!m_errorFile.empty()) {
+            m_runner->SetErrorFile(m_errorFile.string());
+        }
         return m_runner->Start(strProgram, vArguments,
                                {{"TMPDIR", strTemp}, {"TMP", strTemp}, {"TEMP", strTemp}},
                                m_dir.string());
@@ -204,6 +207,10 @@ protected:
 
     fs::path m_dir;
     std::unique_ptr<CRunnerProcess> m_runner;
+    // What Launch enciphers the variables for.
+    unsigned m_wideCharSize = static_cast<unsigned>(kWideCharSize);
+    // Where the runner's stderr goes; empty: the test's own.
+    fs::path m_errorFile;
 };
 
 TEST_F(HeadlessRunnerTest, StartsFormsInPackageOrderWithTheirMoviesAndCleansUp)
@@ -544,6 +551,29 @@ TEST_F(HeadlessRunnerTest, FailedStartupEndsWithMinusOneAndSaysNothing)
     std::vector<std::string> vRest;
     EXPECT_EQ(Finish(vRest), kStartupFailure);
     EXPECT_EQ(vRest, std::vector<std::string>{});
+    EXPECT_EQ(TempTree(), std::vector<std::string>{});
+}
+
+TEST_F(HeadlessRunnerTest, PackageForTheOtherFlavourFailsWithOneLineSayingSo)
+{
+    m_wideCharSize = kWideCharSize == 2 ? 4 : 2;
+    m_errorFile = m_dir / "stderr.txt";
+    ASSERT_TRUE(Launch(ThreeForms(), {"--verbose"}));
+    std::vector<std::string> vRest;
+    EXPECT_EQ(Finish(vRest), kStartupFailure);
+    EXPECT_EQ(vRest, std::vector<std::string>{});
+    const Bytes bytes = ReadAll(m_errorFile);
+    std::string strError(bytes.begin(), bytes.end());
+    strError.erase(std::remove(strError.begin(), strError.end(), '\r'), strError.end());
+    const std::string strExpected =
+        kWideCharSize == 4
+            ? "headlessrunner: start-up failed: the package's enciphered variables were made for "
+              "the Windows flavour (UTF-16) and this runtime is the Mac flavour (UTF-32): rebuild "
+              "the package with \"target\": \"mac\"\n"
+            : "headlessrunner: start-up failed: the package's enciphered variables were made for "
+              "the Mac flavour (UTF-32) and this runtime is the Windows flavour (UTF-16): rebuild "
+              "the package with \"target\": \"windows\"\n";
+    EXPECT_EQ(strError, strExpected);
     EXPECT_EQ(TempTree(), std::vector<std::string>{});
 }
 

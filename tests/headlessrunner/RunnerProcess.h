@@ -17,6 +17,8 @@ public:
     CRunnerProcess(const CRunnerProcess&) = delete;
     CRunnerProcess& operator=(const CRunnerProcess&) = delete;
 
+    // Before Start: the runner's stderr goes to this file instead of the test's own.
+    void SetErrorFile(const std::string& strPath) { m_strErrorFile = strPath; }
     // extraEnvironment is added to (or replaces in) the runner's environment; the runner starts
     // in strWorkingDirectory.
     bool Start(const std::string& strProgram, const std::vector<std::string>& vArguments,
@@ -41,6 +43,7 @@ private:
     void Kill();
 
     std::string m_strBuffer;
+    std::string m_strErrorFile;
     bool m_bOutputEnded = false;
     // Platform handles: process id or handle, and the two pipe ends we keep.
     long long m_process = -1;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <thread>
@@ -46,6 +47,14 @@ bool CRunnerProcess::Start(const std::string& strProgram,
     if (pid == 0) {
         dup2(toChild[0], STDIN_FILENO);
         dup2(fromChild[1], STDOUT_FILENO);
+        if (!m_strErrorFile.empty()) {
+            const int error = open(m_strErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (error < 0) {
+                _exit(125);
+            }
+            dup2(error, STDERR_FILENO);
+            close(error);
+        }
         close(toChild[0]);
         close(toChild[1]);
         close(fromChild[0]);

@@ -80,6 +80,19 @@ bool CRunnerProcess::Start(const std::string& strProgram,
     }
     SetHandleInformation(parentIn, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(parentOut, HANDLE_FLAG_INHERIT, 0);
+    HANDLE childError = GetStdHandle(STD_ERROR_HANDLE);
+    if (!m_strErrorFile.empty()) {
+        childError =
+            CreateFileA(WindowsPath(m_strErrorFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                        &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (childError == INVALID_HANDLE_VALUE) {
+            CloseHandle(childIn);
+            CloseHandle(parentIn);
+            CloseHandle(parentOut);
+            CloseHandle(childOut);
+            return false;
+        }
+    }
 
     const std::string strPath = WindowsPath(strProgram);
     std::string strCommandLine = QuoteArgument(strPath);
@@ -98,7 +111,7 @@ bool CRunnerProcess::Start(const std::string& strProgram,
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = childIn;
     startup.hStdOutput = childOut;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdError = childError;
     PROCESS_INFORMATION info = {};
     const BOOL bCreated =
         CreateProcessA(strPath.c_str(), strCommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -108,6 +121,9 @@ bool CRunnerProcess::Start(const std::string& strProgram,
     }
     CloseHandle(childIn);
     CloseHandle(childOut);
+    if (!m_strErrorFile.empty()) {
+        CloseHandle(childError);
+    }
     if (!bCreated) {
         CloseHandle(parentIn);
         CloseHandle(parentOut);
