@@ -29,6 +29,11 @@ std::string Sha(const std::vector<unsigned char>& bytes)
     return kiv::kivpack::Sha256Hex(bytes.data(), bytes.size());
 }
 
+std::string FirstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
 class KivpackCommandTest : public ::testing::Test
 {
 protected:
@@ -319,20 +324,44 @@ TEST_F(KivpackCommandTest, SecretsStayHiddenWithoutShowSecrets)
     }
 }
 
-TEST_F(KivpackCommandTest, MalformedManifestFailsNamingTheField)
+TEST_F(KivpackCommandTest, MalformedManifestReportsEveryErrorWithItsPlace)
 {
-    WriteText(m_scratch.Path() / "in" / "bad.json",
-              R"({"forms": [{"name": "m", "movie": "main.swf", "startState": "hidden"}]})");
-    const ToolRun run =
-        RunKivpack({"build", m_scratch / "in/bad.json", "-o", m_scratch / "x.kiv"}, m_scratch);
+    const std::string bad = m_scratch / "in/bad.json";
+    // Columns count characters: the two-byte "\u00e9" is one.
+    WriteText(bad,
+              "{\n"
+              "  \"$schema\": \"../docs/kivpack-manifest.schema.json\",\n"
+              "  \"forms\": [\n"
+              "    {\"name\": \"m\", \"movie\": \"main.swf\", \"startState\": \"hidden\"},\n"
+              "    {\"name\": \"m\", \"movie\": \"main.swf\", \"backgroundColor\": \"#FFFFFF\"},\n"
+              "    {\"name\": \"\u00e9\", \"movie\": \"main.swf\", \"height\": -1}\n"
+              "  ],\n"
+              "  \"titel\": \"x\"\n"
+              "}\n");
+    const ToolRun run = RunKivpack({"build", bad, "-o", m_scratch / "x.kiv"}, m_scratch);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("bad.json: forms[0].startState"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "kivpack: " + bad +
+                           ":4:54: forms[0].startState: expected one of \"normal\", "
+                           "\"minimised\", \"maximised\" or an integer\n"
+                           "kivpack: " +
+                           bad +
+                           ":5:14: forms[1].name: \"m\" is already the name of "
+                           "forms[0]\n"
+                           "kivpack: " +
+                           bad +
+                           ":5:40: forms[1].backgroundColor: unknown field; did "
+                           "you mean \"backgroundColour\"?\n"
+                           "kivpack: " +
+                           bad +
+                           ":6:50: forms[2].height: must not be negative, got "
+                           "-1\n"
+                           "kivpack: " +
+                           bad +
+                           ":8:3: titel: unknown field; did you mean \"title\"?\n"
+                           "kivpack: 5 errors in " +
+                           bad + "; nothing was written\n");
+    EXPECT_TRUE(run.out.empty());
     EXPECT_FALSE(std::filesystem::exists(m_scratch.Path() / "x.kiv"));
-}
-
-std::string FirstLine(const std::string& text)
-{
-    return text.substr(0, text.find('\n'));
 }
 
 TEST_F(KivpackCommandTest, CommandLineAnswersWithItsExitCodeAndFirstLine)
@@ -431,7 +460,7 @@ TEST_F(KivpackCommandTest, FailuresCarryTheSystemsReason)
         {{"build", missing + ".json", "-o", m_scratch / "x.kiv"},
          "kivpack: " + missing + ".json: cannot read the manifest: No such file or directory"},
         {{"build", m_scratch / "in/lost.json", "-o", m_scratch / "x.kiv"},
-         "kivpack: " + (m_scratch / "in/lost.json") + ": forms[0].movie: cannot read file \"" +
+         "kivpack: " + (m_scratch / "in/lost.json") + ":1:35: forms[0].movie: cannot read file \"" +
              (m_scratch / "in/gone.swf") + "\": No such file or directory"},
         {{"build", M, "-o", m_scratch / "x.exe", "--runtime", missing},
          "kivpack: cannot open the runtime " + missing + ": No such file or directory"},

@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 #include <KivVersion.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -19,6 +20,8 @@ namespace kiv::kivpack {
 namespace {
 
 constexpr const char* kCommands[] = {"build", "inspect", "extract"};
+// A manifest gone wrong everywhere still fits on a screen.
+constexpr std::size_t kMostErrorsShown = 50;
 constexpr char kFileKinds[] =
     "FILE is a bare package, a runtime with a package appended, or a bundle folder.";
 
@@ -207,12 +210,25 @@ int Build(const BuildOptions& options, const CCommandLine& line, std::ostream& o
     kiv::package::PackageSource source;
     std::string error;
     CManifestReader manifest;
-    if (!manifest.Read(options.manifest, bundle ? Flavour::Mac : Flavour::Windows, source, error)) {
-        err << "kivpack: " << error << "\n";
-        return kExitFailed;
-    }
+    const bool read =
+        manifest.Read(options.manifest, bundle ? Flavour::Mac : Flavour::Windows, source, error);
     for (const std::string& warning : manifest.Warnings()) {
-        err << "kivpack: warning: " << options.manifest << ": " << warning << "\n";
+        err << "kivpack: warning: " << warning << "\n";
+    }
+    if (!read) {
+        const std::vector<std::string>& errors = manifest.Errors();
+        const std::size_t shown = std::min(errors.size(), kMostErrorsShown);
+        for (std::size_t i = 0; i < shown; ++i) {
+            err << "kivpack: " << errors[i] << "\n";
+        }
+        if (errors.size() > shown) {
+            err << "kivpack: and " << errors.size() - shown << " more\n";
+        }
+        if (errors.size() > 1) {
+            err << "kivpack: " << errors.size() << " errors in " << options.manifest
+                << "; nothing was written\n";
+        }
+        return kExitFailed;
     }
 
     CTerminalProgress progress(err, showProgress);
