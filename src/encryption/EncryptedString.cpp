@@ -125,7 +125,7 @@ void CEncryptedString::SetString(const std::wstring& str)
     const int length = PaddedLength(plainBytes);
     unsigned char* buffer = new unsigned char[length];
     std::memset(buffer, 0, length);
-    std::memcpy(buffer, str.data(), str.size() * sizeof(wchar_t));
+    std::memcpy(buffer, str.c_str(), plainBytes); // the text and its terminator
     EncipherInPlace(buffer, length);
     Adopt(buffer, length);
 }

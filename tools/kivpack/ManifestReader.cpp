@@ -345,6 +345,7 @@ std::vector<std::string> Lines(const std::string& manifestPath, std::vector<Loca
                                                   : a.position.column < b.position.column;
     });
     std::vector<std::string> lines;
+    lines.reserve(problems.size());
     for (const Located& problem : problems) {
         lines.push_back(manifestPath + ":" + std::to_string(problem.position.line) + ":" +
                         std::to_string(problem.position.column) + ": " + problem.text);
@@ -356,6 +357,7 @@ std::vector<Located> Locate(const std::vector<ManifestProblem>& problems,
                             const CManifestPositions& positions)
 {
     std::vector<Located> located;
+    located.reserve(problems.size());
     for (const ManifestProblem& problem : problems) {
         located.push_back(
             {problem.atKey ? positions.Key(problem.pointer) : positions.Value(problem.pointer),
