@@ -364,6 +364,28 @@ TEST_F(KivpackCommandTest, MalformedManifestReportsEveryErrorWithItsPlace)
     EXPECT_FALSE(std::filesystem::exists(m_scratch.Path() / "x.kiv"));
 }
 
+TEST_F(KivpackCommandTest, ManyMistakesAreCountedBeyondTheFiftyShown)
+{
+    std::string fields;
+    for (int i = 0; i < 60; ++i) {
+        fields += (i == 0 ? "\"" : ", \"") + std::string("unknown") + std::to_string(i) + "\": 1";
+    }
+    const std::string bad = m_scratch / "in/many.json";
+    WriteText(bad, "{" + fields + "}");
+    const ToolRun run = RunKivpack({"build", bad, "-o", m_scratch / "x.kiv"}, m_scratch);
+    EXPECT_EQ(run.exitCode, 1);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < run.err.size();) {
+        const std::size_t end = run.err.find('\n', at);
+        lines.push_back(run.err.substr(at, end - at));
+        at = end == std::string::npos ? run.err.size() : end + 1;
+    }
+    ASSERT_EQ(lines.size(), 52U) << run.err;
+    EXPECT_EQ(lines[0], "kivpack: " + bad + ":1:2: unknown0: unknown field");
+    EXPECT_EQ(lines[50], "kivpack: and 10 more");
+    EXPECT_EQ(lines[51], "kivpack: 60 errors in " + bad + "; nothing was written");
+}
+
 TEST_F(KivpackCommandTest, CommandLineAnswersWithItsExitCodeAndFirstLine)
 {
     const std::string M = Manifest();
