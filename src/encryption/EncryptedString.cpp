@@ -34,6 +34,39 @@ bool IsScalarValue(char32_t c)
     return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
 }
 
+std::uint32_t LittleEndianUnit(const unsigned char* bytes, unsigned size)
+{
+    std::uint32_t unit = 0;
+    for (unsigned i = size; i-- > 0;) {
+        unit = (unit << 8) | bytes[i];
+    }
+    return unit;
+}
+
+// Laid out the way a writer of that width lays text out: units, a zero unit, zero padding.
+bool IsWellFormedAt(const unsigned char* plain, std::size_t length, unsigned size)
+{
+    std::size_t at = 0;
+    for (; at + size <= length; at += size) {
+        const std::uint32_t unit = LittleEndianUnit(plain + at, size);
+        if (unit == 0) {
+            break;
+        }
+        if (size == 4 && !IsScalarValue(static_cast<char32_t>(unit))) {
+            return false;
+        }
+    }
+    if (at + size > length) {
+        return false;
+    }
+    for (std::size_t rest = at + size; rest < length; ++rest) {
+        if (plain[rest] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 CEncryptedString::~CEncryptedString()
@@ -44,12 +77,14 @@ CEncryptedString::~CEncryptedString()
 CEncryptedString::CEncryptedString(const CEncryptedString& other)
 {
     SetCipher(other.m_pCipher, other.m_cipherLength);
+    m_bStoredEnciphered = other.m_bStoredEnciphered;
 }
 
 CEncryptedString& CEncryptedString::operator=(const CEncryptedString& other)
 {
     if (this != &other) {
         SetCipher(other.m_pCipher, other.m_cipherLength);
+        m_bStoredEnciphered = other.m_bStoredEnciphered;
     }
     return *this;
 }
@@ -59,6 +94,7 @@ void CEncryptedString::Release()
     delete[] m_pCipher;
     m_pCipher = nullptr;
     m_cipherLength = 0;
+    m_bStoredEnciphered = false;
 }
 
 void CEncryptedString::Adopt(unsigned char* pCipher, int length)
@@ -155,7 +191,28 @@ bool CEncryptedString::Read(unsigned /*reserved*/, CSysFile& file)
         return false;
     }
     Adopt(buffer, count);
+    m_bStoredEnciphered = true;
     return true;
+}
+
+unsigned CEncryptedString::EvidentWideCharSize() const
+{
+    if (!m_bStoredEnciphered || m_pCipher == nullptr || m_cipherLength <= 0 ||
+        m_cipherLength % Encryption::kBlockSize != 0) {
+        return 0;
+    }
+    std::vector<unsigned char> plain(m_pCipher, m_pCipher + m_cipherLength);
+    if (kiv::encryption::DecipherString(plain.data(), m_cipherLength) != Encryption::kResultOk) {
+        kiv::encryption::SecureWipe(plain.data(), plain.size());
+        return 0;
+    }
+    const bool utf16 = IsWellFormedAt(plain.data(), plain.size(), 2);
+    const bool utf32 = IsWellFormedAt(plain.data(), plain.size(), 4);
+    kiv::encryption::SecureWipe(plain.data(), plain.size());
+    if (utf16 == utf32) {
+        return 0;
+    }
+    return utf16 ? 2 : 4;
 }
 
 std::vector<unsigned char> CEncryptedString::Encipher(const std::u32string& text,

@@ -39,6 +39,15 @@ public:
     // Takes a copy of already enciphered bytes; a null or non-positive length empties the string.
     void SetCipher(const unsigned char* pCipher, int length);
 
+    // True when Read found ciphertext in the file. Only such text was made by the packaging tool
+    // for a flavour; plain records are enciphered on load at this build's own width.
+    bool WasStoredEnciphered() const { return m_bStoredEnciphered; }
+    // The wide-character size (2 or 4) the stored ciphertext was made with, where its plaintext
+    // is well formed at one width only: units up to a zero unit (scalar values at width 4), then
+    // nothing but zeros. 0 when it cannot tell: not stored enciphered, or either width fits
+    // (one-character texts often do), or neither does.
+    unsigned EvidentWideCharSize() const;
+
 private:
     void Release();
     // Takes ownership of an array-allocated buffer.
@@ -46,4 +55,5 @@ private:
 
     unsigned char* m_pCipher = nullptr;
     int m_cipherLength = 0;
+    bool m_bStoredEnciphered = false;
 };

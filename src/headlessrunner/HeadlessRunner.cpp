@@ -8,6 +8,7 @@
 #include "headlessrunner/LineReader.h"
 #include "headlessrunner/ScriptedMessageBoxPresenter.h"
 #include "hostkit/HostKit.h"
+#include "projector/Projector.h"
 #include "system/Platform.h"
 #include "system/SysStringHelper.h"
 
@@ -74,6 +75,7 @@ public:
     CRun& operator=(const CRun&) = delete;
 
     bool Start() { return m_kit.Start(); }
+    std::wstring StartupProblem() { return m_kit.GetProjector().GetStartupProblem(); }
 
     int Serve()
     {
@@ -134,8 +136,11 @@ private:
     bool m_bKeepGoing;
 };
 
-std::wstring StartupFailureReason(const SRunnerOptions& options)
+std::wstring StartupFailureReason(const SRunnerOptions& options, const std::wstring& strProblem)
 {
+    if (!strProblem.empty()) {
+        return L"start-up failed: " + strProblem;
+    }
     if (kWindowsFlavour) {
         return L"start-up failed (no readable package in the program file or its fallback, or "
                L"a step after it failed)";
@@ -157,16 +162,20 @@ int RunHeadless(const SRunnerOptions& options)
                                                   : CHeadlessOutput::EFormat::Raw);
     int exitCode = kStartupFailedExit;
     bool bStarted = false;
+    std::wstring strProblem;
     {
         CRun run(options);
         bStarted = run.Start();
         if (bStarted) {
             exitCode = options.bExitAfterStartup ? 0 : run.Serve();
+        } else {
+            strProblem = run.StartupProblem();
         }
     }
     if (!bStarted) {
         if (!options.bQuiet) {
-            WriteText(stderr, L"headlessrunner: " + StartupFailureReason(options) + L"\n");
+            WriteText(stderr,
+                      L"headlessrunner: " + StartupFailureReason(options, strProblem) + L"\n");
         }
         return kStartupFailedExit;
     }

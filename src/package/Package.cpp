@@ -183,6 +183,23 @@ CEncryptedString* CPackage::FindGlobalVar(const std::wstring& name) const
     return FindByName(m_mGlobalVars, name);
 }
 
+unsigned CPackage::GetEvidentWideCharSize() const
+{
+    for (const auto* variables : {&m_mSecureVars, &m_mGlobalVars}) {
+        for (const auto& entry : *variables) {
+            if (const unsigned size = entry.second->EvidentWideCharSize()) {
+                return size;
+            }
+        }
+    }
+    for (const CEncryptedString* reserved : m_vReservedStrings) {
+        if (const unsigned size = reserved->EvidentWideCharSize()) {
+            return size;
+        }
+    }
+    return 0;
+}
+
 void CPackage::AddForm(CPackageForm* form)
 {
     if (form != nullptr) {

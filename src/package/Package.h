@@ -30,6 +30,10 @@ public:
     CEncryptedString* FindSecureVar(const std::wstring& name) const;
     CEncryptedString* FindGlobalVar(const std::wstring& name) const;
 
+    // The wide-character size the enciphered variables were made with (2: the Windows flavour,
+    // 4: the Mac one), from the first stored ciphertext that tells; 0 when none does.
+    unsigned GetEvidentWideCharSize() const;
+
     // Appends a form record; the package takes ownership.
     void AddForm(CPackageForm* form);
 

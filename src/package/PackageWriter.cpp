@@ -6,8 +6,10 @@
 #include "system/ConvertUTF.h"
 #include "system/FormatConstants.h"
 #include "system/SysFile.h"
+#include "system/SystemErrorText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <zlib.h>
 
@@ -134,7 +136,7 @@ private:
     bool CountBlob(const Bytes& data, const std::string& what, PreparedPackage& prepared)
     {
         if (data.size() > static_cast<std::size_t>(INT_MAX)) {
-            return Fail(what + " is larger than 2 GB");
+            return Fail(what + " is 2 GiB or larger");
         }
         prepared.blobBytes += data.size();
         return true;
@@ -149,7 +151,7 @@ private:
         }
         if (raw.size() > static_cast<std::size_t>(kMaxInflatedImageBytes)) {
             return Fail(what + " is larger than the " +
-                        std::to_string(kMaxInflatedImageBytes >> 20) + " MB the runtime shows");
+                        std::to_string(kMaxInflatedImageBytes >> 20) + " MiB the runtime shows");
         }
         if (!Compress(raw, compressed)) {
             return Fail(what + " could not be compressed");
@@ -221,11 +223,13 @@ public:
     {}
 
     bool Ok() const { return m_ok; }
+    // errno of the first failed write.
+    int SystemError() const { return m_systemError; }
 
-    void Int(int value) { m_ok = m_ok && m_out.WriteInt(value); }
-    void UInt(std::uint32_t value) { m_ok = m_ok && m_out.WriteUInt(value); }
-    void Bool(bool value) { m_ok = m_ok && m_out.WriteBool(value); }
-    void String(const std::string& text) { m_ok = m_ok && m_out.WriteStringUTF8(text, true); }
+    void Int(int value) { Note(m_ok && m_out.WriteInt(value)); }
+    void UInt(std::uint32_t value) { Note(m_ok && m_out.WriteUInt(value)); }
+    void Bool(bool value) { Note(m_ok && m_out.WriteBool(value)); }
+    void String(const std::string& text) { Note(m_ok && m_out.WriteStringUTF8(text, true)); }
 
     void Blob(const Bytes& data, std::uint8_t addend)
     {
@@ -263,10 +267,18 @@ public:
     }
 
 private:
+    void Note(bool ok)
+    {
+        if (m_ok && !ok) {
+            m_systemError = errno;
+        }
+        m_ok = ok;
+    }
+
     void RawBytes(const unsigned char* data, std::size_t length)
     {
-        m_ok = m_ok && (length == 0 ||
-                        m_out.Write(data, static_cast<int>(length)) == static_cast<int>(length));
+        Note(m_ok && (length == 0 ||
+                      m_out.Write(data, static_cast<int>(length)) == static_cast<int>(length)));
     }
 
     void ScrambledBytes(const Bytes& data, std::uint8_t addend)
@@ -291,6 +303,7 @@ private:
     std::uint64_t m_total;
     std::uint64_t m_done = 0;
     bool m_ok = true;
+    int m_systemError = 0;
 };
 
 void WriteForm(CRecordWriter& w, const FormSource& form, const Bytes& compressedMask)
@@ -385,6 +398,7 @@ bool CPackageWriter::Write(const PackageSource& source, CSysFile& out, std::stri
     if (!CPreparation(source, error).Run(prepared)) {
         return false;
     }
+    errno = 0;
     CRecordWriter w(out, progress, prepared.blobBytes);
     w.Report();
 
@@ -454,7 +468,8 @@ bool CPackageWriter::Write(const PackageSource& source, CSysFile& out, std::stri
         w.Bool(source.reserved);
     }
     if (!w.Ok()) {
-        error = "writing the package failed (disk full or file not writable?)";
+        error = "cannot write the package: " + SystemErrorText(w.SystemError());
+        errno = w.SystemError();
         return false;
     }
     w.Report();

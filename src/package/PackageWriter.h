@@ -20,6 +20,7 @@ class CPackageWriter
 public:
     // Writes the package record at the file's current position. Checks the source first
     // (versions, flavour, sizes) and writes nothing when it is refused; `error` then says why.
+    // When the file refused bytes, errno is left at the system's reason.
     bool Write(const PackageSource& source, CSysFile& out, std::string& error,
                const ProgressCallback& progress = {});
 
@@ -28,8 +29,8 @@ public:
                                  std::string& error, const ProgressCallback& progress = {});
 
     // outputPath = copy of the runtime programPath + the package marker + the package (Windows
-    // layout). Refuses a program that already carries a marker, since the reader stops at the
-    // first one.
+    // layout), with the runtime's mode (plus the owner's read and write). Refuses a program that
+    // already carries a marker, since the reader stops at the first one.
     static bool AppendToProgram(const PackageSource& source, const std::wstring& programPath,
                                 const std::wstring& outputPath, std::string& error,
                                 const ProgressCallback& progress = {});

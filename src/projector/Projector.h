@@ -51,6 +51,9 @@ public:
     // Windows: package, player, password, private folder, extensions, modules, forms.
     bool InitialiseWindows();
     bool InitCommandModules();
+    // One line on why the last start-up failed, where there is more to say than that it did (a
+    // package built for the other flavour); empty otherwise.
+    const std::wstring& GetStartupProblem() const { return m_strStartupProblem; }
     void StoreCmdLineParams(int argc, const char* const* argv);
 
     // ---- Command line, variables.
@@ -118,6 +121,7 @@ public:
 
 private:
     bool ReadMacPackage(const std::wstring& strResourcePath);
+    bool CheckPackageFlavour();
     bool UnpackSwfs();
     bool CreateWindowsRunFolder();
     bool WriteExtensionEntries();
@@ -154,6 +158,7 @@ private:
     std::wstring m_strWindowsRunFolder;
     int m_nextFormId = 0;
     std::wstring m_strCurrentTitle;
+    std::wstring m_strStartupProblem;
     bool m_bScreensaverMode = false;
     bool m_bKioskMode = false;
     int m_exitCode = 0;

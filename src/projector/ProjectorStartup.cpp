@@ -13,6 +13,7 @@
 #include "projector/RunIdentity.h"
 #include "projector/TempFileRegistry.h"
 #include "system/MessageBox.h"
+#include "system/Platform.h"
 #include "system/SysFile.h"
 #include "system/System.h"
 
@@ -25,6 +26,7 @@ bool CProjector::Initialise(const std::wstring& strResourcePath)
         return false;
     }
     m_strResourcePath = strResourcePath;
+    m_strStartupProblem.clear();
     if (!m_pHost->LoadPlayer(strResourcePath)) {
         return false;
     }
@@ -51,7 +53,26 @@ bool CProjector::ReadMacPackage(const std::wstring& strResourcePath)
     }
     const bool bRead = m_package.Read(0, file);
     file.Close();
-    return bRead && GetNumberOfForms() > 0;
+    return bRead && CheckPackageFlavour() && GetNumberOfForms() > 0;
+}
+
+bool CProjector::CheckPackageFlavour()
+{
+    // Enciphered variables are deciphered as this build's wchar_t: text made for the other
+    // width would come out as nonsense, so such a package does not start.
+    const unsigned packageWidth = m_package.GetEvidentWideCharSize();
+    if (packageWidth == 0 || packageWidth == kWideCharSize) {
+        return true;
+    }
+    auto describe = [](std::size_t width) {
+        return width == 2 ? std::wstring(L"Windows flavour (UTF-16)")
+                          : std::wstring(L"Mac flavour (UTF-32)");
+    };
+    m_strStartupProblem = L"the package's enciphered variables were made for the " +
+                          describe(packageWidth) + L" and this runtime is the " +
+                          describe(kWideCharSize) + L": rebuild the package with \"target\": \"" +
+                          (kWideCharSize == 2 ? L"windows" : L"mac") + L"\"";
+    return false;
 }
 
 bool CProjector::OpenLaunchForms()
@@ -74,8 +95,9 @@ bool CProjector::InitialiseWindows()
     if (m_pHost == nullptr) {
         return false;
     }
+    m_strStartupProblem.clear();
     if (!kiv::package::ReadPackageFromProgram(m_pHost->GetProgramPath(), m_package) ||
-        GetNumberOfForms() == 0) {
+        !CheckPackageFlavour() || GetNumberOfForms() == 0) {
         return false;
     }
     ApplyProjectType();

@@ -247,6 +247,63 @@ TEST_F(EncryptedStringRecord, KindOneKeepsTheStoredCipher)
     EXPECT_EQ(s.GetString(), Native(text));
 }
 
+TEST_F(EncryptedStringRecord, StoredCipherTellsTheWidthItWasMadeWithWhereItCan)
+{
+    struct Case
+    {
+        std::u32string text;
+        unsigned wideCharSize;
+        unsigned evident;
+    };
+    const Case cases[] = {
+        {U"ab", 2, 2},
+        {U"ab", 4, 4},
+        {U"a longer text of many blocks", 2, 2},
+        {U"a longer text of many blocks", 4, 4},
+        {U"h\u00e9llo \U0001F600", 2, 2},
+        {U"h\u00e9llo \U0001F600", 4, 4},
+        {U"seven!!", 2, 2}, // ends exactly at a block
+        // One character reads the same at both widths: no evidence either way.
+        {U"a", 2, 0},
+        {U"a", 4, 0},
+        // Two UTF-16 units that pair into one valid UTF-32 character.
+        {U"a\u0001", 2, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<unsigned char> cipher =
+            CEncryptedString::Encipher(c.text, c.wideCharSize);
+        CEncryptedString s;
+        ASSERT_TRUE(ReadRecord(
+            [&](CSysFile& f) {
+                f.WriteInt(1);
+                f.WriteInt(static_cast<int>(cipher.size()));
+                f.Write(cipher.data(), static_cast<int>(cipher.size()));
+            },
+            s));
+        EXPECT_TRUE(s.WasStoredEnciphered());
+        EXPECT_EQ(s.EvidentWideCharSize(), c.evident)
+            << c.text.size() << " characters at " << c.wideCharSize;
+        const CEncryptedString copy(s);
+        EXPECT_EQ(copy.EvidentWideCharSize(), c.evident);
+    }
+}
+
+TEST_F(EncryptedStringRecord, TextEncipheredHereTellsNothing)
+{
+    CEncryptedString plain;
+    ASSERT_TRUE(ReadRecord(
+        [&](CSysFile& f) {
+            f.WriteInt(0);
+            f.WriteString(L"plain on disk", true);
+        },
+        plain));
+    EXPECT_FALSE(plain.WasStoredEnciphered());
+    EXPECT_EQ(plain.EvidentWideCharSize(), 0u);
+    CEncryptedString set;
+    set.SetString(L"set here");
+    EXPECT_EQ(set.EvidentWideCharSize(), 0u);
+}
+
 TEST_F(EncryptedStringRecord, OtherKindsAreEncipheredOnLoad)
 {
     for (int kind : {0, 2, -7}) {

@@ -121,7 +121,7 @@ protected:
     bool Launch(package::PackageSource source, std::vector<std::string> vOptions = {},
                 const std::vector<std::string>& vApplication = {})
     {
-        source.wideCharSize = static_cast<unsigned>(kWideCharSize);
+        source.wideCharSize = m_wideCharSize;
         std::string error;
         if (kWindowsFlavour) {
             const fs::path stub = m_dir / "stub.exe";
@@ -225,6 +225,9 @@ protected:
 
     fs::path m_dir;
     std::unique_ptr<CRunnerProcess> m_runner;
+    // What Launch enciphers the variables for.
+    unsigned m_wideCharSize = static_cast<unsigned>(kWideCharSize);
+    // Where the runner's stderr goes; empty: the test's own.
 };
 
 TEST_F(HeadlessRunnerTest, StartsFormsInPackageOrderWithTheirMoviesAndCleansUp)
@@ -900,6 +903,26 @@ TEST_F(HeadlessRunnerTest, MalformedInputKeepsItsLine)
     // A value reaches the dispatcher the same way.
     Call("call 0 kiv.Application.settitle caf\xC3");
     EXPECT_EQ(StateValue(State(0), "title"), "caf" + strReplacement);
+}
+
+TEST_F(HeadlessRunnerTest, PackageForTheOtherFlavourFailsWithOneLineSayingSo)
+{
+    m_wideCharSize = kWideCharSize == 2 ? 4 : 2;
+    ASSERT_TRUE(Launch(ThreeForms()));
+    std::vector<std::string> vRest;
+    EXPECT_EQ(Finish(vRest), kStartupFailure);
+    EXPECT_EQ(vRest, std::vector<std::string>{});
+    const std::vector<std::string> vErrors = ErrorLines();
+    const std::string strExpected =
+        kWideCharSize == 4
+            ? "headlessrunner: start-up failed: the package's enciphered variables were made for "
+              "the Windows flavour (UTF-16) and this runtime is the Mac flavour (UTF-32): rebuild "
+              "the package with \"target\": \"mac\""
+            : "headlessrunner: start-up failed: the package's enciphered variables were made for "
+              "the Mac flavour (UTF-32) and this runtime is the Windows flavour (UTF-16): rebuild "
+              "the package with \"target\": \"windows\"";
+    EXPECT_EQ(vErrors, std::vector<std::string>{strExpected});
+    EXPECT_EQ(TempTree(), std::vector<std::string>{});
 }
 
 } // namespace

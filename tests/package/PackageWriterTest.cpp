@@ -1,6 +1,7 @@
 // What the writer refuses, and what it reports while writing.
 #include "PackageTestSupport.h"
 
+#include "package/BlobIo.h"
 #include "package/PackageForm.h"
 #include "package/PackageWriter.h"
 #include "system/SysFile.h"
@@ -30,6 +31,9 @@ std::vector<RefusalCase> RefusalCases()
          "secure variable \"key\": enciphered values need a wide-character size"},
         {"CipherOfInvalidUtf8", [](PackageSource& s) { s.globalVars[0].value = "bad \xC3"; },
          "global variable \"g1\": value is not valid UTF-8"},
+        {"ImageBeyondWhatTheRuntimeInflates",
+         [](PackageSource& s) { s.splashImage.assign(kMaxInflatedImageBytes + 1, 0); },
+         "larger than the 128 MiB the runtime shows"},
     };
 }
 

@@ -176,6 +176,46 @@ TEST_P(StartupTest, LibraryModuleIsRegistered)
     EXPECT_TRUE(bFound);
 }
 
+TEST_P(StartupTest, PackageMadeForTheOtherWidthIsRefusedWithItsReason)
+{
+    const unsigned own = static_cast<unsigned>(kWideCharSize);
+    const unsigned other = own == 2 ? 4 : 2;
+    const std::wstring strRefused =
+        own == 4 ? L"the package's enciphered variables were made for the Windows flavour "
+                   L"(UTF-16) and this runtime is the Mac flavour (UTF-32): rebuild the package "
+                   L"with \"target\": \"mac\""
+                 : L"the package's enciphered variables were made for the Mac flavour (UTF-32) "
+                   L"and this runtime is the Windows flavour (UTF-16): rebuild the package with "
+                   L"\"target\": \"windows\"";
+    struct Case
+    {
+        std::vector<package::VariableSource> vVariables;
+        unsigned wideCharSize;
+        bool bStarts;
+    };
+    const Case cases[] = {
+        {{{"key", "s3cr3t", 1}}, other, false},
+        {{{"key", "s3cr3t", 1}}, own, true},
+        // No evidence: nothing enciphered, text enciphered on load, one character either way.
+        {{}, other, true},
+        {{{"plain", "as is", 0}}, other, true},
+        {{{"k", "x", 1}}, other, true},
+    };
+    for (const Case& c : cases) {
+        package::PackageSource source = ThreeForms();
+        source.secureVars = c.vVariables;
+        auto projector = MakeProjector(GetParam());
+        EXPECT_EQ(Start(*projector, source, c.wideCharSize), c.bStarts)
+            << c.vVariables.size() << " variable(s) at width " << c.wideCharSize;
+        EXPECT_EQ(projector->GetStartupProblem(), c.bStarts ? L"" : strRefused);
+        if (!c.bStarts) {
+            EXPECT_TRUE(m_host->m_vWindows.empty());
+        }
+        projector->Release();
+        m_host->m_vWindows.clear();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Flavours, StartupTest, ::testing::Values(EFlavour::Mac, EFlavour::Windows),
                          [](const auto& testInfo) { return Name(testInfo.param); });
 

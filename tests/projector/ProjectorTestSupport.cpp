@@ -200,10 +200,11 @@ std::unique_ptr<CProjector> ProjectorTest::MakeProjector(EFlavour flavour)
     return std::make_unique<CProjector>(m_host.get(), flavour, *m_handler);
 }
 
-bool ProjectorTest::Start(CProjector& projector, const package::PackageSource& input)
+bool ProjectorTest::Start(CProjector& projector, const package::PackageSource& input,
+                          unsigned wideCharSize)
 {
     package::PackageSource source = input;
-    source.wideCharSize = static_cast<unsigned>(kWideCharSize);
+    source.wideCharSize = wideCharSize != 0 ? wideCharSize : static_cast<unsigned>(kWideCharSize);
     if (projector.GetFlavour() == EFlavour::Mac) {
         return projector.Initialise(WriteMacPackage(source)) && projector.OpenLaunchForms();
     }

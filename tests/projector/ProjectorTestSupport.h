@@ -105,7 +105,10 @@ protected:
     std::wstring WriteWindowsProgram(const package::PackageSource& source);
     // A projector of that flavour on its own dispatcher, started from `source`.
     std::unique_ptr<CProjector> MakeProjector(EFlavour flavour);
-    bool Start(CProjector& projector, const package::PackageSource& source);
+    // The package's enciphered variables are made for this build's wchar_t unless wideCharSize
+    // says otherwise.
+    bool Start(CProjector& projector, const package::PackageSource& source,
+               unsigned wideCharSize = 0);
 
     std::filesystem::path m_dir;
     std::filesystem::path m_temp;

@@ -2,6 +2,8 @@
 
 #include "kivpack/Sha256.h"
 
+#include "BuildVersion.h"
+
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,6 +27,11 @@ const std::vector<unsigned char> kMarker = {0x14, 0x09, 0x13, 0x49, 0x49, 0x13, 
 std::string Sha(const std::vector<unsigned char>& bytes)
 {
     return kiv::kivpack::Sha256Hex(bytes.data(), bytes.size());
+}
+
+std::string FirstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
 }
 
 class KivpackCommandTest : public ::testing::Test
@@ -182,6 +189,26 @@ TEST_F(KivpackCommandTest, RuntimeOutputIsTheProgramThenMarkerThenPackage)
     ExpectRoundTrip(d, 2);
 }
 
+TEST_F(KivpackCommandTest, RuntimeOutputKeepsTheRuntimesMode)
+{
+    using std::filesystem::perms;
+    WriteBytes(m_scratch.Path() / "runner.exe", {'M', 'Z', 0, 0});
+    const std::pair<perms, perms> cases[] = {
+        {perms(0755), perms(0755)}, {perms(0750), perms(0750)},
+        {perms(0711), perms(0711)}, {perms(0500), perms(0700)},  // the owner can still replace it
+        {perms(0644), perms(0644)}, {perms(04755), perms(0755)}, // no set-id bits
+    };
+    for (const auto& [runtimeMode, expected] : cases) {
+        std::filesystem::permissions(m_scratch.Path() / "runner.exe", runtimeMode);
+        const std::string out = m_scratch / "app.exe";
+        const ToolRun build = RunKivpack(
+            {"build", Manifest(), "-o", out, "--runtime", m_scratch / "runner.exe"}, m_scratch);
+        ASSERT_EQ(build.exitCode, 0) << build.err;
+        EXPECT_EQ(std::filesystem::status(out).permissions(), expected)
+            << std::oct << static_cast<int>(runtimeMode);
+    }
+}
+
 TEST_F(KivpackCommandTest, RuntimeThatAlreadyCarriesAMarkerIsRefused)
 {
     std::vector<unsigned char> program(4 + kMarker.size());
@@ -208,6 +235,49 @@ TEST_F(KivpackCommandTest, BundleGetsKivDatInItsResources)
     EXPECT_EQ(d["layout"], "bundle");
     ExpectRoundTrip(d, 4); // a bundle is the Mac flavour unless the manifest says otherwise
     EXPECT_EQ(InspectJson(dat.string(), false)["layout"], "bare");
+}
+
+TEST_F(KivpackCommandTest, InspectShowsTheFlavourInferredFromTheCiphertexts)
+{
+    struct Case
+    {
+        std::string target;    // "" for the build's default
+        std::string variables; // the manifest's "secureVariables"
+        std::string flavour;
+        std::string textLine;
+    };
+    const Case cases[] = {
+        {"", R"({"token": "two or more characters"})", "windows",
+         "flavour: windows (inferred from the ciphertexts)"},
+        {"mac", R"({"token": "two or more characters"})", "mac",
+         "flavour: mac (inferred from the ciphertexts)"},
+        {"mac", R"({})", "unknown", "flavour: unknown (no enciphered variables)"},
+        // Plain records are enciphered by whoever reads them, at that reader's width.
+        {"windows", R"([{"name": "p", "value": "plain text", "kind": "plain"}])", "unknown",
+         "flavour: unknown (no enciphered variables)"},
+        {"windows", R"({"one": "x"})", "unknown",
+         "flavour: unknown (no enciphered variable tells the two flavours apart)"},
+        {"windows", R"({"one": "x", "two": "xy"})", "windows",
+         "flavour: windows (inferred from the ciphertexts)"},
+    };
+    for (const Case& c : cases) {
+        const std::string target = c.target.empty() ? "" : R"("target": ")" + c.target + R"(", )";
+        WriteText(m_scratch.Path() / "in" / "flavour.json",
+                  "{" + target + R"("forms": [{"name": "m", "movie": "main.swf"}], )" +
+                      R"("secureVariables": )" + c.variables + "}");
+        const std::string out = m_scratch / "flavour.kiv";
+        const ToolRun build =
+            RunKivpack({"build", m_scratch / "in/flavour.json", "-o", out}, m_scratch);
+        ASSERT_EQ(build.exitCode, 0) << build.err;
+        const json d = InspectJson(out, false);
+        EXPECT_EQ(d["flavour"]["value"], c.flavour) << c.variables;
+        EXPECT_EQ(d["flavour"]["inferred"], c.flavour != "unknown") << c.variables;
+        const ToolRun text = RunKivpack({"inspect", out}, m_scratch);
+        EXPECT_NE(text.out.find("\n" + c.textLine + "\n"), std::string::npos) << text.out;
+    }
+    ASSERT_EQ(RunKivpack({"build", Manifest(), "-o", m_scratch / "w.kiv"}, m_scratch).exitCode, 0);
+    EXPECT_EQ(InspectJson(m_scratch / "w.kiv", false)["flavour"],
+              json({{"value", "windows"}, {"inferred", true}, {"from", "ciphertexts"}}));
 }
 
 TEST_F(KivpackCommandTest, ExtractWritesTheOriginalBytesInsideTheFolder)
@@ -307,36 +377,205 @@ TEST_F(KivpackCommandTest, SecretsStayHiddenWithoutShowSecrets)
     }
 }
 
-TEST_F(KivpackCommandTest, MalformedManifestFailsNamingTheField)
+TEST_F(KivpackCommandTest, MalformedManifestReportsEveryErrorWithItsPlace)
 {
-    WriteText(m_scratch.Path() / "in" / "bad.json",
-              R"({"forms": [{"name": "m", "movie": "main.swf", "startState": "hidden"}]})");
-    const ToolRun run =
-        RunKivpack({"build", m_scratch / "in/bad.json", "-o", m_scratch / "x.kiv"}, m_scratch);
+    const std::string bad = m_scratch / "in/bad.json";
+    // Columns count characters: the two-byte "\u00e9" is one.
+    WriteText(bad,
+              "{\n"
+              "  \"$schema\": \"../docs/kivpack-manifest.schema.json\",\n"
+              "  \"forms\": [\n"
+              "    {\"name\": \"m\", \"movie\": \"main.swf\", \"startState\": \"hidden\"},\n"
+              "    {\"name\": \"m\", \"movie\": \"main.swf\", \"backgroundColor\": \"#FFFFFF\"},\n"
+              "    {\"name\": \"\u00e9\", \"movie\": \"main.swf\", \"height\": -1}\n"
+              "  ],\n"
+              "  \"titel\": \"x\"\n"
+              "}\n");
+    const ToolRun run = RunKivpack({"build", bad, "-o", m_scratch / "x.kiv"}, m_scratch);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("bad.json: forms[0].startState"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "kivpack: " + bad +
+                           ":4:54: forms[0].startState: expected one of \"normal\", "
+                           "\"minimised\", \"maximised\" or an integer\n"
+                           "kivpack: " +
+                           bad +
+                           ":5:14: forms[1].name: \"m\" is already the name of "
+                           "forms[0]\n"
+                           "kivpack: " +
+                           bad +
+                           ":5:40: forms[1].backgroundColor: unknown field; did "
+                           "you mean \"backgroundColour\"?\n"
+                           "kivpack: " +
+                           bad +
+                           ":6:50: forms[2].height: must not be negative, got "
+                           "-1\n"
+                           "kivpack: " +
+                           bad +
+                           ":8:3: titel: unknown field; did you mean \"title\"?\n"
+                           "kivpack: 5 errors in " +
+                           bad + "; nothing was written\n");
+    EXPECT_TRUE(run.out.empty());
     EXPECT_FALSE(std::filesystem::exists(m_scratch.Path() / "x.kiv"));
 }
 
-TEST_F(KivpackCommandTest, UsageErrorsExitWithTwo)
+TEST_F(KivpackCommandTest, ManyMistakesAreCountedBeyondTheFiftyShown)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"frobnicate"},
-        {"build"},
-        {"build", Manifest()},
-        {"build", Manifest(), "-o"},
-        {"build", Manifest(), "-o", "a", "--runtime", "r", "--bundle", "b"},
-        {"inspect"},
-        {"inspect", "a", "--colour"},
-        {"extract", "a"},
-        {"extract", "a", "b", "-d", "c"},
-    };
-    for (const auto& args : cases) {
-        const ToolRun run = RunKivpack(args, m_scratch);
-        EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(args);
-        EXPECT_NE(run.err.find("usage:"), std::string::npos) << testing::PrintToString(args);
+    std::string fields;
+    for (int i = 0; i < 60; ++i) {
+        fields += (i == 0 ? "\"" : ", \"") + std::string("unknown") + std::to_string(i) + "\": 1";
     }
+    const std::string bad = m_scratch / "in/many.json";
+    WriteText(bad, "{" + fields + "}");
+    const ToolRun run = RunKivpack({"build", bad, "-o", m_scratch / "x.kiv"}, m_scratch);
+    EXPECT_EQ(run.exitCode, 1);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < run.err.size();) {
+        const std::size_t end = run.err.find('\n', at);
+        lines.push_back(run.err.substr(at, end - at));
+        at = end == std::string::npos ? run.err.size() : end + 1;
+    }
+    ASSERT_EQ(lines.size(), 52U) << run.err;
+    EXPECT_EQ(lines[0], "kivpack: " + bad + ":1:2: unknown0: unknown field");
+    EXPECT_EQ(lines[50], "kivpack: and 10 more");
+    EXPECT_EQ(lines[51], "kivpack: 60 errors in " + bad + "; nothing was written");
+}
+
+TEST_F(KivpackCommandTest, CommandLineAnswersWithItsExitCodeAndFirstLine)
+{
+    const std::string M = Manifest();
+    const std::string pkg = m_scratch / "app.kiv";
+    const std::string out = m_scratch / "out.kiv";
+    const std::string dir = m_scratch / "x";
+    ASSERT_EQ(RunKivpack({"build", M, "-o", pkg}, m_scratch).exitCode, 0);
+    const std::string top =
+        "kivpack builds packages from a JSON manifest, and inspects and extracts them.";
+    struct Case
+    {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string firstLine; // of stderr when the exit code is 2, else of stdout
+        bool prefixOnly = false;
+    };
+    const Case cases[] = {
+        {{}, 2, "kivpack: no command (build, inspect or extract)"},
+        {{"frobnicate"}, 2, "kivpack: unknown command 'frobnicate'"},
+        {{"--json"}, 2, "kivpack: no command (build, inspect or extract)"},
+        {{"--help"}, 0, top},
+        {{"-h"}, 0, top},
+        {{"help"}, 0, top},
+        {{"help", "extract"}, 0, "Write a package's contents out as files"},
+        {{"help", "frob"}, 2, "kivpack: help takes one command: build, inspect or extract"},
+        {{"--version"}, 0, std::string("kivpack ") + kiv::settings::kVersion},
+        {{"build", "--help"}, 0, "Build a package from a manifest"},
+        {{"build", M, "-o", out, "--help"}, 0, "Build a package from a manifest"},
+        {{"inspect", "--help"}, 0, "Show every field of a package"},
+        {{"extract", "-h"}, 0, "Write a package's contents out as files"},
+        {{"build"}, 2, "kivpack: MANIFEST is required"},
+        {{"build", M}, 2, "kivpack: no output: give -o OUT or --bundle APP"},
+        {{"build", M, "-o"}, 2, "kivpack: --output: 1 required OUT missing"},
+        {{"build", M, "--output="}, 2, "kivpack: --output: 1 required OUT missing"},
+        {{"build", M, "-o", "a", "-o", "b"},
+         2,
+         "kivpack: --output: At Most 1 required but received 2"},
+        {{"build", M, "-o", "a", "--runtime", "r", "--bundle", "b"},
+         2,
+         "kivpack: --runtime and --bundle exclude each other"},
+        {{"build", M, "-o", out, "--strip"},
+         2,
+         "kivpack: The following argument was not expected: --strip"},
+        {{"inspect"}, 2, "kivpack: FILE is required"},
+        {{"inspect", pkg, "--colour"},
+         2,
+         "kivpack: The following argument was not expected: --colour"},
+        {{"inspect", pkg, "--colour=red"},
+         2,
+         "kivpack: The following argument was not expected: --colour=red"},
+        {{"extract", pkg}, 2, "kivpack: --directory is required"},
+        {{"extract", pkg, "b", "-d", dir},
+         2,
+         "kivpack: The following argument was not expected: b"},
+        {{"build", M, "--output=" + out}, 0, "kivpack: wrote " + out + " (", true},
+        {{"build", M, "-o" + out}, 0, "kivpack: wrote " + out + " (", true},
+        {{"build", "--output", out, "--", M}, 0, "kivpack: wrote " + out + " (", true},
+        {{"inspect", "--json", pkg}, 0, "{"},
+        // With the secrets shown there is nothing to warn about on stderr.
+        {{"extract", pkg, "--directory=" + dir, "--show-secrets"}, 0, "form0-main.swf"},
+        {{"extract", "--show-secrets", "-d", dir, pkg}, 0, "form0-main.swf"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunKivpack(c.args, m_scratch);
+        const std::string shown = testing::PrintToString(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << shown << "\n" << run.err;
+        const std::string& text = c.exitCode == 2 ? run.err : run.out;
+        const std::string first = FirstLine(text);
+        if (c.prefixOnly) {
+            EXPECT_EQ(first.substr(0, c.firstLine.size()), c.firstLine) << shown;
+        } else {
+            EXPECT_EQ(first, c.firstLine) << shown;
+        }
+        if (c.exitCode == 2) {
+            EXPECT_EQ(text.find("\nusage: kivpack"), FirstLine(text).size()) << shown << text;
+            EXPECT_TRUE(run.out.empty()) << shown;
+        } else {
+            EXPECT_TRUE(run.err.empty()) << shown << run.err;
+        }
+    }
+}
+
+TEST_F(KivpackCommandTest, FailuresCarryTheSystemsReason)
+{
+    const std::string M = Manifest();
+    const std::string folder = m_scratch / "folder";
+    std::filesystem::create_directories(folder);
+    const std::string missing = m_scratch / "missing";
+    WriteText(m_scratch.Path() / "in" / "lost.json",
+              R"({"forms": [{"name": "m", "movie": "gone.swf"}]})");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"build", M, "-o", folder}, "kivpack: cannot create " + folder + ": Is a directory"},
+        {{"build", M, "-o", missing + "/x.kiv"},
+         "kivpack: cannot create " + missing + "/x.kiv: No such file or directory"},
+        {{"build", missing + ".json", "-o", m_scratch / "x.kiv"},
+         "kivpack: " + missing + ".json: cannot read the manifest: No such file or directory"},
+        {{"build", m_scratch / "in/lost.json", "-o", m_scratch / "x.kiv"},
+         "kivpack: " + (m_scratch / "in/lost.json") + ":1:35: forms[0].movie: cannot read file \"" +
+             (m_scratch / "in/gone.swf") + "\": No such file or directory"},
+        {{"build", M, "-o", m_scratch / "x.exe", "--runtime", missing},
+         "kivpack: cannot open the runtime " + missing + ": No such file or directory"},
+        {{"build", M, "-o", m_scratch / "x.exe", "--runtime", folder},
+         "kivpack: cannot read the runtime " + folder + ": Is a directory"},
+        {{"inspect", missing}, "kivpack: " + missing + ": cannot open: No such file or directory"},
+    };
+    for (const auto& [args, expected] : cases) {
+        const ToolRun run = RunKivpack(args, m_scratch);
+        EXPECT_EQ(run.exitCode, 1) << testing::PrintToString(args);
+        EXPECT_EQ(FirstLine(run.err), expected);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_scratch.Path() / "x.kiv"));
+    EXPECT_FALSE(std::filesystem::exists(m_scratch.Path() / "x.exe"));
+}
+
+TEST_F(KivpackCommandTest, BytesThatNeverReachTheDiskFailTheBuild)
+{
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    // A small package fits in the stream's buffer, so only the flush can tell; a large one fails
+    // while it is written.
+    std::vector<unsigned char> noise(1 << 20);
+    std::uint32_t state = 1;
+    for (unsigned char& byte : noise) {
+        state = state * 1664525U + 1013904223U;
+        byte = static_cast<unsigned char>(state >> 24);
+    }
+    WriteBytes(m_scratch.Path() / "in" / "big.bin", noise);
+    WriteText(m_scratch.Path() / "in" / "big.json",
+              R"({"forms": [{"name": "m", "movie": "main.swf"}], "files": ["big.bin"]})");
+    for (const std::string& manifest : {Manifest(), m_scratch / "in/big.json"}) {
+        const ToolRun run = RunKivpack({"build", manifest, "-o", "/dev/full"}, m_scratch);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(FirstLine(run.err), "kivpack: cannot write /dev/full: No space left on device");
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")); // not removed as a partial output
 }
 
 TEST_F(KivpackCommandTest, TruncatedPackageNamesFileAndOffset)

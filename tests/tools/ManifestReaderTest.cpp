@@ -1,5 +1,6 @@
 #include "ToolTestSupport.h"
 
+#include "kivpack/ManifestFields.h"
 #include "kivpack/ManifestReader.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@ namespace {
 
 using kiv::kivpack::CManifestReader;
 using kiv::kivpack::Flavour;
+using kiv::kivpack::NearestName;
 using kiv::package::FormSource;
 using kiv::package::PackageSource;
 using kiv::tooltest::CScratchDir;
@@ -31,6 +33,21 @@ protected:
         const std::string path = m_scratch / "manifest.json";
         WriteText(path, json);
         return m_reader.Read(path, flavour, source, error);
+    }
+
+    // The errors without the manifest's path, "LINE:COLUMN: FIELD: MESSAGE".
+    std::vector<std::string> Errors(const std::string& json)
+    {
+        PackageSource source;
+        std::string error;
+        EXPECT_FALSE(Read(json, source, error)) << json;
+        const std::string prefix = m_scratch / "manifest.json:";
+        std::vector<std::string> errors;
+        for (const std::string& line : m_reader.Errors()) {
+            EXPECT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
+            errors.push_back(line.substr(prefix.size()));
+        }
+        return errors;
     }
 
     CScratchDir m_scratch;
@@ -202,7 +219,7 @@ TEST_F(ManifestReaderTest, ErrorsNameTheField)
         {R"({"splash": {"image": "img/none.png"}})", "splash.image: cannot read file"},
         {R"({"forms": {}})", "forms: expected an array"},
         {R"([1, 2])", "expected an object"},
-        {R"({"title": "x",})", "not valid JSON at byte"},
+        {R"({"title": "x",})", "manifest.json:1:15: not valid JSON: syntax error"},
     };
     for (const auto& [json, expected] : cases) {
         PackageSource source;
@@ -233,6 +250,152 @@ TEST_F(ManifestReaderTest, NonSwfMovieIsAWarningNotAnError)
     ASSERT_TRUE(Read(R"({"forms": [{"name": "m", "movie": "movies/text.swf"}]})", source, error));
     ASSERT_EQ(m_reader.Warnings().size(), 1U);
     EXPECT_NE(m_reader.Warnings()[0].find("forms[0].movie"), std::string::npos);
+}
+
+TEST_F(ManifestReaderTest, EveryErrorIsReportedAtItsLineAndColumn)
+{
+    const std::string json = "{\n"
+                             "  \"title\": 5,\n"
+                             "  \"splash\": {\"image\": \"img/none.png\", \"tiem\": 3},\n"
+                             "  \"fo\\u0072ms\": [\n"
+                             "    {\"name\": \"a\", \"movie\": \"movies/a.swf\", \"alpha\": 300},\n"
+                             "    {\"movie\": \"movies/a.swf\",\n"
+                             "     \"kind\": \"alpah\"}\n"
+                             "  ],\n"
+                             "  \"texts\": [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\"],\n"
+                             "  \"globalVariables\": {\"a\": 1, \"b\": [], \"c\": \"ok\"}\n"
+                             "}";
+    const std::vector<std::string> expected = {
+        "2:12: title: expected a string",
+        "3:23: splash.image: cannot read file \"" + (m_scratch / "img/none.png") +
+            "\": No such file or directory",
+        "3:39: splash.tiem: unknown field; did you mean \"time\"?",
+        "5:53: forms[0].alpha: must be 0..255, got 300",
+        "6:5: forms[1].name: missing (every form needs a name)",
+        "7:14: forms[1].kind: expected one of \"normal\", \"alpha\", \"shaped\", \"transparent\" "
+        "or "
+        "an integer; did you mean \"alpha\"?",
+        "9:41: texts: at most 7 texts, got 8",
+        "10:28: globalVariables.a: expected a string value",
+        "10:36: globalVariables.b: expected a string value",
+    };
+    EXPECT_EQ(Errors(json), expected);
+}
+
+TEST_F(ManifestReaderTest, SyntaxErrorsAndRepeatedKeysHaveTheirPlaceToo)
+{
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"{\n  \"title\": \"x\",\n}",
+         {"3:1: not valid JSON: syntax error while parsing object key - unexpected '}'; expected "
+          "string literal"}},
+        {"{\"title\": \"x\",\n \"title\": \"y\"}",
+         {"2:2: title: given twice (also at line 1, column 2)"}},
+        {"{\"forms\": [{\"name\": \"m\", \"movie\": \"movies/a.swf\", \"x\": 1, \"x\": 2}]}",
+         {"1:59: forms[0].x: given twice (also at line 1, column 51)"}},
+        // A byte order mark is no column; a key may be escaped.
+        {"\xEF\xBB\xBF{\"ti\\u0074le\": 1}", {"1:16: title: expected a string"}},
+    };
+    for (const auto& [json, expected] : cases) {
+        EXPECT_EQ(Errors(json), expected) << json;
+    }
+}
+
+TEST_F(ManifestReaderTest, DeepNestingIsWalkedPastNotInto)
+{
+    const std::size_t depth = 100000;
+    const std::string json =
+        R"({"texts": [)" + std::string(depth, '[') + std::string(depth, ']') + R"(], "forms": 1})";
+    EXPECT_EQ(Errors(json), (std::vector<std::string>{"1:12: texts[0]: expected a string",
+                                                      "1:" + std::to_string(json.size() - 1) +
+                                                          ": forms: expected an array"}));
+}
+
+TEST(ManifestNearestName, SuggestsOnlyWhatLooksLikeASlip)
+{
+    const std::vector<std::string> names = {
+        "backgroundColour", "clipColour", "height", "width", "x", "y",
+        "windowTitle",      "forms",      "files"};
+    const std::pair<const char*, const char*> cases[] = {
+        {"backgroundColor", "backgroundColour"},  // one edit
+        {"BackgroundColour", "backgroundColour"}, // case alone
+        {"bgColour", ""},                         // too far
+        {"heigth", "height"},                     // two edits
+        {"hieght", "height"},
+        {"windowTitel", "windowTitle"},
+        {"bakgroundColr", "backgroundColour"}, // three edits, within a third of the length
+        {"windwoTilte", ""},                   // four edits, beyond it
+        {"z", ""},                             // one letter is no slip of another
+        {"colour", ""},
+        {"form", "forms"},
+        {"background", ""},
+    };
+    for (const auto& [word, expected] : cases) {
+        EXPECT_EQ(NearestName(word, names), expected) << word;
+    }
+}
+
+TEST_F(ManifestReaderTest, FormNamesMustBeThereAndDiffer)
+{
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {R"({"forms": [{"name": "", "movie": "movies/a.swf"}]})",
+         {"1:21: forms[0].name: empty (movies address a form by its name)"}},
+        {R"({"forms": [{"name": "m", "movie": "movies/a.swf"}, {"name": "m", "movie": "movies/a.swf"}, {"name": "m", "movie": "movies/a.swf"}]})",
+         {"1:61: forms[1].name: \"m\" is already the name of forms[0]",
+          "1:101: forms[2].name: \"m\" is already the name of forms[0]"}},
+        {R"({"forms": [{"movie": "movies/a.swf"}]})",
+         {"1:12: forms[0].name: missing (every form needs a name)"}},
+    };
+    for (const auto& [json, expected] : cases) {
+        EXPECT_EQ(Errors(json), expected) << json;
+    }
+    // Names differing in case are different names to the runtime.
+    PackageSource source;
+    std::string error;
+    EXPECT_TRUE(Read(R"({"forms": [{"name": "m", "movie": "movies/a.swf"},
+                                  {"name": "M", "movie": "movies/a.swf"}]})",
+                     source, error))
+        << error;
+}
+
+TEST_F(ManifestReaderTest, SizesAndTimesMustNotBeNegative)
+{
+    const char* formFields[] = {"width", "height", "clipWidth", "clipHeight", "fadeDelay"};
+    for (const char* field : formFields) {
+        const std::string form = R"({"forms": [{"name": "m", "movie": "movies/a.swf", ")" +
+                                 std::string(field) + R"(": )";
+        EXPECT_EQ(Errors(form + "-1}]}"),
+                  std::vector<std::string>{"1:" + std::to_string(form.size() + 1) + ": forms[0]." +
+                                           field + ": must not be negative, got -1"});
+        PackageSource source;
+        std::string error;
+        EXPECT_TRUE(Read(form + "0}]}", source, error)) << error;
+    }
+    for (const char* field : {"width", "height", "time"}) {
+        const std::string splash = R"({"splash": {")" + std::string(field) + R"(": )";
+        EXPECT_EQ(Errors(splash + "-2147483648}}"),
+                  std::vector<std::string>{"1:" + std::to_string(splash.size() + 1) + ": splash." +
+                                           field + ": must not be negative, got -2147483648"});
+    }
+    // Positions may be negative: a form can start off the screen's left edge.
+    PackageSource source;
+    std::string error;
+    EXPECT_TRUE(Read(R"({"forms": [{"name": "m", "movie": "movies/a.swf", "x": -10, "y": -10}]})",
+                     source, error))
+        << error;
+}
+
+TEST_F(ManifestReaderTest, SchemaKeyIsForEditorsOnly)
+{
+    PackageSource source;
+    std::string error;
+    EXPECT_TRUE(
+        Read(R"({"$schema": "../docs/kivpack-manifest.schema.json", "title": "T"})", source, error))
+        << error;
+    EXPECT_EQ(source.title, "T");
+    EXPECT_EQ(Errors(R"({"$schema": 1})"),
+              std::vector<std::string>{"1:13: $schema: expected a string"});
+    EXPECT_EQ(Errors(R"({"forms": [{"$schema": "x", "name": "m", "movie": "movies/a.swf"}]})"),
+              std::vector<std::string>{"1:13: forms[0].$schema: unknown field"});
 }
 
 } // namespace

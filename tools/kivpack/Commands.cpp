@@ -9,71 +9,180 @@
 #include "package/PackageWriter.h"
 #include "system/SysStringHelper.h"
 
+#include "BuildVersion.h"
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <filesystem>
-#include <map>
+#include <memory>
 
 namespace kiv::kivpack {
 namespace {
 
-const char kUsage[] =
-    "usage:\n"
-    "  kivpack build MANIFEST.json -o OUT                 bare package\n"
-    "  kivpack build MANIFEST.json -o OUT --runtime EXE   OUT = EXE + marker + package\n"
-    "  kivpack build MANIFEST.json --bundle APP [-o OUT]  APP/Contents/Resources/kiv.dat\n"
-    "  kivpack inspect FILE [--json] [--show-secrets]\n"
-    "  kivpack extract FILE -d DIR [--show-secrets]\n"
-    "FILE is a bare package, a runtime with a package appended, or a bundle folder.\n";
+constexpr const char* kCommands[] = {"build", "inspect", "extract"};
+// A manifest gone wrong everywhere still fits on a screen.
+constexpr std::size_t kMostErrorsShown = 50;
+constexpr char kFileKinds[] =
+    "FILE is a bare package, a runtime with a package appended, or a bundle folder.";
 
-struct Arguments
+struct BuildOptions
 {
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> values; // options that take a value
-    std::map<std::string, bool> flags;
-    std::string problem;
+    std::string manifest;
+    std::string output;
+    std::string runtime;
+    std::string bundle;
 };
 
-// `valued` options take the next argument; `switches` stand alone; anything else is refused.
-Arguments Parse(const std::vector<std::string>& args, std::initializer_list<const char*> valued,
-                std::initializer_list<const char*> switches)
+struct InspectOptions
 {
-    Arguments parsed;
-    auto isOneOf = [](const std::string& arg, std::initializer_list<const char*> names) {
-        for (const char* name : names) {
-            if (arg == name) {
-                return true;
-            }
-        }
-        return false;
-    };
-    for (std::size_t i = 1; i < args.size() && parsed.problem.empty(); ++i) {
-        const std::string& arg = args[i];
-        if (isOneOf(arg, valued)) {
-            if (i + 1 >= args.size()) {
-                parsed.problem = "missing value after " + arg;
-            } else if (parsed.values.count(arg) != 0) {
-                parsed.problem = arg + " given twice";
-            } else {
-                parsed.values[arg] = args[++i];
-            }
-        } else if (isOneOf(arg, switches)) {
-            parsed.flags[arg] = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            parsed.problem = "unknown option " + arg;
-        } else {
-            parsed.positional.push_back(arg);
-        }
+    std::string file;
+    bool json = false;
+    bool showSecrets = false;
+};
+
+struct ExtractOptions
+{
+    std::string file;
+    std::string directory;
+    bool showSecrets = false;
+};
+
+// The whole command line; the subcommand that was named is the one whose options are filled.
+class CCommandLine
+{
+public:
+    CCommandLine()
+        : m_pFormatter(std::make_shared<CLI::Formatter>()),
+          m_app("kivpack builds packages from a JSON manifest, and inspects and extracts them.",
+                "kivpack")
+    {
+        m_pFormatter->label("Usage", "usage");
+        m_pFormatter->label("SUBCOMMAND", "COMMAND");
+        m_pFormatter->column_width(34);
+        m_app.formatter(m_pFormatter);
+        m_app.set_version_flag("--version", std::string("kivpack ") + kiv::settings::kVersion,
+                               "Print the version and exit");
+        m_app.require_subcommand(1);
+        m_app.footer(std::string(kFileKinds) +
+                     "\nExit codes: 0 done, 1 failed, 2 usage error.\n"
+                     "'kivpack COMMAND --help' shows a command's options.");
+        AddBuild();
+        AddInspect();
+        AddExtract();
     }
-    return parsed;
-}
+
+    CLI::App& App() { return m_app; }
+    CLI::App* Build() const { return m_pBuild; }
+    CLI::App* Inspect() const { return m_pInspect; }
+    CLI::App* Extract() const { return m_pExtract; }
+    const BuildOptions& BuildArgs() const { return m_build; }
+    const InspectOptions& InspectArgs() const { return m_inspect; }
+    const ExtractOptions& ExtractArgs() const { return m_extract; }
+
+    // The one subcommand named on the command line, or null.
+    CLI::App* Chosen() const
+    {
+        const auto chosen = m_app.get_subcommands();
+        return chosen.empty() ? nullptr : chosen.front();
+    }
+    CLI::App* Named(const std::string& name) const
+    {
+        for (CLI::App* command : {m_pBuild, m_pInspect, m_pExtract}) {
+            if (command->get_name() == name) {
+                return command;
+            }
+        }
+        return nullptr;
+    }
+    std::string Help(const CLI::App* command) const
+    {
+        return command == nullptr ? m_app.help() : command->help("kivpack");
+    }
+    std::string UsageLine(const CLI::App* command) const
+    {
+        if (command == nullptr) {
+            return m_pFormatter->make_usage(&m_app, "kivpack");
+        }
+        return m_pFormatter->make_usage(command, "kivpack " + command->get_name());
+    }
+
+private:
+    void AddBuild()
+    {
+        m_pBuild = m_app.add_subcommand("build", "Build a package from a manifest");
+        m_pBuild->group("Commands");
+        m_pBuild->add_option("MANIFEST", m_build.manifest, "the JSON manifest")
+            ->required()
+            ->type_name("");
+        m_pBuild->add_option("-o,--output", m_build.output, "the file to write")->type_name("OUT");
+        m_pBuild
+            ->add_option("--runtime", m_build.runtime,
+                         "OUT is a copy of EXE, with its mode, and the package")
+            ->type_name("EXE");
+        m_pBuild->add_option("--bundle", m_build.bundle, "write APP/Contents/Resources/kiv.dat")
+            ->type_name("APP");
+        m_pBuild->footer("Layouts:\n"
+                         "  kivpack build MANIFEST.json -o OUT                 bare package\n"
+                         "  kivpack build MANIFEST.json -o OUT --runtime EXE   EXE + marker + "
+                         "package\n"
+                         "  kivpack build MANIFEST.json --bundle APP [-o OUT]  "
+                         "APP/Contents/Resources/kiv.dat\n"
+                         "Without \"target\" in the manifest, --bundle builds for the mac "
+                         "flavour and the others for windows.");
+    }
+
+    void AddInspect()
+    {
+        m_pInspect = m_app.add_subcommand("inspect", "Show every field of a package");
+        m_pInspect->group("Commands");
+        m_pInspect->add_option("FILE", m_inspect.file, "package, runtime with a package, or bundle")
+            ->required()
+            ->type_name("");
+        m_pInspect->add_flag("--json", m_inspect.json, "print one JSON object");
+        m_pInspect->add_flag("--show-secrets", m_inspect.showSecrets,
+                             "show variable values and the password");
+        m_pInspect->footer(kFileKinds);
+    }
+
+    void AddExtract()
+    {
+        m_pExtract = m_app.add_subcommand("extract", "Write a package's contents out as files");
+        m_pExtract->group("Commands");
+        m_pExtract->add_option("FILE", m_extract.file, "package, runtime with a package, or bundle")
+            ->required()
+            ->type_name("");
+        m_pExtract->add_option("-d,--directory", m_extract.directory, "the folder to write into")
+            ->required()
+            ->type_name("DIR");
+        m_pExtract->add_flag("--show-secrets", m_extract.showSecrets,
+                             "write variable values and the password into manifest.json");
+        m_pExtract->footer(std::string(kFileKinds) +
+                           "\nNames from the package are made safe: nothing is written outside "
+                           "DIR.");
+    }
+
+    std::shared_ptr<CLI::Formatter> m_pFormatter;
+    CLI::App m_app;
+    CLI::App* m_pBuild = nullptr;
+    CLI::App* m_pInspect = nullptr;
+    CLI::App* m_pExtract = nullptr;
+    BuildOptions m_build;
+    InspectOptions m_inspect;
+    ExtractOptions m_extract;
+};
 
 std::wstring Wide(const std::string& text)
 {
     return CSysStringHelper::GetSingleton().FromUTF8(text);
 }
 
-int Usage(std::ostream& err, const std::string& problem)
+// A usage error: the problem, the command's usage line and where to read more.
+int Usage(std::ostream& err, const CCommandLine& line, const CLI::App* command,
+          const std::string& problem)
 {
-    err << "kivpack: " << problem << "\n" << kUsage;
+    const std::string name = command == nullptr ? "kivpack" : "kivpack " + command->get_name();
+    err << "kivpack: " << problem << "\n"
+        << line.UsageLine(command) << "run '" << name << " --help' for more\n";
     return kExitUsage;
 }
 
@@ -88,36 +197,41 @@ std::string Summary(const kiv::package::PackageSource& source)
            " target";
 }
 
-int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-          bool showProgress)
+int Build(const BuildOptions& options, const CCommandLine& line, std::ostream& out,
+          std::ostream& err, bool showProgress)
 {
-    const Arguments parsed = Parse(args, {"-o", "--runtime", "--bundle"}, {});
-    if (!parsed.problem.empty()) {
-        return Usage(err, parsed.problem);
-    }
-    if (parsed.positional.size() != 1) {
-        return Usage(err, "build takes one manifest");
-    }
-    const bool runtime = parsed.values.count("--runtime") != 0;
-    const bool bundle = parsed.values.count("--bundle") != 0;
-    const bool output = parsed.values.count("-o") != 0;
+    const bool runtime = line.Build()->count("--runtime") != 0;
+    const bool bundle = line.Build()->count("--bundle") != 0;
+    const bool output = line.Build()->count("--output") != 0;
     if (runtime && bundle) {
-        return Usage(err, "--runtime and --bundle exclude each other");
+        return Usage(err, line, line.Build(), "--runtime and --bundle exclude each other");
     }
     if (!output && !bundle) {
-        return Usage(err, "no output: give -o OUT or --bundle APP");
+        return Usage(err, line, line.Build(), "no output: give -o OUT or --bundle APP");
     }
 
     kiv::package::PackageSource source;
     std::string error;
     CManifestReader manifest;
-    if (!manifest.Read(parsed.positional[0], bundle ? Flavour::Mac : Flavour::Windows, source,
-                       error)) {
-        err << "kivpack: " << error << "\n";
-        return kExitFailed;
-    }
+    const bool read =
+        manifest.Read(options.manifest, bundle ? Flavour::Mac : Flavour::Windows, source, error);
     for (const std::string& warning : manifest.Warnings()) {
-        err << "kivpack: warning: " << parsed.positional[0] << ": " << warning << "\n";
+        err << "kivpack: warning: " << warning << "\n";
+    }
+    if (!read) {
+        const std::vector<std::string>& errors = manifest.Errors();
+        const std::size_t shown = std::min(errors.size(), kMostErrorsShown);
+        for (std::size_t i = 0; i < shown; ++i) {
+            err << "kivpack: " << errors[i] << "\n";
+        }
+        if (errors.size() > shown) {
+            err << "kivpack: and " << errors.size() - shown << " more\n";
+        }
+        if (errors.size() > 1) {
+            err << "kivpack: " << errors.size() << " errors in " << options.manifest
+                << "; nothing was written\n";
+        }
+        return kExitFailed;
     }
 
     CTerminalProgress progress(err, showProgress);
@@ -128,21 +242,21 @@ int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     std::vector<std::string> written;
     bool ok = true;
     if (bundle) {
-        const std::string& app = parsed.values.at("--bundle");
+        const std::string& app = options.bundle;
         ok = CPackageWriter::WriteToBundle(source, Wide(app), error, report);
         written.push_back(
             (std::filesystem::u8path(app) / "Contents" / "Resources" / "kiv.dat").u8string());
     }
     if (ok && output) {
-        const std::string& target = parsed.values.at("-o");
-        ok = runtime ? CPackageWriter::AppendToProgram(source, Wide(parsed.values.at("--runtime")),
-                                                       Wide(target), error, report)
+        const std::string& target = options.output;
+        ok = runtime ? CPackageWriter::AppendToProgram(source, Wide(options.runtime), Wide(target),
+                                                       error, report)
                      : CPackageWriter::WritePackageFile(source, Wide(target), error, report);
         written.push_back(target);
     }
     progress.Finish();
     if (!ok) {
-        err << "kivpack: " << written.back() << ": " << error << "\n";
+        err << "kivpack: " << error << "\n";
         return kExitFailed;
     }
     for (const std::string& path : written) {
@@ -151,25 +265,17 @@ int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     return kExitOk;
 }
 
-int Inspect(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int Inspect(const InspectOptions& options, std::ostream& out, std::ostream& err)
 {
-    const Arguments parsed = Parse(args, {}, {"--json", "--show-secrets"});
-    if (!parsed.problem.empty()) {
-        return Usage(err, parsed.problem);
-    }
-    if (parsed.positional.size() != 1) {
-        return Usage(err, "inspect takes one file");
-    }
     CPackage package;
     PackageOrigin origin;
     std::string error;
-    if (!OpenPackage(parsed.positional[0], package, origin, error)) {
+    if (!OpenPackage(options.file, package, origin, error)) {
         err << "kivpack: " << error << "\n";
         return kExitFailed;
     }
-    const auto description =
-        DescribePackage(package, origin, parsed.flags.count("--show-secrets") != 0);
-    if (parsed.flags.count("--json") != 0) {
+    const auto description = DescribePackage(package, origin, options.showSecrets);
+    if (options.json) {
         out << description.dump(2) << "\n";
     } else {
         out << FormatDescription(description);
@@ -177,25 +283,18 @@ int Inspect(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kExitOk;
 }
 
-int Extract(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int Extract(const ExtractOptions& options, std::ostream& out, std::ostream& err)
 {
-    const Arguments parsed = Parse(args, {"-d"}, {"--show-secrets"});
-    if (!parsed.problem.empty()) {
-        return Usage(err, parsed.problem);
-    }
-    if (parsed.positional.size() != 1 || parsed.values.count("-d") == 0) {
-        return Usage(err, "extract takes one file and -d DIR");
-    }
     CPackage package;
     PackageOrigin origin;
     std::string error;
-    if (!OpenPackage(parsed.positional[0], package, origin, error)) {
+    if (!OpenPackage(options.file, package, origin, error)) {
         err << "kivpack: " << error << "\n";
         return kExitFailed;
     }
     CExtractor extractor;
-    const bool showSecrets = parsed.flags.count("--show-secrets") > 0;
-    const bool ok = extractor.Extract(package, parsed.values.at("-d"), error) &&
+    const bool showSecrets = options.showSecrets;
+    const bool ok = extractor.Extract(package, options.directory, error) &&
                     extractor.WriteManifest(package, showSecrets, error);
     const bool secretsLeftOut =
         !showSecrets && (package.m_bPassword || !package.m_mGlobalVars.empty() ||
@@ -220,29 +319,63 @@ int Extract(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return extractor.Problems().empty() ? kExitOk : kExitFailed;
 }
 
+bool IsCommand(const std::string& word)
+{
+    for (const char* command : kCommands) {
+        if (word == command) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int RunKivpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                bool showProgress)
 {
+    CCommandLine line;
     if (args.empty()) {
-        return Usage(err, "no command");
+        return Usage(err, line, nullptr, "no command (build, inspect or extract)");
     }
-    const std::string& command = args[0];
-    if (command == "build") {
-        return Build(args, out, err, showProgress);
-    }
-    if (command == "inspect") {
-        return Inspect(args, out, err);
-    }
-    if (command == "extract") {
-        return Extract(args, out, err);
-    }
-    if (command == "help" || command == "--help" || command == "-h") {
-        out << kUsage;
+    const std::string& first = args[0];
+    if (first == "help") {
+        if (args.size() > 2 || (args.size() == 2 && !IsCommand(args[1]))) {
+            return Usage(err, line, nullptr, "help takes one command: build, inspect or extract");
+        }
+        out << line.Help(args.size() == 2 ? line.Named(args[1]) : nullptr);
         return kExitOk;
     }
-    return Usage(err, "unknown command " + command);
+    if (!first.empty() && first[0] != '-' && !IsCommand(first)) {
+        return Usage(err, line, nullptr, "unknown command '" + first + "'");
+    }
+    // CLI11 takes the words last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        line.App().parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out << line.Help(line.Chosen());
+        return kExitOk;
+    } catch (const CLI::CallForAllHelp&) {
+        out << line.Help(line.Chosen());
+        return kExitOk;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << "\n";
+        return kExitOk;
+    } catch (const CLI::ParseError& problem) {
+        CLI::App* command = line.Chosen();
+        return Usage(err, line, command,
+                     command == nullptr ? "no command (build, inspect or extract)"
+                                        : std::string(problem.what()));
+    }
+    CLI::App* command = line.Chosen();
+    if (command == line.Build()) {
+        return Build(line.BuildArgs(), line, out, err, showProgress);
+    }
+    if (command == line.Inspect()) {
+        return Inspect(line.InspectArgs(), out, err);
+    }
+    return Extract(line.ExtractArgs(), out, err);
 }
 
 } // namespace kiv::kivpack

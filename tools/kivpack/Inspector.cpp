@@ -242,6 +242,39 @@ void DescribeSettings(const CPackage& package, bool showSecrets, json& info)
     info["reserved"] = package.m_bReserved;
 }
 
+bool HasStoredCiphertext(const CPackage& package)
+{
+    for (const auto* variables : {&package.m_mSecureVars, &package.m_mGlobalVars}) {
+        for (const auto& entry : *variables) {
+            if (entry.second->WasStoredEnciphered()) {
+                return true;
+            }
+        }
+    }
+    for (const CEncryptedString* reserved : package.m_vReservedStrings) {
+        if (reserved->WasStoredEnciphered()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The package does not record its flavour; only the width of its enciphered text shows it.
+json FlavourInfo(const CPackage& package)
+{
+    const unsigned size = package.GetEvidentWideCharSize();
+    if (size == 2 || size == 4) {
+        return json{
+            {"value", size == 4 ? "mac" : "windows"}, {"inferred", true}, {"from", "ciphertexts"}};
+    }
+    return json{{"value", "unknown"},
+                {"inferred", false},
+                {"from", nullptr},
+                {"why", HasStoredCiphertext(package)
+                            ? "no enciphered variable tells the two flavours apart"
+                            : "no enciphered variables"}};
+}
+
 void DescribeImages(const CPackage& package, json& info)
 {
     info["splashImage"] =
@@ -259,7 +292,13 @@ void FormatObject(std::ostringstream& out, const json& object, const std::string
     for (const auto& item : object.items()) {
         const json& value = item.value();
         out << indent << item.key() << ":";
-        if (value.is_object() && !value.empty()) {
+        if (item.key() == "flavour" && value.is_object()) {
+            out << " " << value["value"].get<std::string>() << " ("
+                << (value["inferred"].get<bool>()
+                        ? "inferred from the " + value["from"].get<std::string>()
+                        : value["why"].get<std::string>())
+                << ")\n";
+        } else if (value.is_object() && !value.empty()) {
             out << "\n";
             FormatObject(out, value, indent + "  ");
         } else if (value.is_array() && !value.empty() && value.front().is_structured()) {
@@ -292,6 +331,7 @@ json DescribePackage(const CPackage& package, const PackageOrigin& origin, bool 
     info["layout"] = LayoutName(origin.layout);
     info["packageOffset"] = origin.packageOffset;
     info["packageBytes"] = origin.packageBytes;
+    info["flavour"] = FlavourInfo(package);
     DescribeSettings(package, showSecrets, info);
     DescribeImages(package, info);
 

@@ -4,7 +4,9 @@
 #include "package/PackageLocator.h"
 #include "system/SysFile.h"
 #include "system/SysStringHelper.h"
+#include "system/SystemErrorText.h"
 
+#include <cerrno>
 #include <filesystem>
 
 namespace kiv::kivpack {
@@ -60,8 +62,9 @@ bool OpenFile(CSysFile& file, const std::string& path, std::string& error)
         error = path + ": not a regular file or a bundle folder";
         return false;
     }
+    errno = 0;
     if (!file.Open(Wide(path), L"rb")) {
-        error = path + ": cannot open";
+        error = path + ": cannot open: " + SystemErrorText(errno);
         return false;
     }
     return true;

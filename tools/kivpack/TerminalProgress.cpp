@@ -7,14 +7,14 @@
 namespace kiv::kivpack {
 namespace {
 
-// Builds shorter than this never show a line, so small packages leave no flicker.
-constexpr std::chrono::milliseconds kQuietStart{300};
-constexpr double kMegabyte = 1024.0 * 1024.0;
+constexpr double kMebibyte = 1024.0 * 1024.0;
 
 } // namespace
 
-CTerminalProgress::CTerminalProgress(std::ostream& out, bool enabled)
-    : m_out(out), m_bEnabled(enabled), m_start(std::chrono::steady_clock::now())
+CTerminalProgress::CTerminalProgress(std::ostream& out, bool enabled,
+                                     std::chrono::milliseconds quietStart)
+    : m_out(out), m_bEnabled(enabled), m_start(std::chrono::steady_clock::now()),
+      m_quietStart(quietStart)
 {}
 
 CTerminalProgress::~CTerminalProgress()
@@ -32,7 +32,7 @@ void CTerminalProgress::Update(std::uint64_t done, std::uint64_t total)
     if (!m_bEnabled || total == 0) {
         return;
     }
-    if (!m_bShown && std::chrono::steady_clock::now() - m_start < kQuietStart) {
+    if (!m_bShown && std::chrono::steady_clock::now() - m_start < m_quietStart) {
         return;
     }
     const int percent = static_cast<int>(done * 100 / total);
@@ -42,8 +42,8 @@ void CTerminalProgress::Update(std::uint64_t done, std::uint64_t total)
     m_lastPercent = percent;
     m_bShown = true;
     char line[96];
-    std::snprintf(line, sizeof line, "\rkivpack: writing %3d%% (%.1f of %.1f MB)", percent,
-                  static_cast<double>(done) / kMegabyte, static_cast<double>(total) / kMegabyte);
+    std::snprintf(line, sizeof line, "\rkivpack: writing %3d%% (%.1f of %.1f MiB)", percent,
+                  static_cast<double>(done) / kMebibyte, static_cast<double>(total) / kMebibyte);
     m_out << line << std::flush;
 }
 

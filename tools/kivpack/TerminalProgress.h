@@ -11,7 +11,11 @@ namespace kiv::kivpack {
 class CTerminalProgress
 {
 public:
-    CTerminalProgress(std::ostream& out, bool enabled);
+    // Builds shorter than this never show a line, so small packages leave no flicker.
+    static constexpr std::chrono::milliseconds kQuietStart{300};
+
+    CTerminalProgress(std::ostream& out, bool enabled,
+                      std::chrono::milliseconds quietStart = kQuietStart);
     ~CTerminalProgress();
 
     void Update(std::uint64_t done, std::uint64_t total);
@@ -27,6 +31,7 @@ private:
     bool m_bShown = false;
     int m_lastPercent = -1;
     std::chrono::steady_clock::time_point m_start;
+    std::chrono::milliseconds m_quietStart;
 };
 
 } // namespace kiv::kivpack
