@@ -1,13 +1,13 @@
 #include "commandshandler/CommandsHandler.h"
 
 #include "commandshandler/BridgeCall.h"
-#include "commandshandler/BridgeTokens.h"
 #include "commandshandler/CommandTrace.h"
 #include "commandshandler/CommandsHandlerForm.h"
 #include "commandshandler/CommandsPluginLibrary.h"
 #include "commandshandler/ModuleDescriptionSource.h"
 #include "commandshandler/ParameterCollector.h"
 #include "commandshandler/ProbeAnswer.h"
+#include "commandshandler/ReservedCalls.h"
 #include "commandshandler/ResultEncoder.h"
 #include "commandshandler/TraceSink.h"
 #include "commandsplugin/Command.h"
@@ -19,8 +19,6 @@
 #include <cassert>
 #include <cstddef>
 #include <type_traits>
-
-namespace tokens = kiv::bridge::tokens;
 
 namespace {
 
@@ -195,18 +193,8 @@ std::wstring CCommandsHandler::OnExecuteCommand(const std::wstring& strFunction,
     CCommandsHandlerForm* pForm = FindForm(CSysStringHelper::GetSingleton().ToInt(strFormId));
 
     std::wstring strResult;
-    if (strFunction == tokens::kProbeFunction) {
-        strResult = kiv::bridge::AnswerProbe();
-    } else if (strFunction == tokens::kInitialiseFunction) {
-        strResult = InitialiseStr();
-    } else if (strFunction == tokens::kInitFormsFunction) {
-        strResult = InitForms(CSysStringHelper::GetSingleton().ToInt(strFormId));
-    } else if (strFunction == tokens::kInitPpsvFunction) {
-        strResult = L"invalid";
-    } else if (strFunction == tokens::kFlash9ReadyFunction) {
-        if (pForm != nullptr) {
-            pForm->SetFlash9(true);
-        }
+    if (const kiv::bridge::SReservedCall* pReserved = kiv::bridge::FindReservedCall(strFunction)) {
+        strResult = RunReservedCall(*pReserved, pForm, strFormId);
     } else {
         strResult = RunModuleCommand(strFunction, pForm, strParams);
     }
@@ -214,6 +202,29 @@ std::wstring CCommandsHandler::OnExecuteCommand(const std::wstring& strFunction,
     strResult = kiv::bridge::EncodeResult(std::move(strResult), pForm && !pForm->IsFlash9());
     Trace(kiv::dispatch::TraceResultLine(strFunction, strResult));
     return strResult;
+}
+
+std::wstring CCommandsHandler::RunReservedCall(const kiv::bridge::SReservedCall& reserved,
+                                               CCommandsHandlerForm* pForm,
+                                               const std::wstring& strFormId)
+{
+    using kiv::bridge::EReservedCall;
+    switch (reserved.call) {
+    case EReservedCall::Probe:
+        return kiv::bridge::AnswerProbe();
+    case EReservedCall::Initialise:
+        return InitialiseStr();
+    case EReservedCall::InitForms:
+        return InitForms(CSysStringHelper::GetSingleton().ToInt(strFormId));
+    case EReservedCall::Flash9Ready:
+        if (pForm != nullptr) {
+            pForm->SetFlash9(true);
+        }
+        break;
+    case EReservedCall::InitPpsv:
+        break;
+    }
+    return reserved.fixedAnswer != nullptr ? reserved.fixedAnswer : L"";
 }
 
 std::wstring CCommandsHandler::RunModuleCommand(const std::wstring& strFunction,

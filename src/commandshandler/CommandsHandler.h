@@ -17,6 +17,9 @@ class CCommandsPlugin;
 class CCommandsPluginLibrary;
 class CModuleDescriptionSource;
 class CTraceSink;
+namespace kiv::bridge {
+struct SReservedCall;
+}
 
 // The route is the only base and nothing virtual may be added, so it stays at offset 0 where
 // extension modules read it (FormRoute.h).
@@ -76,6 +79,8 @@ public:
     void CollectParams(const std::wstring& strParams, std::vector<std::wstring>& vParams) const;
 
 private:
+    std::wstring RunReservedCall(const kiv::bridge::SReservedCall& reserved,
+                                 CCommandsHandlerForm* pForm, const std::wstring& strFormId);
     std::wstring RunModuleCommand(const std::wstring& strFunction, CCommandsHandlerForm* pForm,
                                   const std::wstring& strParams);
     void Trace(const std::wstring& strLine) const;

@@ -5,10 +5,12 @@
 #include "commandshandler/DescriptionTokens.h"
 #include "commandshandler/DirectCallArguments.h"
 #include "commandshandler/EventString.h"
+#include "commandshandler/EventTable.h"
 #include "commandshandler/MenuIdentifier.h"
 #include "commandsplugin/CommandReturn.h"
 #include "system/SysStringHelper.h"
 
+#include <cassert>
 #include <optional>
 
 namespace kiv::events {
@@ -16,7 +18,6 @@ namespace kiv::events {
 namespace {
 
 constexpr int kMainFormId = 0;
-constexpr wchar_t kApplication[] = L"Application";
 constexpr wchar_t kTrue[] = L"true";
 constexpr wchar_t kFalse[] = L"false";
 constexpr wchar_t kGeometrySeparator[] = L",";
@@ -55,45 +56,64 @@ bool Dispatch(CCommandsHandlerForm& form, const std::wstring& eventName,
                            description::tokens::kEventFieldSeparator);
 }
 
-// Direct call with the single argument "true", then the event with status "true".
-bool RaiseStatusEvent(CCommandsHandlerForm& form, const std::wstring& eventName)
+// The event's two calls as its table entry has them: the property values in the table's order,
+// the direct call's arguments, and the names completed by the suffix. Without bDirectCall only
+// the event goes out.
+bool Raise(CCommandsHandlerForm& form, EEvent event, const std::vector<std::wstring>& values,
+           const std::vector<std::wstring>& arguments, const std::wstring& suffix = {},
+           bool bDirectCall = true)
 {
-    const bool bDirect = DirectCall(form, L"on" + eventName, {kTrue});
-    const bool bDispatched = Dispatch(form, eventName, kApplication, {{L"status", kTrue}});
-    return bDirect && bDispatched;
-}
-
-bool RaiseSizeEvent(CCommandsHandlerForm& form, const std::wstring& eventName, int clientWidth,
-                    int clientHeight, int width, int height)
-{
-    const std::vector<EventProperty> properties = {
-        {L"formname", form.GetName()},
-        {L"clientWidth", Decimal(clientWidth)},
-        {L"clientHeight", Decimal(clientHeight)},
-        {L"width", Decimal(width)},
-        {L"height", Decimal(height)},
-    };
-    std::vector<std::wstring> arguments;
-    for (const EventProperty& property : properties) {
-        arguments.push_back(property.second);
+    const SEventEntry& entry = GetEventEntry(event);
+    assert(values.size() == PropertyCount(entry));
+    assert(arguments.size() == DirectArgumentCount(entry));
+    std::vector<EventProperty> properties;
+    for (std::size_t i = 0; i < values.size() && i < PropertyCount(entry); ++i) {
+        properties.emplace_back(entry.properties[i].name, values[i]);
     }
-    const bool bDirect = GeometryCall(form, L"on" + eventName, arguments);
-    const bool bDispatched = Dispatch(form, eventName, kApplication, properties);
+    const auto direct = [&] {
+        if (!bDirectCall) {
+            return true;
+        }
+        const std::wstring function = entry.directFunction + suffix;
+        return entry.directStyle == EDirectStyle::Geometry ? GeometryCall(form, function, arguments)
+                                                           : DirectCall(form, function, arguments);
+    };
+    const auto dispatch = [&] {
+        return Dispatch(form, entry.name + suffix, entry.objectPath, properties);
+    };
+    if (entry.order == ECallOrder::EventFirst) {
+        const bool bDispatched = dispatch();
+        return direct() && bDispatched;
+    }
+    const bool bDirect = direct();
+    const bool bDispatched = dispatch();
     return bDirect && bDispatched;
 }
 
-bool RaiseMenuEvent(CCommandsHandlerForm& form, const std::wstring& kind,
-                    const std::wstring& objectPath, const std::wstring& caption,
+// Direct call with the single argument "true", then the event with status "true".
+bool RaiseStatusEvent(CCommandsHandlerForm& form, EEvent event)
+{
+    return Raise(form, event, {kTrue}, {kTrue});
+}
+
+bool RaiseSizeEvent(CCommandsHandlerForm& form, EEvent event, int clientWidth, int clientHeight,
+                    int width, int height)
+{
+    const std::vector<std::wstring> values = {form.GetName(), Decimal(clientWidth),
+                                              Decimal(clientHeight), Decimal(width),
+                                              Decimal(height)};
+    return Raise(form, event, values, values);
+}
+
+bool RaiseMenuEvent(CCommandsHandlerForm& form, EEvent event, const std::wstring& caption,
                     const std::wstring& menuType, EFlavour flavour)
 {
     const std::wstring identifier = MenuItemIdentifier(caption, flavour);
-    const std::wstring eventName = kind + L"Click_" + identifier;
-    bool bDone = Dispatch(form, eventName, objectPath, {{L"status", kTrue}});
-    if (flavour == EFlavour::Mac || menuType == L"function") {
-        bDone = DirectCall(form, L"on" + eventName, {kTrue}) && bDone;
-    } else if (menuType == L"variable") {
+    const bool bDirectCall = flavour == EFlavour::Mac || menuType == L"function";
+    const bool bDone = Raise(form, event, {kTrue}, {kTrue}, identifier, bDirectCall);
+    if (!bDirectCall && menuType == L"variable") {
         form.setvariable(L"menu_" + identifier, kTrue);
-    } else if (menuType == L"frame") {
+    } else if (!bDirectCall && menuType == L"frame") {
         form.goToLabel(identifier);
     }
     return bDone;
@@ -104,25 +124,25 @@ bool RaiseMenuEvent(CCommandsHandlerForm& form, const std::wstring& kind,
 bool RaiseFormResize(CCommandsHandlerForm& form, int clientWidth, int clientHeight, int width,
                      int height)
 {
-    return RaiseSizeEvent(form, L"FormResize", clientWidth, clientHeight, width, height);
+    return RaiseSizeEvent(form, EEvent::FormResize, clientWidth, clientHeight, width, height);
 }
 
 bool RaiseFormMinimize(CCommandsHandlerForm& form, int clientWidth, int clientHeight, int width,
                        int height)
 {
-    return RaiseSizeEvent(form, L"FormMinimize", clientWidth, clientHeight, width, height);
+    return RaiseSizeEvent(form, EEvent::FormMinimize, clientWidth, clientHeight, width, height);
 }
 
 bool RaiseFormMaximize(CCommandsHandlerForm& form, int clientWidth, int clientHeight, int width,
                        int height)
 {
-    return RaiseSizeEvent(form, L"FormMaximize", clientWidth, clientHeight, width, height);
+    return RaiseSizeEvent(form, EEvent::FormMaximize, clientWidth, clientHeight, width, height);
 }
 
 bool RaiseFormRestore(CCommandsHandlerForm& form, int clientWidth, int clientHeight, int width,
                       int height)
 {
-    return RaiseSizeEvent(form, L"FormRestore", clientWidth, clientHeight, width, height);
+    return RaiseSizeEvent(form, EEvent::FormRestore, clientWidth, clientHeight, width, height);
 }
 
 bool RaiseWindowMinimized(CCommandsHandlerForm& form, int clientWidth, int clientHeight, int width,
@@ -157,76 +177,62 @@ bool RaiseWindowMaximized(CCommandsHandlerForm& form, int clientWidth, int clien
 
 bool RaiseFormReposition(CCommandsHandlerForm& form, int x, int y)
 {
-    const std::vector<EventProperty> properties = {
-        {L"formname", form.GetName()}, {L"x", Decimal(x)}, {L"y", Decimal(y)}};
-    const bool bDirect =
-        GeometryCall(form, L"onFormReposition", {form.GetName(), Decimal(x), Decimal(y)});
-    const bool bDispatched = Dispatch(form, L"FormReposition", kApplication, properties);
-    return bDirect && bDispatched;
+    const std::vector<std::wstring> values = {form.GetName(), Decimal(x), Decimal(y)};
+    return Raise(form, EEvent::FormReposition, values, values);
 }
 
 bool RaiseFormChangeFocus(CCommandsHandlerForm& form, bool bFocused)
 {
-    const bool bDirect = DirectCall(form, L"onFormChangeFocus", {form.GetName(), Flag(bFocused)});
-    const bool bDispatched =
-        Dispatch(form, L"FormChangeFocus", kApplication, {{L"status", Flag(bFocused)}});
-    return bDirect && bDispatched;
+    return Raise(form, EEvent::FormChangeFocus, {Flag(bFocused)}, {form.GetName(), Flag(bFocused)});
 }
 
 bool RaiseFormClose(CCommandsHandlerForm& form)
 {
-    return RaiseStatusEvent(form, L"FormClose");
+    return RaiseStatusEvent(form, EEvent::FormClose);
 }
 
 bool RaiseAppMinimize(CCommandsHandlerForm& mainForm)
 {
-    return RaiseStatusEvent(mainForm, L"AppMinimize");
+    return RaiseStatusEvent(mainForm, EEvent::AppMinimize);
 }
 
 bool RaiseAppMaximize(CCommandsHandlerForm& mainForm)
 {
-    return RaiseStatusEvent(mainForm, L"AppMaximize");
+    return RaiseStatusEvent(mainForm, EEvent::AppMaximize);
 }
 
 bool RaiseAppRestore(CCommandsHandlerForm& mainForm)
 {
-    return RaiseStatusEvent(mainForm, L"AppRestore");
+    return RaiseStatusEvent(mainForm, EEvent::AppRestore);
 }
 
 bool RaiseAppChangeFocus(CCommandsHandlerForm& mainForm, bool bActive)
 {
-    const bool bDirect = DirectCall(mainForm, L"onAppChangeFocus", {Flag(bActive)});
-    const bool bDispatched =
-        Dispatch(mainForm, L"AppChangeFocus", kApplication, {{L"status", Flag(bActive)}});
-    return bDirect && bDispatched;
+    return Raise(mainForm, EEvent::AppChangeFocus, {Flag(bActive)}, {Flag(bActive)});
 }
 
 bool RaiseAppExit(CCommandsHandlerForm& mainForm)
 {
-    return RaiseStatusEvent(mainForm, L"AppExit");
+    return RaiseStatusEvent(mainForm, EEvent::AppExit);
 }
 
 bool RaiseSplashClosed(CCommandsHandlerForm& mainForm)
 {
     // The movie's handler takes no value; it receives one empty argument.
-    const bool bDirect = DirectCall(mainForm, L"onSplashClosed", {std::wstring()});
-    const bool bDispatched =
-        Dispatch(mainForm, L"SplashClosed", kApplication, {{L"status", kTrue}});
-    return bDirect && bDispatched;
+    return Raise(mainForm, EEvent::SplashClosed, {kTrue}, {std::wstring()});
 }
 
 bool RaiseEdgeHits(CCommandsHandlerForm& form, bool bLeft, bool bRight, bool bTop, bool bBottom)
 {
-    const std::pair<bool, const wchar_t*> edges[] = {
-        {bLeft, L"LeftHit"}, {bRight, L"RightHit"}, {bTop, L"TopHit"}, {bBottom, L"BottomHit"}};
+    const std::pair<bool, EEvent> edges[] = {{bLeft, EEvent::LeftHit},
+                                             {bRight, EEvent::RightHit},
+                                             {bTop, EEvent::TopHit},
+                                             {bBottom, EEvent::BottomHit}};
     bool bDone = true;
     for (const auto& edge : edges) {
-        if (!edge.first) {
-            continue;
+        if (edge.first) {
+            bDone = Raise(form, edge.second, {kTrue}, {L"0", L"1"}) && bDone;
         }
-        const std::wstring eventName = edge.second;
-        bDone = DirectCall(form, L"on" + eventName, {L"0", L"1"}) && bDone;
-        bDone = Dispatch(form, eventName, kApplication, {{L"status", kTrue}}) && bDone;
     }
     return bDone;
 }
@@ -234,42 +240,36 @@ bool RaiseEdgeHits(CCommandsHandlerForm& form, bool bLeft, bool bRight, bool bTo
 bool RaiseMainMenuClick(CCommandsHandlerForm& form, const std::wstring& caption,
                         const std::wstring& menuType, EFlavour flavour)
 {
-    return RaiseMenuEvent(form, L"Menu", L"Menu.Main", caption, menuType, flavour);
+    return RaiseMenuEvent(form, EEvent::MenuClick, caption, menuType, flavour);
 }
 
 bool RaiseContextMenuClick(CCommandsHandlerForm& form, const std::wstring& caption,
                            const std::wstring& appCtxMenuType, EFlavour flavour)
 {
-    return RaiseMenuEvent(form, L"ContextMenu", L"Menu.Context", caption, appCtxMenuType, flavour);
+    return RaiseMenuEvent(form, EEvent::ContextMenuClick, caption, appCtxMenuType, flavour);
 }
 
 bool RaiseTrayMenuClick(CCommandsHandlerForm& form, const std::wstring& caption,
                         const std::wstring& trayMenuType, EFlavour flavour)
 {
-    return RaiseMenuEvent(form, L"TrayMenu", L"Menu.Tray", caption, trayMenuType, flavour);
+    return RaiseMenuEvent(form, EEvent::TrayMenuClick, caption, trayMenuType, flavour);
 }
 
 bool RaiseDragDrop(CCommandsHandlerForm& form, const std::vector<std::wstring>& paths)
 {
     const CSysStringHelper& strings = CSysStringHelper::GetSingleton();
     const std::wstring joined = strings.Join(paths, kPathListSeparator);
-    const bool bDirect = DirectCall(form, L"onDragDrop", {joined});
     // The movie reads array strings with backslash escapes, so each backslash goes in doubled.
     std::wstring escaped = joined;
     strings.Replace(escaped, L"\\", L"\\\\");
     const std::wstring files =
         CCommandReturn::GetSingleton().kivArrayStr(escaped, kPathListSeparator);
-    const bool bDispatched = Dispatch(form, L"DragDrop", kApplication, {{L"files", files}});
-    return bDirect && bDispatched;
+    return Raise(form, EEvent::DragDrop, {files}, {joined});
 }
 
 bool RaiseTimer(CCommandsHandlerForm& form, int timerId, int count)
 {
-    const std::wstring id = Decimal(timerId);
-    const bool bDirect = DirectCall(form, L"onAppTimer" + id, {Decimal(count)});
-    const bool bDispatched =
-        Dispatch(form, L"Timer" + id, L"Application.Timer", {{L"count", Decimal(count)}});
-    return bDirect && bDispatched;
+    return Raise(form, EEvent::Timer, {Decimal(count)}, {Decimal(count)}, Decimal(timerId));
 }
 
 } // namespace kiv::events

@@ -30,6 +30,16 @@ CCommand* CCommandsPlugin::GetCommand(const std::wstring& strMethodName) const
     return found == m_mCommands.end() ? nullptr : found->second;
 }
 
+std::vector<std::wstring> CCommandsPlugin::GetMethodNames() const
+{
+    std::vector<std::wstring> names;
+    names.reserve(m_mCommands.size());
+    for (const auto& entry : m_mCommands) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
 bool CCommandsPlugin::AddCommand(CCommand* pCommand)
 {
     if (pCommand == nullptr) {

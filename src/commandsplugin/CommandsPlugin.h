@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class CCommand;
 class CCommandsHandler;
@@ -28,6 +29,8 @@ public:
 
     // Exact, case-sensitive; null when absent.
     CCommand* GetCommand(const std::wstring& strMethodName) const;
+    // The registered method names in name order.
+    std::vector<std::wstring> GetMethodNames() const;
     // Takes ownership. A command whose name is already taken is deleted at once and false returned,
     // so the first of a name stays; null is refused.
     bool AddCommand(CCommand* pCommand);

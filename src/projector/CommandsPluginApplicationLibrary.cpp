@@ -4,15 +4,15 @@
 #include "projector/Projector.h"
 
 CCommandsPluginApplicationLibrary::CCommandsPluginApplicationLibrary(CProjector& projector)
-    : CCommandsPlugin(L"kiv", L"1.0.0", L"kiv.Application.Library", true), m_projector(projector)
+    : CCommandsPlugin(L"kiv", L"1.0.0", CommandTable().name, true), m_projector(projector)
 {}
 
 bool CCommandsPluginApplicationLibrary::Initialise()
 {
-    AddCommand(new CCommandLib_extractAllToDir(m_projector));
-    AddCommand(new CCommandLib_extractAllToExecPath(m_projector));
-    AddCommand(new CCommandLib_extractToExecPath(m_projector));
-    AddCommand(new CCommandLib_extractToFile(m_projector));
-    AddCommand(new CCommandLib_extractToVar(m_projector));
+#define KIV_COMMAND(flavours, name, cls, arguments, result, resultNote, summary)                   \
+    if (kiv::commands::Includes(kiv::commands::EFlavours::flavours, kBuildFlavour)) {              \
+        AddCommand(new cls(m_projector));                                                          \
+    }
+#include "projector/LibraryCommands.def"
     return true;
 }

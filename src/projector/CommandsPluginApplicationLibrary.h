@@ -2,6 +2,7 @@
 // as text. The work is the projector's; the commands only pick their arguments.
 #pragma once
 
+#include "commandsplugin/CommandTable.h"
 #include "commandsplugin/CommandsPlugin.h"
 
 class CProjector;
@@ -10,6 +11,9 @@ class CCommandsPluginApplicationLibrary : public CCommandsPlugin
 {
 public:
     explicit CCommandsPluginApplicationLibrary(CProjector& projector);
+
+    // The module's name and commands (LibraryCommands.def).
+    static const kiv::commands::SModuleTable& CommandTable();
 
     bool Initialise() override;
 

@@ -59,11 +59,25 @@ SFormStyle Lookup(const SStyleName (&table)[N], const std::wstring& strName)
     return SFormStyle{};
 }
 
+template <std::size_t N> std::vector<std::wstring> Names(const SStyleName (&table)[N])
+{
+    std::vector<std::wstring> names;
+    for (const SStyleName& entry : table) {
+        names.emplace_back(entry.name);
+    }
+    return names;
+}
+
 } // namespace
 
 SFormStyle FormStyleFromName(const std::wstring& strName, EFlavour flavour)
 {
     return flavour == EFlavour::Mac ? Lookup(kMacStyles, strName) : Lookup(kWindowsStyles, strName);
+}
+
+std::vector<std::wstring> FormStyleNames(EFlavour flavour)
+{
+    return flavour == EFlavour::Mac ? Names(kMacStyles) : Names(kWindowsStyles);
 }
 
 void InitialiseCreatedForm(CPackageForm& form, const std::wstring& strName, int x, int y, int width,

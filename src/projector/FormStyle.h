@@ -5,6 +5,7 @@
 #include "system/Flavour.h"
 
 #include <string>
+#include <vector>
 
 class CPackageForm;
 
@@ -18,6 +19,8 @@ struct SFormStyle
 
 // Unknown names give the standard window.
 SFormStyle FormStyleFromName(const std::wstring& strName, EFlavour flavour);
+// Every name FormStyleFromName knows in that flavour, in table order.
+std::vector<std::wstring> FormStyleNames(EFlavour flavour);
 
 // Fills a package form for a window the movie creates at run time.
 void InitialiseCreatedForm(CPackageForm& form, const std::wstring& strName, int x, int y, int width,

@@ -2,6 +2,7 @@
 
 #include "commandshandler/CommandsHandler.h"
 #include "commandshandler/CommandsHandlerForm.h"
+#include "commandshandler/EventRaiser.h"
 #include "commandsplugin/CommandsPlugin.h"
 #include "encryption/EncryptedString.h"
 #include "package/PackageForm.h"
@@ -171,9 +172,7 @@ void CProjector::OnAppExitHandler()
     if (m_pMainForm == nullptr) {
         return;
     }
-    m_pMainForm->RaiseEvent(L"onAppExit", L"true", L"@{}@");
-    m_pMainForm->RaiseEvent(L"kiv.__dispatchEvent", L"AppExit{}Application{}{}status<{z}>true",
-                            L"{}");
+    kiv::events::RaiseAppExit(*m_pMainForm);
 }
 
 void CProjector::Release()

@@ -14,18 +14,16 @@ CCommandsPluginMacShell& CCommandsPluginMacShell::GetSingleton()
 }
 
 CCommandsPluginMacShell::CCommandsPluginMacShell()
-    : CCommandsPlugin(L"kiv runtime", L"1.0.0", L"kiv.MacShell", true)
+    : CCommandsPlugin(L"kiv runtime", L"1.0.0", CommandTable().name, true)
 {}
 
 bool CCommandsPluginMacShell::Initialise()
 {
     // A library the system kept loaded comes back here after an earlier shutdown refused runs.
     CShellProcess::AllowRuns();
-    AddCommand(new CMacShell_exec);
-    AddCommand(new CMacShell_close);
-    AddCommand(new CMacShell_exitCode);
-    AddCommand(new CMacShell_isrunning);
-    AddCommand(new CMacShell_output);
+#define KIV_COMMAND(flavours, name, cls, arguments, result, resultNote, summary)                   \
+    AddCommand(new cls());
+#include "shellmodule/MacShellCommands.def"
     return true;
 }
 

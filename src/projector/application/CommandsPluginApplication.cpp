@@ -19,6 +19,23 @@
 #include "projector/application/ProxySettings.h"
 #include "projector/application/SpeechService.h"
 
+#include <type_traits>
+
+namespace {
+
+// A command that answers under several names takes the one it is registered under.
+template <typename TCommand>
+CCommand* MakeCommand(CCommandsPluginApplication& module, [[maybe_unused]] const wchar_t* name)
+{
+    if constexpr (std::is_constructible_v<TCommand, CCommandsPluginApplication&, const wchar_t*>) {
+        return new TCommand(module, name);
+    } else {
+        return new TCommand(module);
+    }
+}
+
+} // namespace
+
 CCommandsPluginApplication& CCommandsPluginApplication::GetSingleton()
 {
     // The projector is built first so that it is destroyed after the module it refers to.
@@ -27,7 +44,7 @@ CCommandsPluginApplication& CCommandsPluginApplication::GetSingleton()
 }
 
 CCommandsPluginApplication::CCommandsPluginApplication(CProjector& projector, EFlavour flavour)
-    : CCommandsPlugin(L"kiv", L"1.0.0", L"kiv.Application", true), m_projector(projector),
+    : CCommandsPlugin(L"kiv", L"1.0.0", CommandTable().name, true), m_projector(projector),
       m_flavour(flavour),
       m_pDefaultOperations(std::make_unique<CApplicationHostOperations>(projector)),
       m_pDefaultSpeech(std::make_unique<CSpeechService>()),
@@ -47,78 +64,12 @@ CCommandsPluginApplication::~CCommandsPluginApplication()
 
 bool CCommandsPluginApplication::Initialise()
 {
-    if (m_flavour == EFlavour::Mac) {
-        AddMacCommands();
-    } else {
-        AddWindowsCommands();
+#define KIV_COMMAND(flavours, name, cls, arguments, result, resultNote, summary)                   \
+    if (kiv::commands::Includes(kiv::commands::EFlavours::flavours, m_flavour)) {                  \
+        AddCommand(MakeCommand<cls>(*this, name));                                                 \
     }
+#include "projector/application/ApplicationCommands.def"
     return true;
-}
-
-void CCommandsPluginApplication::AddMacCommands()
-{
-    CCommandsPluginApplication& module = *this;
-    AddCommand(new CCommandApp_collectEvents(module));
-    AddCommand(new CCommandApp_exit(module));
-    AddCommand(new CCommandApp_enableExitHandler(module));
-    AddCommand(new CCommandApp_maximize(module));
-    AddCommand(new CCommandApp_minimize(module));
-    AddCommand(new CCommandApp_restore(module));
-    AddCommand(new CCommandApp_say(module));
-    AddCommand(new CCommandApp_shake(module));
-    AddCommand(new CCommandApp_switchFullScreen(module));
-    AddCommand(new CCommandApp_getSecureVar(module));
-    AddCommand(new CCommandApp_getGlobalVar(module));
-    AddCommand(new CCommandApp_GetCMDParams(module));
-    AddCommand(new CCommandApp_createForm(module));
-    AddCommand(new CCommandApp_getFormNames(module));
-    AddCommand(new CCommandApp_getHttpProxyServer(module));
-    AddCommand(new CCommandApp_getHttpProxyPort(module));
-    AddCommand(new CCommandApp_getHttpsProxyServer(module));
-    AddCommand(new CCommandApp_getHttpsProxyPort(module));
-    AddCommand(new CCommandApp_setProxyUsername(module));
-    AddCommand(new CCommandApp_setProxyPassword(module));
-    AddCommand(new CCommandApp_settitle(module));
-}
-
-void CCommandsPluginApplication::AddWindowsCommands()
-{
-    CCommandsPluginApplication& module = *this;
-    AddCommand(new CCommandApp_Inert(module, L"bArray"));
-    AddCommand(new CCommandApp_createForm(module));
-    AddCommand(new CCommandApp_Inert(module, L"deleteForm"));
-    AddCommand(new CCommandApp_bringToFront(module));
-    AddCommand(new CCommandApp_delay(module));
-    AddCommand(new CCommandApp_Inert(module, L"doEvents"));
-    AddCommand(new CCommandApp_enableExitHandler(module));
-    AddCommand(new CCommandApp_exit(module));
-    AddCommand(new CCommandApp_exitWithCode(module));
-    AddCommand(new CCommandApp_exitWithModalResult(module));
-    AddCommand(new CCommandApp_GetCMDParams(module));
-    AddCommand(new CCommandApp_getEnvVar(module));
-    AddCommand(new CCommandApp_getSecureVar(module));
-    AddCommand(new CCommandApp_maximize(module));
-    AddCommand(new CCommandApp_minimize(module));
-    AddCommand(new CCommandApp_minimizeToTray(module));
-    AddCommand(new CCommandApp_printVar(module));
-    AddCommand(new CCommandApp_restore(module));
-    AddCommand(new CCommandApp_say(module));
-    AddCommand(new CCommandApp_sendToBack(module));
-    AddCommand(new CCommandApp_setEnvVar(module));
-    AddCommand(new CCommandApp_shake(module));
-    AddCommand(new CCommandApp_Inert(module, L"showTips"));
-    AddCommand(new CCommandApp_Inert(module, L"textAreaEnhance"));
-    AddCommand(new CCommandApp_getGlobalVar(module));
-    AddCommand(new CCommandApp_getfilename(module, L"getfilename"));
-    AddCommand(new CCommandApp_getfilename(module, L"getfilenameUnicode"));
-    AddCommand(new CCommandApp_Inert(module, L"getfilenameUnix"));
-    AddCommand(new CCommandApp_getisMinimized(module));
-    AddCommand(new CCommandApp_getpath(module, L"getpath"));
-    AddCommand(new CCommandApp_getpath(module, L"getpathUnicode"));
-    AddCommand(new CCommandApp_Inert(module, L"getpathUnix"));
-    AddCommand(new CCommandApp_settitle(module));
-    AddCommand(new CCommandApp_getFormNames(module));
-    AddCommand(new CCommandApp_switchFullScreen(module));
 }
 
 void CCommandsPluginApplication::SetHostOperations(CApplicationHostOperations* pOperations)

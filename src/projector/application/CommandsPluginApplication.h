@@ -3,6 +3,7 @@
 // all of which a host may replace.
 #pragma once
 
+#include "commandsplugin/CommandTable.h"
 #include "commandsplugin/CommandsPlugin.h"
 #include "system/Flavour.h"
 
@@ -27,6 +28,10 @@ public:
     explicit CCommandsPluginApplication(CProjector& projector, EFlavour flavour = kBuildFlavour);
     ~CCommandsPluginApplication() override;
 
+    // The module's name and the commands of both flavours (ApplicationCommands.def).
+    static const kiv::commands::SModuleTable& CommandTable();
+
+    // Adds the commands of the module's flavour.
     bool Initialise() override;
 
     EFlavour GetFlavour() const { return m_flavour; }
@@ -56,9 +61,6 @@ public:
     void SetFullScreen(bool bFullScreen) { m_bFullScreen = bFullScreen; }
 
 private:
-    void AddMacCommands();
-    void AddWindowsCommands();
-
     CProjector& m_projector;
     EFlavour m_flavour;
 

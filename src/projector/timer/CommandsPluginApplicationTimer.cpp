@@ -39,7 +39,7 @@ CExpiryQueue& CCommandsPluginApplicationTimer::GetSingletonExpiryQueue()
 
 CCommandsPluginApplicationTimer::CCommandsPluginApplicationTimer(CCommandsHandler& commandsHandler,
                                                                  CTimingService& timingService)
-    : CCommandsPlugin(L"kiv", L"1.0.0", L"kiv.Application.Timer", true),
+    : CCommandsPlugin(L"kiv", L"1.0.0", CommandTable().name, true),
       m_commandsHandler(commandsHandler), m_timingService(timingService)
 {}
 
@@ -50,9 +50,11 @@ CCommandsPluginApplicationTimer::~CCommandsPluginApplicationTimer()
 
 bool CCommandsPluginApplicationTimer::Initialise()
 {
-    AddCommand(new CCommandTimer_start(*this));
-    AddCommand(new CCommandTimer_stop(*this));
-    AddCommand(new CCommandTimer_stopAll(*this));
+#define KIV_COMMAND(flavours, name, cls, arguments, result, resultNote, summary)                   \
+    if (kiv::commands::Includes(kiv::commands::EFlavours::flavours, kBuildFlavour)) {              \
+        AddCommand(new cls(*this));                                                                \
+    }
+#include "projector/timer/TimerCommands.def"
     return true;
 }
 

@@ -2,6 +2,7 @@
 // the form that started it at every expiry.
 #pragma once
 
+#include "commandsplugin/CommandTable.h"
 #include "commandsplugin/CommandsPlugin.h"
 
 #include <cstdint>
@@ -26,6 +27,9 @@ public:
     CCommandsPluginApplicationTimer(CCommandsHandler& commandsHandler,
                                     CTimingService& timingService);
     ~CCommandsPluginApplicationTimer() override;
+
+    // The module's name and commands (TimerCommands.def).
+    static const kiv::commands::SModuleTable& CommandTable();
 
     bool Initialise() override;
     // Deletes the commands, then stops and destroys every timer.

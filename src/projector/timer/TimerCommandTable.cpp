@@ -1,0 +1,31 @@
+#include "projector/timer/CommandsPluginApplicationTimer.h"
+
+#include <iterator>
+
+namespace {
+
+using kiv::commands::EFlavours;
+using kiv::commands::SCommandEntry;
+using kiv::commands::SModuleTable;
+
+constexpr SCommandEntry kCommands[] = {
+#define KIV_COMMAND KIV_COMMAND_ENTRY
+#include "projector/timer/TimerCommands.def"
+};
+
+constexpr SModuleTable kModule{
+    L"kiv.Application.Timer",
+    EFlavours::Both,
+    false,
+    "Timers a movie starts under numbers of its own. Each expiry raises the `Timer` event in the "
+    "form that started the timer, with the count of earlier expiries; a closed form's timer stays "
+    "silent but keeps counting.",
+    kCommands,
+    std::size(kCommands)};
+
+} // namespace
+
+const SModuleTable& CCommandsPluginApplicationTimer::CommandTable()
+{
+    return kModule;
+}
