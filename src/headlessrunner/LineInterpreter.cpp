@@ -4,6 +4,7 @@
 #include "commandshandler/BridgeTokens.h"
 #include "commandshandler/CommandsHandler.h"
 #include "commandshandler/EventRaiser.h"
+#include "commandshandler/TextReplacement.h"
 #include "headlessrunner/HeadlessForm.h"
 #include "headlessrunner/HeadlessOutput.h"
 #include "headlessrunner/LineSyntax.h"
@@ -103,8 +104,16 @@ void CLineInterpreter::HandleLine(const std::wstring& strLine)
         return;
     }
     if (strLine.compare(start, tokens::Length(tokens::kInvokeStart), tokens::kInvokeStart) == 0) {
-        const std::wstring strRequest = strLine.substr(start);
-        Answer(strRequest, kiv::bridge::CutBridgeCall(strRequest).formId);
+        // A line cannot hold a line break, so the request's ones come as the output writes them.
+        std::wstring strRequest = strLine.substr(start);
+        kiv::bridge::ReplaceInOrder(strRequest, {{L"&#10;", L"\n"}, {L"&#13;", L"\r"}});
+        const kiv::bridge::BridgeCall call = kiv::bridge::CutBridgeCall(strRequest);
+        // The probe comes before the movie knows its form, so its one argument is no form id.
+        if (call.functionName == kiv::bridge::tokens::kProbeFunction) {
+            Output().Result(m_handler.OnExecuteCommandEI(strRequest), false);
+            return;
+        }
+        Answer(strRequest, call.formId);
         return;
     }
     const auto vWords = kiv::headless::SplitWords(strLine);
