@@ -4,8 +4,10 @@
 The page's `kiv` object turns every ExternalInterface call of the movie into a synchronous request
 to this program, which hands it to the runner as the player's invoke request and returns the
 runner's answer. Host-to-movie calls the runner prints are pushed into the movie through its
-ExternalInterface callback. What the movie reports through `kivtest.report(text)` is printed as
-`report TEXT` lines; the run ends when a report says "done", or at the time limit.
+ExternalInterface callback. What the movie reports through `kivtest.report(text)` and
+`kivtest.value(name, value, type)` is printed as `report` and `value` lines. When the movie reports
+"ready", the --input lines go to the runner, what it says for the movie is pushed, and the run
+ends after --settle seconds (exit 0); at the time limit it ends with 1.
 """
 import argparse
 import json
@@ -48,6 +50,11 @@ function node(path) {
 window.kiv = node("kiv");
 window.kivtest = {
   report(text) { hostRequest("report", {text: String(text)}); return true; },
+  value(name, value, type) {
+    hostRequest("value", {name: String(name), value: value === undefined ? "(undefined)" : value,
+                          type: String(type)});
+    return true;
+  },
 };
 window.RufflePlayer = window.RufflePlayer || {};
 window.RufflePlayer.config = {
@@ -130,6 +137,8 @@ def main():
     parser.add_argument("--bundle", required=True, help="the application bundle")
     parser.add_argument("--form", type=int, default=0)
     parser.add_argument("--seconds", type=float, default=30)
+    parser.add_argument("--settle", type=float, default=1.5,
+                        help="seconds to go on after the input lines were pushed")
     parser.add_argument("--log", help="also write every exchange to this file")
     parser.add_argument("--input", action="append", default=[],
                         help="a runner line to send once the movie reports 'ready'")
@@ -150,6 +159,7 @@ def main():
         print(line, flush=True)
         if log:
             log.write(line + "\n")
+            log.flush()
 
     def respond(request, data, mime):
         stream = Gio.MemoryInputStream.new_from_bytes(GLib.Bytes.new(data))
@@ -206,6 +216,11 @@ def main():
                 note("answer " + json.dumps(answer, ensure_ascii=False))
                 respond(request, json.dumps(answer).encode(), "application/json")
                 GLib.idle_add(lambda: push_pending() and False)
+            elif host == "host" and path == "value":
+                value = json.loads(body_of(request))
+                note("value %s %s %s" % (value["name"], value["type"],
+                                         json.dumps(value["value"], ensure_ascii=False)))
+                respond(request, b"true", "application/json")
             elif host == "host" and path == "report":
                 text = json.loads(body_of(request))["text"]
                 note("report " + text)
@@ -216,9 +231,12 @@ def main():
                         runner.send("echo pushed")
                         runner.until("echo pushed")
                     GLib.idle_add(lambda: push_pending() and False)
-                if text == "done":
-                    outcome["code"] = 0
-                    GLib.idle_add(Gtk.main_quit)
+
+                    def finish():
+                        outcome["code"] = 0
+                        Gtk.main_quit()
+                    # What was pushed plays out before the run ends.
+                    GLib.timeout_add(int(options.settle * 1000), finish)
             else:
                 request.finish_error(GLib.Error.new_literal(Gio.io_error_quark(), "not found",
                                                             Gio.IOErrorEnum.NOT_FOUND))

@@ -2,20 +2,42 @@
 """Lists the tags and AVM1 actions of a movie as python3-yaswfp reads them, one per line.
 
 A reader apart from ours: exits 1 when the length field, a tag or an action record disagrees with
-what the parser took from the file. yaswfp knows no Push of undefined (type 3) and reads doubles
-in plain byte order, so the movies given to it push neither.
+what the parser took from the file. yaswfp knows no Push of undefined (type 3, a type byte without
+a value), which is added here; it reads doubles in plain byte order, so the movies given to it push
+none.
 """
 import sys
 
 from yaswfp import swfparser
-from yaswfp.helpers import unpack_ui16
+from yaswfp.helpers import (unpack_double, unpack_float, unpack_ui8, unpack_ui16,
+                            unpack_ui32)
 
-PUSH_TYPES = {0: "string", 1: "float", 2: "null", 4: "register", 5: "boolean",
+PUSH_TYPES = {0: "string", 1: "float", 2: "null", 3: "undefined", 4: "register", 5: "boolean",
               6: "double", 7: "integer", 8: "constant8", 9: "constant16"}
 
 
 class Parser(swfparser.SWFParser):
-    """yaswfp without DoInitAction would skip its actions unread."""
+    """yaswfp without DoInitAction would skip its actions unread, and stops at undefined."""
+
+    def _handle_actionpush(self, length):
+        readers = {
+            0: self._get_struct_string,
+            1: lambda: unpack_float(self._src),
+            2: lambda: None,
+            3: lambda: None,
+            4: lambda: unpack_ui8(self._src),
+            5: lambda: unpack_ui8(self._src),
+            6: lambda: unpack_double(self._src),
+            7: lambda: unpack_ui32(self._src),
+            8: lambda: unpack_ui8(self._src),
+            9: lambda: unpack_ui16(self._src),
+        }
+        end = self._src.tell() + length
+        while self._src.tell() < end:
+            obj = swfparser._make_object("ActionPush")
+            obj.Type = unpack_ui8(self._src)
+            obj.Value = readers[obj.Type]()
+            yield obj
 
     def _handle_tag_doinitaction(self):
         obj = swfparser._make_object("DoInitAction")

@@ -31,7 +31,7 @@ PushValue R(std::uint8_t reg)
 
 // Functions never write register 0, so it reads as undefined; the independent parser the tests
 // check the movie with knows no Push of undefined.
-const PushValue kUnset = PushValue::Register(0);
+const PushValue kUnset = PushValue::Undefined();
 
 // Leaves _global.kiv on the stack.
 void PushKiv(CActionAssembler& a)
@@ -129,65 +129,462 @@ void EmitEscape(CActionAssembler& a)
     });
 }
 
-// Answers that are not values stay undefined; only strings, numbers and the three words are read
-// here.
+// obj.method(args...): the arguments go on the stack last one first.
+void Method(CActionAssembler& f, const PushValue& object, const std::string& method,
+            const std::vector<PushValue>& args)
+{
+    std::vector<PushValue> values(args.rbegin(), args.rend());
+    values.push_back(static_cast<std::int32_t>(args.size()));
+    values.push_back(object);
+    values.push_back(method);
+    f.Push(values);
+    f.CallMethod();
+}
+
+// kiv.<function>(args...).
+void CallKiv(CActionAssembler& f, const std::string& function, const std::vector<PushValue>& args)
+{
+    std::vector<PushValue> values(args.rbegin(), args.rend());
+    values.push_back(static_cast<std::int32_t>(args.size()));
+    f.Push(values);
+    PushKiv(f);
+    f.Push({function});
+    f.CallMethod();
+}
+
+void Store(CActionAssembler& f, std::uint8_t reg)
+{
+    f.StoreRegister(reg);
+    f.Pop();
+}
+
+// kiv.__at = <value left by `value`>: where the text's reader stopped.
+void SetAt(CActionAssembler& f, const CActionAssembler::Body& value)
+{
+    PushKiv(f);
+    f.Push({"__at"});
+    value(f);
+    f.SetMember();
+}
+
+void PushAt(CActionAssembler& f)
+{
+    PushKiv(f);
+    f.Push({"__at"});
+    f.GetMember();
+}
+
+// Leaves reg + n on the stack.
+void PushSum(CActionAssembler& f, std::uint8_t reg, std::int32_t n)
+{
+    f.Push({R(reg), n});
+    f.Add2();
+}
+
+// Jumps to `label` when the character s.charAt(reg) (s in r1) is `text`.
+void IfCharIs(CActionAssembler& f, std::uint8_t reg, const std::string& text,
+              const std::string& label)
+{
+    Method(f, R(1), "charAt", {R(reg)});
+    f.Push({text});
+    f.StrictEquals();
+    f.If(label);
+}
+
+void Fail(CActionAssembler& f)
+{
+    f.Push({"not a value"});
+    f.Throw();
+}
+
+// kiv.__skip(s, i): the position of the first character at or after i that is neither white space
+// nor part of a comment.
+void EmitSkip(CActionAssembler& a)
+{
+    DefineKivFunction(a, "__skip", {"s", "i"}, 5, [](CActionAssembler& f) {
+        // r3 = character, r4 = end of a comment
+        f.Label("loop");
+        Method(f, R(1), "charAt", {R(2)});
+        Store(f, 3);
+        for (const char* space : {" ", "\t", "\n", "\r"}) {
+            f.Push({R(3), space});
+            f.StrictEquals();
+            f.If("next");
+        }
+        for (const auto& [open, close] :
+             {std::pair<const char*, const char*>{"//", "\n"}, {"/*", "*/"}}) {
+            const std::string skip = std::string("not") + (open[1] == '/' ? "Line" : "Block");
+            Method(f, R(1), "substr", {R(2), 2});
+            f.Push({open});
+            f.StrictEquals();
+            f.Not();
+            f.If(skip);
+            PushSum(f, 2, 2);
+            f.Push({close, 2, R(1), "indexOf"});
+            f.CallMethod();
+            Store(f, 4);
+            f.Push({R(4), 0});
+            f.Less2();
+            f.Not();
+            f.If(skip + "Ends");
+            f.Push({R(1), "length"});
+            f.GetMember();
+            f.Return();
+            f.Label(skip + "Ends");
+            PushSum(f, 4, static_cast<std::int32_t>(std::string(close).size()));
+            Store(f, 2);
+            f.Jump("loop");
+            f.Label(skip);
+        }
+        f.Push({R(2)});
+        f.Return();
+        f.Label("next");
+        f.Push({R(2)});
+        f.Increment();
+        Store(f, 2);
+        f.Jump("loop");
+    });
+}
+
+// kiv.__string(s, i): the string whose opening quote is at i, with its backslash escapes and "@q@"
+// undone; kiv.__at goes past the closing quote. An unterminated string throws.
+void EmitString(CActionAssembler& a)
+{
+    DefineKivFunction(a, "__string", {"s", "i"}, 7, [](CActionAssembler& f) {
+        // r3 = text so far, r4 = next quote, r5 = next backslash, r6 = escaped character
+        f.Push({""});
+        Store(f, 3);
+        PushSum(f, 2, 1);
+        Store(f, 2);
+        f.Label("loop");
+        Method(f, R(1), "indexOf", {"\"", R(2)});
+        Store(f, 4);
+        f.Push({R(4), 0});
+        f.Less2();
+        f.Not();
+        f.If("quoteFound");
+        Fail(f);
+        f.Label("quoteFound");
+        Method(f, R(1), "indexOf", {"\\", R(2)});
+        Store(f, 5);
+        f.Push({R(5), 0});
+        f.Less2();
+        f.If("plain");
+        f.Push({R(4), R(5)});
+        f.Less2();
+        f.If("plain");
+        // Text up to the backslash, then what it stands for.
+        f.Push({R(3)});
+        Method(f, R(1), "substring", {R(2), R(5)});
+        f.Add2();
+        Store(f, 3);
+        PushSum(f, 5, 1);
+        f.Push({1, R(1), "charAt"});
+        f.CallMethod();
+        Store(f, 6);
+        PushSum(f, 5, 2);
+        Store(f, 2);
+        for (const auto& [letter, stands] : {std::pair<const char*, const char*>{"n", "\n"},
+                                             {"r", "\r"},
+                                             {"t", "\t"},
+                                             {"b", "\b"},
+                                             {"f", "\f"}}) {
+            const std::string skip = std::string("not_") + letter;
+            f.Push({R(6), letter});
+            f.StrictEquals();
+            f.Not();
+            f.If(skip);
+            f.Push({stands});
+            Store(f, 6);
+            f.Jump("append");
+            f.Label(skip);
+        }
+        f.Push({R(6), "u"});
+        f.StrictEquals();
+        f.Not();
+        f.If("append");
+        // \uXXXX
+        f.Push({16});
+        Method(f, R(1), "substr", {R(2), 4});
+        f.Push({2, "parseInt"});
+        f.CallFunction();
+        f.Push({1, "String"});
+        f.GetVariable();
+        f.Push({"fromCharCode"});
+        f.CallMethod();
+        Store(f, 6);
+        PushSum(f, 2, 4);
+        Store(f, 2);
+        f.Label("append");
+        f.Push({R(3), R(6)});
+        f.Add2();
+        Store(f, 3);
+        f.Jump("loop");
+        f.Label("plain");
+        f.Push({R(3)});
+        Method(f, R(1), "substring", {R(2), R(4)});
+        f.Add2();
+        Store(f, 3);
+        SetAt(f, [](CActionAssembler& g) { PushSum(g, 4, 1); });
+        f.Push({"\"", 1, Narrow(tokens::kQuoteEscapeShort), 1, R(3), "split"});
+        f.CallMethod();
+        f.Push({"join"});
+        f.CallMethod();
+        f.Return();
+    });
+}
+
+// kiv.__value(s, i): the value that starts at i (after white space and comments); kiv.__at goes
+// past it. Text that is no value throws, so that nothing half-read reaches the movie.
+void EmitValue(CActionAssembler& a)
+{
+    DefineKivFunction(a, "__value", {"s", "i"}, 8, [](CActionAssembler& f) {
+        // r3 = character, r4 = result, r5 and r6 = positions and parts, r7 = key
+        CallKiv(f, "__skip", {R(1), R(2)});
+        Store(f, 2);
+        Method(f, R(1), "charAt", {R(2)});
+        Store(f, 3);
+        for (const auto& [open, label] : {std::pair<const char*, const char*>{"\"", "string"},
+                                          {"[", "array"},
+                                          {"{", "object"},
+                                          {"#", "date"},
+                                          {"<", "xml"}}) {
+            f.Push({R(3), open});
+            f.StrictEquals();
+            f.If(label);
+        }
+        for (const auto& [word, value] : {std::pair<const char*, PushValue>{"true", true},
+                                          {"false", false},
+                                          {"null", PushValue::Null()}}) {
+            const std::string skip = std::string("not_") + word;
+            const auto length = static_cast<std::int32_t>(std::string(word).size());
+            Method(f, R(1), "substr", {R(2), length});
+            f.Push({word});
+            f.StrictEquals();
+            f.Not();
+            f.If(skip);
+            SetAt(f, [length](CActionAssembler& g) { PushSum(g, 2, length); });
+            f.Push({value});
+            f.Return();
+            f.Label(skip);
+        }
+        // A number starts with a minus sign or a digit; indexOf("") would be 0.
+        f.Push({R(3), ""});
+        f.StrictEquals();
+        f.If("fail");
+        Method(f, PushValue("-0123456789"), "indexOf", {R(3)});
+        f.Push({0});
+        f.Less2();
+        f.Not();
+        f.If("number");
+        f.Label("fail");
+        Fail(f);
+
+        f.Label("string");
+        CallKiv(f, "__string", {R(1), R(2)});
+        f.Return();
+
+        // [v, v, ...]
+        f.Label("array");
+        f.Push({0});
+        f.InitArray();
+        Store(f, 4);
+        PushSum(f, 2, 1);
+        f.Push({R(1), 2});
+        PushKiv(f);
+        f.Push({"__skip"});
+        f.CallMethod();
+        Store(f, 2);
+        IfCharIs(f, 2, "]", "closed");
+        f.Label("element");
+        CallKiv(f, "__value", {R(1), R(2)});
+        f.Push({1, R(4), "push"});
+        f.CallMethod();
+        f.Pop();
+        PushAt(f);
+        f.Push({R(1), 2});
+        PushKiv(f);
+        f.Push({"__skip"});
+        f.CallMethod();
+        Store(f, 2);
+        IfCharIs(f, 2, "]", "closed");
+        Method(f, R(1), "charAt", {R(2)});
+        f.Push({","});
+        f.StrictEquals();
+        f.Not();
+        f.If("fail");
+        PushSum(f, 2, 1);
+        Store(f, 2);
+        f.Jump("element");
+
+        // {"key": v, ...}
+        f.Label("object");
+        f.Push({0});
+        f.InitObject();
+        Store(f, 4);
+        PushSum(f, 2, 1);
+        f.Push({R(1), 2});
+        PushKiv(f);
+        f.Push({"__skip"});
+        f.CallMethod();
+        Store(f, 2);
+        IfCharIs(f, 2, "}", "closed");
+        f.Label("member");
+        CallKiv(f, "__skip", {R(1), R(2)});
+        Store(f, 2);
+        Method(f, R(1), "charAt", {R(2)});
+        f.Push({"\""});
+        f.StrictEquals();
+        f.Not();
+        f.If("fail");
+        CallKiv(f, "__string", {R(1), R(2)});
+        Store(f, 7);
+        PushAt(f);
+        f.Push({R(1), 2});
+        PushKiv(f);
+        f.Push({"__skip"});
+        f.CallMethod();
+        Store(f, 2);
+        Method(f, R(1), "charAt", {R(2)});
+        f.Push({":"});
+        f.StrictEquals();
+        f.Not();
+        f.If("fail");
+        f.Push({R(4), R(7)});
+        PushSum(f, 2, 1);
+        f.Push({R(1), 2});
+        PushKiv(f);
+        f.Push({"__value"});
+        f.CallMethod();
+        f.SetMember();
+        PushAt(f);
+        f.Push({R(1), 2});
+        PushKiv(f);
+        f.Push({"__skip"});
+        f.CallMethod();
+        Store(f, 2);
+        IfCharIs(f, 2, "}", "closed");
+        Method(f, R(1), "charAt", {R(2)});
+        f.Push({","});
+        f.StrictEquals();
+        f.Not();
+        f.If("fail");
+        PushSum(f, 2, 1);
+        Store(f, 2);
+        f.Jump("member");
+
+        f.Label("closed");
+        SetAt(f, [](CActionAssembler& g) { PushSum(g, 2, 1); });
+        f.Push({R(4)});
+        f.Return();
+
+        // #milliseconds#
+        f.Label("date");
+        PushSum(f, 2, 1);
+        f.Push({"#", 2, R(1), "indexOf"});
+        f.CallMethod();
+        Store(f, 5);
+        f.Push({R(5), 0});
+        f.Less2();
+        f.If("fail");
+        SetAt(f, [](CActionAssembler& g) { PushSum(g, 5, 1); });
+        f.Push({R(5)});
+        PushSum(f, 2, 1);
+        f.Push({2, R(1), "substring"});
+        f.CallMethod();
+        f.ToNumber();
+        f.Push({1, "Date"});
+        f.NewObject();
+        f.Return();
+
+        // <*>text</*>
+        f.Label("xml");
+        Method(f, R(1), "substr", {R(2), 3});
+        f.Push({"<*>"});
+        f.StrictEquals();
+        f.Not();
+        f.If("fail");
+        PushSum(f, 2, 3);
+        f.Push({"</*>", 2, R(1), "indexOf"});
+        f.CallMethod();
+        Store(f, 5);
+        f.Push({R(5), 0});
+        f.Less2();
+        f.If("fail");
+        SetAt(f, [](CActionAssembler& g) { PushSum(g, 5, 4); });
+        // Its quotes travel as "@q@" too; attribute values need them back.
+        f.Push({"\"", 1, Narrow(tokens::kQuoteEscapeShort), 1, R(5)});
+        PushSum(f, 2, 3);
+        f.Push({2, R(1), "substring"});
+        f.CallMethod();
+        f.Push({"split"});
+        f.CallMethod();
+        f.Push({"join"});
+        f.CallMethod();
+        f.Push({1, "XML"});
+        f.NewObject();
+        f.Return();
+
+        // -digits.fraction, with an exponent where one is written
+        f.Label("number");
+        PushSum(f, 2, 1);
+        Store(f, 5);
+        f.Label("digit");
+        Method(f, R(1), "charAt", {R(5)});
+        Store(f, 3);
+        f.Push({R(3), ""});
+        f.StrictEquals();
+        f.If("digits");
+        Method(f, PushValue("0123456789.eE+-"), "indexOf", {R(3)});
+        f.Push({0});
+        f.Less2();
+        f.If("digits");
+        f.Push({R(5)});
+        f.Increment();
+        Store(f, 5);
+        f.Jump("digit");
+        f.Label("digits");
+        Method(f, R(1), "substring", {R(2), R(5)});
+        f.ToNumber();
+        Store(f, 6);
+        f.Push({R(6), 1, "isNaN"});
+        f.CallFunction();
+        f.If("fail");
+        SetAt(f, [](CActionAssembler& g) { g.Push({R(5)}); });
+        f.Push({R(6)});
+        f.Return();
+    });
+}
+
+// kiv.__decode(text): an answer read with the value grammar; anything that is not a value, the
+// empty text included, is undefined.
 void EmitDecode(CActionAssembler& a)
 {
+    EmitSkip(a);
+    EmitString(a);
+    EmitValue(a);
     DefineKivFunction(a, "__decode", {"text"}, 3, [](CActionAssembler& f) {
         f.Push({R(1)});
         f.TypeOf();
         f.Push({"string"});
         f.StrictEquals();
-        f.If("string");
+        f.If("text");
         f.Push({kUnset});
         f.Return();
-        f.Label("string");
-        f.Push({0, 1, R(1), "charAt"});
-        f.CallMethod();
-        f.StoreRegister(2);
-        f.Pop();
-        // "..."
-        f.Push({R(2), "\""});
-        f.StrictEquals();
-        f.Not();
-        f.If("notString");
-        f.Push({R(1), "length"});
-        f.GetMember();
-        f.Push({2});
-        f.Subtract();
-        f.Push({1, 2, R(1), "substr"});
-        f.CallMethod();
-        f.StoreRegister(1);
-        f.Pop();
-        ReplaceAll(f, 1, Narrow(tokens::kQuoteEscapeShort), "\"");
-        f.Push({R(1)});
-        f.Return();
-        f.Label("notString");
-        for (const char* word : {"true", "false", "null"}) {
-            const std::string skip = std::string("not_") + word;
-            f.Push({R(1), word});
-            f.StrictEquals();
-            f.Not();
-            f.If(skip);
-            if (std::string(word) == "null") {
-                f.Push({PushValue::Null()});
-            } else {
-                f.Push({std::string(word) == "true"});
-            }
-            f.Return();
-            f.Label(skip);
-        }
-        // A number: what Number() makes of it, when that is one.
-        f.Push({R(1)});
-        f.ToNumber();
-        f.StoreRegister(2);
-        f.Pop();
-        f.Push({R(2), R(2)});
-        f.StrictEquals(); // NaN is the one value unequal to itself
-        f.If("number");
+        f.Label("text");
         f.Push({kUnset});
-        f.Return();
-        f.Label("number");
+        Store(f, 2);
+        f.Try(
+            avm1::CatchTarget::Register(2),
+            [](CActionAssembler& t) {
+                CallKiv(t, "__value", {R(1), 0});
+                Store(t, 2);
+            },
+            [](CActionAssembler& c) {
+                c.Push({kUnset});
+                Store(c, 2);
+            },
+            nullptr);
         f.Push({R(2)});
         f.Return();
     });
@@ -514,6 +911,47 @@ void EmitResolveMethod(CActionAssembler& a)
     a.DefineFunction("", {"name"}, [](CActionAssembler& f) {
         f.Push({"nothing"});
         f.DefineLocal2();
+        // A capitalised name is an object below this one that the description did not list
+        // (kiv.Application.Timer on the Mac): made on first use, so its methods reach the host.
+        f.Push({"first", 0, 1, "name"});
+        f.GetVariable();
+        f.Push({"charAt"});
+        f.CallMethod();
+        f.DefineLocal();
+        f.Push({"first"});
+        f.GetVariable();
+        f.Push({0, "first"});
+        f.GetVariable();
+        f.Push({"toLowerCase"});
+        f.CallMethod();
+        f.StrictEquals();
+        f.If("method");
+        f.Push({"first"});
+        f.GetVariable();
+        f.Push({0, "first"});
+        f.GetVariable();
+        f.Push({"toUpperCase"});
+        f.CallMethod();
+        f.StrictEquals();
+        f.Not();
+        f.If("method");
+        f.Push({4, 1, "this"});
+        f.GetVariable();
+        f.Push({"__path"});
+        f.GetMember();
+        f.Push({"substr"});
+        f.CallMethod();
+        f.Push({"."});
+        f.Add2();
+        f.Push({"name"});
+        f.GetVariable();
+        f.Add2();
+        f.Push({1});
+        PushKiv(f);
+        f.Push({"__scriptObject"});
+        f.CallMethod();
+        f.Return();
+        f.Label("method");
         for (const auto& [start, length] : {std::pair<int, int>{0, 2}, {-7, 7}}) {
             const std::string skip = "keep" + std::to_string(length);
             f.Push({length, start, 2, "name"});
@@ -582,14 +1020,20 @@ void EmitScriptObject(CActionAssembler& a)
         f.Less2();
         f.Not();
         f.If("done");
+        // Asked without reading the member, which would answer through __resolve.
+        f.Push({R(2), R(4)});
+        f.GetMember();
+        f.Push({1, R(3), "hasOwnProperty"});
+        f.CallMethod();
+        f.Not();
+        f.If("make");
         f.Push({R(3), R(2), R(4)});
         f.GetMember();
         f.GetMember();
         f.StoreRegister(5);
-        f.Push({kUnset});
-        f.Equals2();
-        f.Not();
-        f.If("have");
+        f.Pop();
+        f.Jump("have");
+        f.Label("make");
         f.Push({0});
         f.InitObject();
         f.StoreRegister(5);

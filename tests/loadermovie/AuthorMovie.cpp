@@ -1,0 +1,258 @@
+// Writes the author's movie the playback test loads behind the loader: a Flash 8 movie that uses
+// the `kiv` objects the way an author's script would and reports what it got to the test page.
+// usage: loader_author_movie OUT.swf
+#include "avm1/ActionAssembler.h"
+#include "avm1/Avm1Movie.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kiv::avm1::CActionAssembler;
+using kiv::avm1::PushValue;
+
+// Commands of the test's extension module, one per kind of answer.
+const char* const kValueCommands[] = {
+    "string",  "unicode", "integer", "number", "yes",   "no",     "nothing", "null",   "numbers",
+    "strings", "table",   "date",    "xml",    "empty", "object", "broken",  "quoted", "comment"};
+
+// Every character the bridge escapes or the trip could change.
+const char* const kTrickyArguments[] = {"a,b",
+                                        "say \"hi\"",
+                                        "x&y",
+                                        "@co@ @dq@ @amp@",
+                                        "<tag a='1'>",
+                                        "back\\slash",
+                                        "two\nlines\r",
+                                        "\xC3\xBC\xC3\xB1\xC3\xAF \xE2\x82\xAC \xF0\x9F\x8E\x88",
+                                        ""};
+
+void PushExternalInterface(CActionAssembler& a)
+{
+    a.Push({"flash"});
+    a.GetVariable();
+    a.Push({"external"});
+    a.GetMember();
+    a.Push({"ExternalInterface"});
+    a.GetMember();
+}
+
+// ExternalInterface.call(function, <the values already on the stack>), result dropped.
+void CallPage(CActionAssembler& a, const std::string& function, int argumentCount)
+{
+    a.Push({function, argumentCount + 1});
+    PushExternalInterface(a);
+    a.Push({"call"});
+    a.CallMethod();
+    a.Pop();
+}
+
+void Report(CActionAssembler& a, const std::string& text)
+{
+    a.Push({text});
+    CallPage(a, "kivtest.report", 1);
+}
+
+// kiv.Extensions.Values
+void PushValuesModule(CActionAssembler& a)
+{
+    a.Push({"_global"});
+    a.GetVariable();
+    a.Push({"kiv"});
+    a.GetMember();
+    a.Push({"Extensions"});
+    a.GetMember();
+    a.Push({"Values"});
+    a.GetMember();
+}
+
+// describe(v): what the page cannot see for itself, as text; plain values go as they are.
+void DefineDescribe(CActionAssembler& a)
+{
+    a.DefineFunction("describe", {"v"}, [](CActionAssembler& f) {
+        f.Push({"v"});
+        f.GetVariable();
+        f.Push({"Date"});
+        f.GetVariable();
+        f.InstanceOf();
+        f.Not();
+        f.If("notDate");
+        f.Push({"date:", 0, "v"});
+        f.GetVariable();
+        f.Push({"getTime"});
+        f.CallMethod();
+        f.Add2();
+        f.Return();
+        f.Label("notDate");
+        f.Push({"v"});
+        f.GetVariable();
+        f.Push({"XML"});
+        f.GetVariable();
+        f.InstanceOf();
+        f.Not();
+        f.If("notXml");
+        f.Push({"xml:", 0, "v"});
+        f.GetVariable();
+        f.Push({"toString"});
+        f.CallMethod();
+        f.Add2();
+        f.Return();
+        f.Label("notXml");
+        f.Push({"v"});
+        f.GetVariable();
+        f.Return();
+    });
+}
+
+// kivtest.value(name, describe(kiv.Extensions.Values.<name>()), typeof ...)
+void ReportAnswer(CActionAssembler& a, const std::string& command)
+{
+    a.Push({"answer"});
+    a.Push({0});
+    PushValuesModule(a);
+    a.Push({command});
+    a.CallMethod();
+    a.DefineLocal();
+    a.Push({"answer"});
+    a.GetVariable();
+    a.TypeOf();
+    a.Push({"answer"});
+    a.GetVariable();
+    a.Push({1, "describe"});
+    a.CallFunction();
+    a.Push({command});
+    CallPage(a, "kivtest.value", 3);
+}
+
+// The arguments as the command received them come back as an array of strings.
+void ReportArguments(CActionAssembler& a)
+{
+    const int count = static_cast<int>(sizeof kTrickyArguments / sizeof *kTrickyArguments);
+    for (int i = count - 1; i >= 0; --i) {
+        a.Push({kTrickyArguments[i]});
+    }
+    a.Push({count});
+    PushValuesModule(a);
+    a.Push({"args"});
+    a.CallMethod();
+    a.Push({"args"});
+    CallPage(a, "kivtest.value", 2);
+}
+
+// Listeners both ways an older movie registers them, for the events the test pushes.
+void ListenForTimer(CActionAssembler& a)
+{
+    // function onAppTimer7(count) { kivtest.report("direct " + count) }
+    a.DefineFunction("onAppTimer7", {"count"}, [](CActionAssembler& f) {
+        f.Push({"direct "});
+        f.Push({"count"});
+        f.GetVariable();
+        f.Add2();
+        CallPage(f, "kivtest.report", 1);
+    });
+    // kiv.Application.Timer.addEventListener("Timer7", {Timer7: function (e) {...}})
+    a.Push({"listener"});
+    a.Push({0});
+    a.InitObject();
+    a.DefineLocal();
+    a.Push({"listener"});
+    a.GetVariable();
+    a.Push({"Timer7"});
+    a.DefineFunction("", {"e"}, [](CActionAssembler& f) {
+        f.Push({"listener "});
+        f.Push({"e"});
+        f.GetVariable();
+        f.Push({"type"});
+        f.GetMember();
+        f.Add2();
+        f.Push({" "});
+        f.Add2();
+        f.Push({"e"});
+        f.GetVariable();
+        f.Push({"count"});
+        f.GetMember();
+        f.Add2();
+        CallPage(f, "kivtest.report", 1);
+    });
+    a.SetMember();
+    a.Push({"listener"});
+    a.GetVariable();
+    a.Push({"Timer7", 2, "_global"});
+    a.GetVariable();
+    a.Push({"kiv"});
+    a.GetMember();
+    a.Push({"Application"});
+    a.GetMember();
+    a.Push({"Timer"});
+    a.GetMember();
+    a.Push({"addEventListener"});
+    a.CallMethod();
+    a.Pop();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: loader_author_movie OUT.swf\n");
+        return 2;
+    }
+    CActionAssembler a;
+    // The tree is there before the author's first frame: report("tree " + typeof module + " " +
+    // typeof module.string)
+    a.Push({"tree "});
+    PushValuesModule(a);
+    a.TypeOf();
+    a.Add2();
+    a.Push({" "});
+    a.Add2();
+    PushValuesModule(a);
+    a.Push({"string"});
+    a.GetMember();
+    a.TypeOf();
+    a.Add2();
+    CallPage(a, "kivtest.report", 1);
+    DefineDescribe(a);
+    ListenForTimer(a);
+    for (const char* command : kValueCommands) {
+        ReportAnswer(a, command);
+    }
+    ReportArguments(a);
+    // The test answers "ready" by starting timer 7 through the host, whose events come back.
+    a.Push({true, 50, 7, 3, "_global"});
+    a.GetVariable();
+    a.Push({"kiv"});
+    a.GetMember();
+    a.Push({"Application"});
+    a.GetMember();
+    a.Push({"Timer"});
+    a.GetMember();
+    a.Push({"start"});
+    a.CallMethod();
+    a.Pop();
+    Report(a, "ready");
+
+    kiv::avm1::MovieSettings settings;
+    settings.background = 0x336699;
+    kiv::avm1::CAvm1Movie movie(settings);
+    movie.DoAction(a);
+    movie.ShowFrame();
+    std::vector<unsigned char> bytes;
+    std::string error;
+    if (!movie.Finish(bytes, error)) {
+        std::fprintf(stderr, "loader_author_movie: %s\n", error.c_str());
+        return 1;
+    }
+    std::ofstream out(argv[1], std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+        std::fprintf(stderr, "loader_author_movie: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
