@@ -69,6 +69,73 @@ void PushValuesModule(CActionAssembler& a)
     a.GetMember();
 }
 
+// _global.kiv, then each name of the dotted path below it.
+void PushKivPath(CActionAssembler& a, const std::string& path)
+{
+    a.Push({"_global"});
+    a.GetVariable();
+    a.Push({"kiv"});
+    a.GetMember();
+    std::size_t start = 0;
+    while (start < path.size()) {
+        const std::size_t dot = path.find('.', start);
+        const std::size_t end = dot == std::string::npos ? path.size() : dot;
+        a.Push({path.substr(start, end - start)});
+        a.GetMember();
+        start = end + 1;
+    }
+}
+
+// Properties, the forms and a class, the way an author's script uses them.
+void UseTheTree(CActionAssembler& a)
+{
+    // kiv.Application.title = "Set by the movie"; report("title " + kiv.Application.title)
+    PushKivPath(a, "Application");
+    a.Push({"title", "Set by the movie"});
+    a.SetMember();
+    a.Push({"title "});
+    PushKivPath(a, "Application.title");
+    a.Add2();
+    CallPage(a, "kivtest.report", 1);
+    // report("forms " + thisForm.id + " " + main.type + " " + (thisForm == main))
+    a.Push({"forms "});
+    PushKivPath(a, "Forms.thisForm.id");
+    a.Add2();
+    a.Push({" "});
+    a.Add2();
+    PushKivPath(a, "Forms.main.type");
+    a.Add2();
+    a.Push({" "});
+    a.Add2();
+    PushKivPath(a, "Forms.thisForm");
+    PushKivPath(a, "Forms.main");
+    a.StrictEquals();
+    a.Add2();
+    CallPage(a, "kivtest.report", 1);
+    // kiv.Forms.main.bringToFront(): an instance's method call leads with the instance's id.
+    a.Push({0});
+    PushKivPath(a, "Forms.main");
+    a.Push({"bringToFront"});
+    a.CallMethod();
+    a.Pop();
+    // browser = new kiv.Browser("about:blank"); the host has no such module, so it is not loaded.
+    a.Push({"browser"});
+    a.Push({"about:blank", 1});
+    PushKivPath(a, "");
+    a.Push({"Browser"});
+    a.NewMethod();
+    a.SetVariable();
+    a.Push({"browser"});
+    a.GetVariable();
+    a.TypeOf();
+    a.Push({"browser"});
+    a.GetVariable();
+    a.Push({"isLoaded"});
+    a.GetMember();
+    a.Push({"browser"});
+    CallPage(a, "kivtest.value", 3);
+}
+
 // describe(v): what the page cannot see for itself, as text; plain values go as they are.
 void DefineDescribe(CActionAssembler& a)
 {
@@ -217,6 +284,7 @@ int main(int argc, char** argv)
     a.Add2();
     CallPage(a, "kivtest.report", 1);
     DefineDescribe(a);
+    UseTheTree(a);
     ListenForTimer(a);
     for (const char* command : kValueCommands) {
         ReportAnswer(a, command);

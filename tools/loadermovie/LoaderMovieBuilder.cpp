@@ -152,6 +152,15 @@ void CallKiv(CActionAssembler& f, const std::string& function, const std::vector
     f.CallMethod();
 }
 
+// kiv.<function>(...) with its arguments and their count already on the stack.
+void CallKivStack(CActionAssembler& f, const std::string& function, std::int32_t count)
+{
+    f.Push({count});
+    PushKiv(f);
+    f.Push({function});
+    f.CallMethod();
+}
+
 void Store(CActionAssembler& f, std::uint8_t reg)
 {
     f.StoreRegister(reg);
@@ -725,6 +734,14 @@ void EmitProbe(CActionAssembler& a)
     a.CallMethod();
     a.Pop();
     CallReserved(a, "kiv.initforms", "__forms");
+    PushKiv(a);
+    a.Push({"__forms"});
+    a.GetMember();
+    a.Push({1});
+    PushKiv(a);
+    a.Push({"__buildForms"});
+    a.CallMethod();
+    a.Pop();
     a.Label("noHost");
 }
 
@@ -985,6 +1002,12 @@ void EmitResolveMethod(CActionAssembler& a)
         f.DefineFunction("", {}, [](CActionAssembler& g) {
             g.Push({"arguments"});
             g.GetVariable();
+            g.Push({"this"});
+            g.GetVariable();
+            g.Push({2});
+            PushKiv(g);
+            g.Push({"__argsFor"});
+            g.CallMethod();
             g.Push({"method"});
             g.GetVariable();
             g.Push({2});
@@ -996,6 +1019,326 @@ void EmitResolveMethod(CActionAssembler& a)
         f.Return();
     });
     a.SetMember();
+}
+
+// Pushes the value of a variable of the running (plain) function.
+void Var(CActionAssembler& f, const std::string& name)
+{
+    f.Push({name});
+    f.GetVariable();
+}
+
+// kiv.__argsFor(object, args): the arguments of a call on the object as an array, led by the
+// instance id when the object is an instance of a class.
+void EmitArgsFor(CActionAssembler& a)
+{
+    DefineKivFunction(a, "__argsFor", {"object", "args"}, 5, [](CActionAssembler& f) {
+        // r3 = the array, r4 = index
+        f.Push({0});
+        f.InitArray();
+        Store(f, 3);
+        f.Push({R(1), "__instance"});
+        f.GetMember();
+        f.Push({kUnset});
+        f.StrictEquals();
+        f.If("arguments");
+        f.Push({R(1), "__instance"});
+        f.GetMember();
+        f.Push({1, R(3), "push"});
+        f.CallMethod();
+        f.Pop();
+        f.Label("arguments");
+        f.Push({0});
+        Store(f, 4);
+        f.Label("loop");
+        f.Push({R(4), R(2), "length"});
+        f.GetMember();
+        f.Less2();
+        f.Not();
+        f.If("done");
+        f.Push({R(2), R(4)});
+        f.GetMember();
+        f.Push({1, R(3), "push"});
+        f.CallMethod();
+        f.Pop();
+        f.Push({R(4)});
+        f.Increment();
+        Store(f, 4);
+        f.Jump("loop");
+        f.Label("done");
+        f.Push({R(3)});
+        f.Return();
+    });
+}
+
+// kiv.__property(object, name, access): a property read through "get" + name and written through
+// "set" + name on the object's module. A property that is only set reads as the last answer.
+// Plain functions, so that getter and setter share `last`.
+void EmitProperty(CActionAssembler& a)
+{
+    PushKiv(a);
+    a.Push({"__property"});
+    a.DefineFunction("", {"object", "name", "access"}, [](CActionAssembler& f) {
+        for (const char* kind : {"get", "set"}) {
+            f.Push({std::string(kind) + "Name"});
+            Var(f, "object");
+            f.Push({"__path"});
+            f.GetMember();
+            f.Push({std::string(".") + kind});
+            f.Add2();
+            Var(f, "name");
+            f.Add2();
+            f.DefineLocal();
+        }
+        f.Push({"last"});
+        f.DefineLocal2();
+        f.Push({"setter", PushValue::Null()});
+        f.DefineLocal();
+        // getter
+        f.Push({"getter"});
+        Var(f, "access");
+        f.Push({"set"});
+        f.StrictEquals();
+        f.If("remembered");
+        f.DefineFunction("", {}, [](CActionAssembler& g) {
+            g.Push({0});
+            g.InitArray();
+            Var(g, "this");
+            CallKivStack(g, "__argsFor", 2);
+            Var(g, "getName");
+            CallKivStack(g, "__call", 2);
+            g.Return();
+        });
+        f.Jump("getterMade");
+        f.Label("remembered");
+        f.DefineFunction("", {}, [](CActionAssembler& g) {
+            Var(g, "last");
+            g.Return();
+        });
+        f.Label("getterMade");
+        f.DefineLocal();
+        // setter, unless the property is only read
+        Var(f, "access");
+        f.Push({"get"});
+        f.StrictEquals();
+        f.If("add");
+        f.Push({"setter"});
+        f.DefineFunction("", {"value"}, [](CActionAssembler& g) {
+            g.Push({"last"});
+            Var(g, "value");
+            g.Push({1});
+            g.InitArray();
+            Var(g, "this");
+            CallKivStack(g, "__argsFor", 2);
+            Var(g, "setName");
+            CallKivStack(g, "__call", 2);
+            g.SetVariable();
+        });
+        f.SetVariable();
+        f.Label("add");
+        Var(f, "setter");
+        Var(f, "getter");
+        Var(f, "name");
+        f.Push({3});
+        Var(f, "object");
+        f.Push({"addProperty"});
+        f.CallMethod();
+        f.Pop();
+    });
+    a.SetMember();
+}
+
+// Gives an object (or a class's prototype) its path, the listener methods and the method lookup.
+void MakeScriptable(CActionAssembler& f, const CActionAssembler::Body& pushObject,
+                    const CActionAssembler::Body& pushPath)
+{
+    pushObject(f);
+    f.Push({"__path"});
+    pushPath(f);
+    f.SetMember();
+    for (const char* method : {"addEventListener", "removeEventListener", "__resolve"}) {
+        pushObject(f);
+        f.Push({method});
+        PushKiv(f);
+        f.Push({std::string(method) == "__resolve" ? "__resolveMethod" : method});
+        f.GetMember();
+        f.SetMember();
+    }
+}
+
+// kiv.__class(name): the class kiv.<name>; `new` asks the host's "create" with "-1" and the
+// constructor's arguments for the instance id. Returns the prototype, which takes the class's
+// properties. Instances are kept by id in kiv.__instances["kiv.<name>"] for their events.
+void EmitClass(CActionAssembler& a)
+{
+    PushKiv(a);
+    a.Push({"__instances", 0});
+    a.InitObject();
+    a.SetMember();
+    PushKiv(a);
+    a.Push({"__class"});
+    a.DefineFunction("", {"name"}, [](CActionAssembler& f) {
+        f.Push({"full", "kiv."});
+        Var(f, "name");
+        f.Add2();
+        f.DefineLocal();
+        PushKiv(f);
+        f.Push({"__instances"});
+        f.GetMember();
+        Var(f, "full");
+        f.Push({0});
+        f.InitObject();
+        f.SetMember();
+        f.Push({"ctor"});
+        f.DefineFunction("", {}, [](CActionAssembler& g) {
+            g.Push({"id"});
+            Var(g, "arguments");
+            g.Push({"__instance", "-1", 1});
+            g.InitObject();
+            CallKivStack(g, "__argsFor", 2);
+            Var(g, "full");
+            g.Push({".create"});
+            g.Add2();
+            CallKivStack(g, "__call", 2);
+            g.ToNumber();
+            g.DefineLocal();
+            for (const char* member : {"id", "__instance"}) {
+                Var(g, "this");
+                g.Push({member});
+                Var(g, "id");
+                g.SetMember();
+            }
+            Var(g, "this");
+            g.Push({"isLoaded"});
+            Var(g, "id");
+            g.Push({-1});
+            g.Greater();
+            // A comparison with NaN (no number came back) is undefined: not loaded.
+            g.Not();
+            g.Not();
+            g.SetMember();
+            PushKiv(g);
+            g.Push({"__instances"});
+            g.GetMember();
+            Var(g, "full");
+            g.GetMember();
+            Var(g, "id");
+            Var(g, "this");
+            g.SetMember();
+        });
+        f.DefineLocal();
+        PushKiv(f);
+        Var(f, "name");
+        Var(f, "ctor");
+        f.SetMember();
+        MakeScriptable(
+            f,
+            [](CActionAssembler& g) {
+                Var(g, "ctor");
+                g.Push({"prototype"});
+                g.GetMember();
+            },
+            [](CActionAssembler& g) { Var(g, "full"); });
+        Var(f, "ctor");
+        f.Push({"prototype"});
+        f.GetMember();
+        f.Return();
+    });
+    a.SetMember();
+}
+
+// kiv.__buildForms(list): kiv.Forms.<name> for every entry of the form list, an instance of the
+// Forms class whose id is the form's name, and kiv.Forms.thisForm for the calling form.
+void EmitForms(CActionAssembler& a)
+{
+    DefineKivFunction(a, "__buildForms", {"list"}, 8, [](CActionAssembler& f) {
+        // r2 = entries, r3 = index, r4 = fields, r5 = form, r6 = class
+        f.Push({R(1)});
+        f.TypeOf();
+        f.Push({"string"});
+        f.StrictEquals();
+        f.If("text");
+        f.Push({kUnset});
+        f.Return();
+        f.Label("text");
+        PushKiv(f);
+        f.Push({"Forms"});
+        f.GetMember();
+        f.TypeOf();
+        f.Push({"function"});
+        f.StrictEquals();
+        f.If("haveClass");
+        CallKiv(f, "__class", {"Forms"});
+        f.Pop();
+        f.Label("haveClass");
+        PushKiv(f);
+        f.Push({"Forms"});
+        f.GetMember();
+        Store(f, 6);
+        Method(f, R(1), "split", {"<{!z!!}>"});
+        Store(f, 2);
+        f.Push({0});
+        Store(f, 3);
+        f.Label("entries");
+        f.Push({R(3), R(2), "length"});
+        f.GetMember();
+        f.Less2();
+        f.Not();
+        f.If("done");
+        f.Push({"<{!z!}>", 1, R(2), R(3)});
+        f.GetMember();
+        f.Push({"split"});
+        f.CallMethod();
+        Store(f, 4);
+        f.Push({R(4), 0});
+        f.GetMember();
+        f.Push({""});
+        f.StrictEquals();
+        f.If("next");
+        f.Push({0});
+        f.InitObject();
+        Store(f, 5);
+        f.Push({R(5), "__proto__", R(6), "prototype"});
+        f.GetMember();
+        f.SetMember();
+        for (const char* member : {"id", "__instance"}) {
+            f.Push({R(5), member, R(4), 0});
+            f.GetMember();
+            f.SetMember();
+        }
+        f.Push({R(5), "type", R(4), 1});
+        f.GetMember();
+        f.SetMember();
+        f.Push({R(5), "isLoaded", true});
+        f.SetMember();
+        f.Push({R(6), R(4), 0});
+        f.GetMember();
+        f.Push({R(5)});
+        f.SetMember();
+        PushKiv(f);
+        f.Push({"__instances"});
+        f.GetMember();
+        f.Push({"kiv.Forms"});
+        f.GetMember();
+        f.Push({R(4), 0});
+        f.GetMember();
+        f.Push({R(5)});
+        f.SetMember();
+        f.Push({R(4), 2});
+        f.GetMember();
+        f.Push({"thisForm"});
+        f.StrictEquals();
+        f.Not();
+        f.If("next");
+        f.Push({R(6), "thisForm", R(5)});
+        f.SetMember();
+        f.Label("next");
+        f.Push({R(3)});
+        f.Increment();
+        Store(f, 3);
+        f.Jump("entries");
+        f.Label("done");
+    });
 }
 
 // kiv.__scriptObject(path): the object kiv.<path>, made along the way with the listener methods
@@ -1082,9 +1425,9 @@ void EmitScriptObject(CActionAssembler& a)
 // are made as plain objects for now.
 void EmitTree(CActionAssembler& a)
 {
-    DefineKivFunction(a, "__buildTree", {"description"}, 10, [](CActionAssembler& f) {
+    DefineKivFunction(a, "__buildTree", {"description"}, 12, [](CActionAssembler& f) {
         // r2 = entries, r3 = entry index, r4 = parts, r5 = object, r6 = properties,
-        // r7 = property index, r8 = fields, r9 = value
+        // r7 = property index, r8 = fields, r9 = value, r10 = class, r11 = path
         f.Push({R(1)});
         f.TypeOf();
         f.Push({"string"});
@@ -1123,12 +1466,42 @@ void EmitTree(CActionAssembler& a)
         f.CallMethod();
         f.Push({"join"});
         f.CallMethod();
-        f.Push({1});
-        PushKiv(f);
-        f.Push({"__scriptObject"});
+        Store(f, 11);
+        // "@" marks a class: its properties go on the prototype its instances share.
+        f.Push({"@", 1, R(4), 0});
+        f.GetMember();
+        f.Push({"indexOf"});
         f.CallMethod();
-        f.StoreRegister(5);
-        f.Pop();
+        f.Push({0});
+        f.Less2();
+        f.Not();
+        Store(f, 10);
+        f.Push({R(10)});
+        f.If("class");
+        CallKiv(f, "__scriptObject", {R(11)});
+        Store(f, 5);
+        f.Jump("made");
+        f.Label("class");
+        // A class listed twice keeps the first one.
+        PushKiv(f);
+        f.Push({R(11)});
+        f.GetMember();
+        f.TypeOf();
+        f.Push({"function"});
+        f.StrictEquals();
+        f.Not();
+        f.If("newClass");
+        PushKiv(f);
+        f.Push({R(11)});
+        f.GetMember();
+        f.Push({"prototype"});
+        f.GetMember();
+        Store(f, 5);
+        f.Jump("made");
+        f.Label("newClass");
+        CallKiv(f, "__class", {R(11)});
+        Store(f, 5);
+        f.Label("made");
         f.Push({R(4), "length"});
         f.GetMember();
         f.Push({2});
@@ -1159,8 +1532,40 @@ void EmitTree(CActionAssembler& a)
         f.GetMember();
         f.Push({"ppsv"});
         f.StrictEquals();
+        f.If("constant");
+        // An instance keeps its id, and a form its type, as plain members.
+        f.Push({R(10)});
         f.Not();
+        f.If("accessor");
+        f.Push({R(8), 0});
+        f.GetMember();
+        f.Push({"id"});
+        f.StrictEquals();
         f.If("nextProperty");
+        f.Push({R(8), 0});
+        f.GetMember();
+        f.Push({"type"});
+        f.StrictEquals();
+        f.Push({R(11), "Forms"});
+        f.StrictEquals();
+        f.And();
+        f.If("nextProperty");
+        f.Label("accessor");
+        f.Push({"", 1, "@", 1, R(8), 2});
+        f.GetMember();
+        f.Push({"split"});
+        f.CallMethod();
+        f.Push({"join"});
+        f.CallMethod();
+        f.Push({R(8), 0});
+        f.GetMember();
+        f.Push({R(5), 3});
+        PushKiv(f);
+        f.Push({"__property"});
+        f.CallMethod();
+        f.Pop();
+        f.Jump("nextProperty");
+        f.Label("constant");
         f.Push({R(8), 3});
         f.GetMember();
         f.StoreRegister(9);
@@ -1228,12 +1633,23 @@ void EmitDispatchEvent(CActionAssembler& a)
                           f.Label("fields");
                           f.Push({R(3), ""});
                           f.StrictEquals();
-                          f.Not();
-                          f.If("drop"); // no instance table yet: an instance id matches nothing
+                          f.If("object");
+                          // An instance's event: the instance of that class with that id.
+                          PushKiv(f);
+                          f.Push({"__instances"});
+                          f.GetMember();
+                          f.Push({"kiv.", R(2)});
+                          f.Add2();
+                          f.GetMember();
+                          f.Push({R(3)});
+                          f.GetMember();
+                          f.Jump("target");
+                          f.Label("object");
                           f.Push({R(2), 1});
                           PushKiv(f);
                           f.Push({"__scriptObject"});
                           f.CallMethod();
+                          f.Label("target");
                           f.StoreRegister(5);
                           f.TypeOf();
                           f.Push({"object"});
@@ -1487,6 +1903,10 @@ bool BuildLoaderMovie(std::vector<unsigned char>& movie, std::string& error)
     EmitRun(a);
     EmitListeners(a);
     EmitResolveMethod(a);
+    EmitArgsFor(a);
+    EmitProperty(a);
+    EmitClass(a);
+    EmitForms(a);
     EmitScriptObject(a);
     EmitTree(a);
     EmitDispatchEvent(a);
