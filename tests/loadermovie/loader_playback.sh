@@ -26,9 +26,14 @@ extension="$work/App.app/Contents/Resources/extensions/values.bundle"
 mkdir -p "$extension"
 cp "$values_module" "$extension/values"
 
-# Timer 7 fires every 50 ms: waiting 160 ms gives the movie at least its first expiry.
+# Calls that name no function, lack fields or carry a broken value come first: the loader drops
+# them, or hands the value over as undefined, and goes on serving. Then timer 7, which fires every
+# 50 ms: waiting 160 ms gives the movie at least its first expiry.
+sep='!}}v{}!'
 TMPDIR="$work/temp" xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/python3 "$here/ruffle_play.py" \
   --ruffle "$ruffle" --runner "$runner" --bundle "$work/App.app" --seconds 60 \
+  --push "noSuchFunction${sep}x" --push "" --push "kiv.__dispatchEvent${sep}Timer7" \
+  --push "kiv.__dispatchEvent${sep}Timer7${sep}Application.Timer${sep}${sep}count<{z}>[1,2" \
   --input "wait 160" --log "$work/transcript.txt" >/dev/null 2>&1 || true
 
 /usr/bin/python3 - "$here/expected_lines.txt" "$work/transcript.txt" <<'CHECK'

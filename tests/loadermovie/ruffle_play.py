@@ -137,6 +137,9 @@ def main():
     parser.add_argument("--bundle", required=True, help="the application bundle")
     parser.add_argument("--form", type=int, default=0)
     parser.add_argument("--seconds", type=float, default=30)
+    parser.add_argument("--push", action="append", default=[],
+                        help="a function-call string to push into the movie once it is ready, "
+                             "before what the runner says")
     parser.add_argument("--settle", type=float, default=1.5,
                         help="seconds to go on after the input lines were pushed")
     parser.add_argument("--log", help="also write every exchange to this file")
@@ -226,6 +229,8 @@ def main():
                 note("report " + text)
                 respond(request, b"true", "application/json")
                 if text == "ready":
+                    for call in options.push:
+                        runner.pending.append("event %d %s" % (options.form, call))
                     for line in options.input:
                         runner.send(line)
                         runner.send("echo pushed")
