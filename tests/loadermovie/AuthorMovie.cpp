@@ -1,6 +1,7 @@
 // Writes the author's movie the playback test loads behind the loader: a Flash 8 movie that uses
 // the `kiv` objects the way an author's script would and reports what it got to the test page.
-// usage: loader_author_movie OUT.swf
+// usage: loader_author_movie [--first-frame] OUT.swf
+//   --first-frame  a movie that only reports "first frame", for timing start-up
 #include "avm1/ActionAssembler.h"
 #include "avm1/Avm1Movie.h"
 
@@ -260,15 +261,9 @@ void ListenForTimer(CActionAssembler& a)
     a.Pop();
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The whole script of the playback test's movie.
+void WriteTestScript(CActionAssembler& a)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: loader_author_movie OUT.swf\n");
-        return 2;
-    }
-    CActionAssembler a;
     // The tree is there before the author's first frame: report("tree " + typeof module + " " +
     // typeof module.string)
     a.Push({"tree "});
@@ -303,7 +298,24 @@ int main(int argc, char** argv)
     a.CallMethod();
     a.Pop();
     Report(a, "ready");
+}
 
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool firstFrameOnly = argc == 3 && std::string(argv[1]) == "--first-frame";
+    if (argc != 2 && !firstFrameOnly) {
+        std::fprintf(stderr, "usage: loader_author_movie [--first-frame] OUT.swf\n");
+        return 2;
+    }
+    const char* outPath = argv[argc - 1];
+    CActionAssembler a;
+    if (firstFrameOnly) {
+        Report(a, "first frame");
+    } else {
+        WriteTestScript(a);
+    }
     kiv::avm1::MovieSettings settings;
     settings.background = 0x336699;
     kiv::avm1::CAvm1Movie movie(settings);
@@ -315,11 +327,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "loader_author_movie: %s\n", error.c_str());
         return 1;
     }
-    std::ofstream out(argv[1], std::ios::binary);
+    std::ofstream out(outPath, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) {
-        std::fprintf(stderr, "loader_author_movie: cannot write %s\n", argv[1]);
+        std::fprintf(stderr, "loader_author_movie: cannot write %s\n", outPath);
         return 1;
     }
     return 0;

@@ -14,13 +14,15 @@ import json
 import os
 import subprocess
 import sys
+import time
 import urllib.parse
 
 import gi
 
 gi.require_version("Gtk", "3.0")
 gi.require_version("WebKit2", "4.1")
-from gi.repository import Gio, GLib, Gtk, WebKit2  # noqa: E402
+gi.require_version("Soup", "3.0")
+from gi.repository import Gio, GLib, Gtk, Soup, WebKit2  # noqa: E402
 
 SCHEME = "kivtest"
 CALLBACK = "KIVAS3EVENTCALLBACK"
@@ -143,6 +145,9 @@ def main():
     parser.add_argument("--settle", type=float, default=1.5,
                         help="seconds to go on after the input lines were pushed")
     parser.add_argument("--log", help="also write every exchange to this file")
+    parser.add_argument("--movie", help="play this file instead of the form's prepared movie")
+    parser.add_argument("--until", help="end as soon as the movie reports this text, and print "
+                                        "`elapsed MS` since the page began to load")
     parser.add_argument("--input", action="append", default=[],
                         help="a runner line to send once the movie reports 'ready'")
     options = parser.parse_args()
@@ -152,7 +157,7 @@ def main():
     runner.send("state %d" % options.form)
     state = runner.until("state ")
     fields = dict(f.split("=", 1) for f in state.split(" ")[1:] if "=" in f)
-    movie = fields["movie"]
+    movie = options.movie or fields["movie"]
     width, height = int(fields["width"]), int(fields["height"])
     run_folder = os.path.dirname(movie) if movie.startswith("/") else None
     log = open(options.log, "w", encoding="utf-8") if options.log else None
@@ -166,7 +171,14 @@ def main():
 
     def respond(request, data, mime):
         stream = Gio.MemoryInputStream.new_from_bytes(GLib.Bytes.new(data))
-        request.finish(stream, len(data), mime)
+        response = WebKit2.URISchemeResponse.new(stream, len(data))
+        response.set_content_type(mime)
+        # Ruffle fetches its wasm across the page's origin rules.
+        headers = Soup.MessageHeaders.new(Soup.MessageHeadersType.RESPONSE)
+        headers.append("Content-Type", mime)
+        headers.append("Access-Control-Allow-Origin", "*")
+        response.set_http_headers(headers)
+        request.finish_with_response(response)
 
     def body_of(request):
         stream = request.get_http_body()
@@ -228,6 +240,10 @@ def main():
                 text = json.loads(body_of(request))["text"]
                 note("report " + text)
                 respond(request, b"true", "application/json")
+                if text == options.until:
+                    note("elapsed %.1f" % ((time.monotonic() - started["at"]) * 1000))
+                    outcome["code"] = 0
+                    GLib.idle_add(Gtk.main_quit)
                 if text == "ready":
                     for call in options.push:
                         runner.pending.append("event %d %s" % (options.form, call))
@@ -264,6 +280,7 @@ def main():
     window.set_default_size(width, height)
     window.add(view)
     window.show_all()
+    started = {"at": time.monotonic()}
     view.load_uri("kivtest://app/page/index.html")
     GLib.timeout_add(int(options.seconds * 1000), Gtk.main_quit)
     Gtk.main()
