@@ -297,6 +297,11 @@ void WriteTestScript(CActionAssembler& a)
     a.Push({"start"});
     a.CallMethod();
     a.Pop();
+    // The watched variable, the Windows host's carrier: set here, since Ruffle has no way to set
+    // it from outside.
+    PushKivPath(a, "");
+    a.Push({"__callFunction", "onAppTimer7!}}v{}!watched"});
+    a.SetMember();
     Report(a, "ready");
 }
 
