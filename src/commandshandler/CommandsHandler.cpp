@@ -189,7 +189,10 @@ std::wstring CCommandsHandler::OnExecuteCommand(const std::wstring& strFunction,
                                                 const std::wstring& strFormId,
                                                 const std::wstring& strParams)
 {
-    Trace(kiv::dispatch::TraceCallLine(strFunction, strParams));
+    // The trace lines cost more than some calls; they are made only for a sink.
+    if (m_pTraceSink != nullptr) {
+        Trace(kiv::dispatch::TraceCallLine(strFunction, strParams));
+    }
     CCommandsHandlerForm* pForm = FindForm(CSysStringHelper::GetSingleton().ToInt(strFormId));
 
     std::wstring strResult;
@@ -200,7 +203,9 @@ std::wstring CCommandsHandler::OnExecuteCommand(const std::wstring& strFunction,
     }
 
     strResult = kiv::bridge::EncodeResult(std::move(strResult), pForm && !pForm->IsFlash9());
-    Trace(kiv::dispatch::TraceResultLine(strFunction, strResult));
+    if (m_pTraceSink != nullptr) {
+        Trace(kiv::dispatch::TraceResultLine(strFunction, strResult));
+    }
     return strResult;
 }
 

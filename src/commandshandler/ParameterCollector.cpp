@@ -4,6 +4,7 @@
 #include "commandshandler/TextReplacement.h"
 #include "system/SysStringHelper.h"
 
+#include <cwchar>
 #include <utility>
 #include <vector>
 
@@ -48,24 +49,41 @@ bool EndsWith(const std::wstring& text, const std::wstring& suffix)
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// The backslash-quote pair a script literal leaves at either end of an argument on the Mac.
+void StripScriptQuotes(std::wstring& field)
+{
+    const std::wstring backslashQuote = L"\\\"";
+    if (StartsWith(field, backslashQuote)) {
+        field.erase(0, backslashQuote.size());
+    }
+    if (EndsWith(field, backslashQuote)) {
+        field.erase(field.size() - backslashQuote.size());
+    }
+}
+
+// Where the arguments start, after the parameter marker; npos without one.
+std::size_t ArgumentsStart(const std::wstring& parameterText)
+{
+    const std::size_t xmlMarker = parameterText.find(tokens::kParameterMarkerXml);
+    if (xmlMarker != std::wstring::npos) {
+        return xmlMarker + tokens::Length(tokens::kParameterMarkerXml);
+    }
+    const std::size_t marker = parameterText.find(tokens::kParameterMarker);
+    if (marker == std::wstring::npos) {
+        return std::wstring::npos;
+    }
+    return marker + tokens::Length(tokens::kParameterMarker);
+}
+
 } // namespace
 
 std::vector<std::wstring> CollectParameters(const std::wstring& parameterText)
 {
     std::vector<std::wstring> fields;
-
-    std::size_t argumentsStart = std::wstring::npos;
-    const std::size_t xmlMarker = parameterText.find(tokens::kParameterMarkerXml);
-    if (xmlMarker != std::wstring::npos) {
-        argumentsStart = xmlMarker + tokens::Length(tokens::kParameterMarkerXml);
-    } else {
-        const std::size_t marker = parameterText.find(tokens::kParameterMarker);
-        if (marker == std::wstring::npos) {
-            return fields;
-        }
-        argumentsStart = marker + tokens::Length(tokens::kParameterMarker);
+    const std::size_t argumentsStart = ArgumentsStart(parameterText);
+    if (argumentsStart == std::wstring::npos) {
+        return fields;
     }
-
     std::wstring arguments = parameterText.substr(argumentsStart);
     static const std::wstring xmlQuote = tokens::kXmlQuote;
     Strings().Replace(arguments, xmlQuote, std::wstring());
@@ -79,25 +97,75 @@ std::vector<std::wstring> CollectParameters(const std::wstring& parameterText)
 std::wstring DecodeArgument(std::wstring field, bool macArgumentStep)
 {
     if (macArgumentStep) {
-        const std::wstring backslashQuote = L"\\\"";
-        if (StartsWith(field, backslashQuote)) {
-            field.erase(0, backslashQuote.size());
-        }
-        if (EndsWith(field, backslashQuote)) {
-            field.erase(field.size() - backslashQuote.size());
-        }
+        StripScriptQuotes(field);
     }
     ReplaceInOrder(field, ArgumentEscapes());
     return field;
 }
 
-std::vector<std::wstring> CollectDecodedParameters(const std::wstring& parameterText,
-                                                   bool macArgumentStep)
+std::vector<std::wstring> ReferenceCollectDecodedParameters(const std::wstring& parameterText,
+                                                            bool macArgumentStep)
 {
     std::vector<std::wstring> arguments = CollectParameters(parameterText);
     for (std::wstring& argument : arguments) {
         argument = DecodeArgument(std::move(argument), macArgumentStep);
     }
+    return arguments;
+}
+
+std::vector<std::wstring> CollectDecodedParameters(const std::wstring& parameterText,
+                                                   bool macArgumentStep)
+{
+    std::vector<std::wstring> arguments;
+    const std::size_t argumentsStart = ArgumentsStart(parameterText);
+    if (argumentsStart == std::wstring::npos) {
+        return arguments;
+    }
+    // Every escape holds an "@" or an "&". A field that has neither once the XML quotes are gone
+    // can match none of them, so the ordered replacements would leave it as it is; the others
+    // take the replacements. The quotes go, and the fields are cut, in the same pass.
+    const wchar_t* const quote = tokens::kXmlQuote;
+    const std::size_t quoteLength = tokens::Length(tokens::kXmlQuote);
+    const wchar_t separator = tokens::kArgumentSeparator[0];
+    const wchar_t* p = parameterText.data() + argumentsStart;
+    const wchar_t* const end = parameterText.data() + parameterText.size();
+    std::wstring field;
+    bool plain = true;
+    const auto finishField = [&] {
+        if (plain) {
+            if (macArgumentStep) {
+                StripScriptQuotes(field);
+            }
+            arguments.push_back(std::move(field));
+        } else {
+            ReplaceInOrder(field, FieldEscapes());
+            arguments.push_back(DecodeArgument(std::move(field), macArgumentStep));
+        }
+        field = std::wstring();
+        plain = true;
+    };
+    while (true) {
+        const wchar_t* run = p;
+        while (p != end && *p != separator && *p != L'&' && *p != L'@') {
+            ++p;
+        }
+        field.append(run, static_cast<std::size_t>(p - run));
+        if (p == end) {
+            break;
+        }
+        if (*p == separator) {
+            finishField();
+            ++p;
+        } else if (*p == L'&' && static_cast<std::size_t>(end - p) >= quoteLength &&
+                   std::wmemcmp(p, quote, quoteLength) == 0) {
+            p += quoteLength;
+        } else {
+            plain = false;
+            field.push_back(*p);
+            ++p;
+        }
+    }
+    finishField();
     return arguments;
 }
 

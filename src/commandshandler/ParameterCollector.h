@@ -16,9 +16,15 @@ std::vector<std::wstring> CollectParameters(const std::wstring& parameterText);
 std::wstring DecodeArgument(std::wstring field,
                             bool macArgumentStep = kBuildFlavour == EFlavour::Mac);
 
-// CollectParameters followed by DecodeArgument of every field.
+// CollectParameters followed by DecodeArgument of every field, in one pass over the text for
+// arguments without escapes.
 std::vector<std::wstring> CollectDecodedParameters(const std::wstring& parameterText,
                                                    bool macArgumentStep = kBuildFlavour ==
                                                                           EFlavour::Mac);
+
+// The same, step by step as the wire format states it: the reference the fast path is checked
+// against.
+std::vector<std::wstring> ReferenceCollectDecodedParameters(const std::wstring& parameterText,
+                                                            bool macArgumentStep);
 
 } // namespace kiv::bridge

@@ -34,6 +34,10 @@ std::wstring EncodeResult(std::wstring r, bool doubleBackslashes)
     if (!r.empty() && r.back() == L'"') {
         r.replace(r.size() - 1, 1, tokens::kXmlQuote);
     }
+    // Most answers hold nothing the steps below would change; they go out as they are.
+    if (r.find_first_of(doubleBackslashes ? L"\"<>\\" : L"\"<>") == std::wstring::npos) {
+        return r;
+    }
     // Arrays carry their quoted elements as they are; only scalar results hide inner quotes.
     if (!r.empty() && r.front() != L'[' && r.back() != L']') {
         ReplaceInOrder(r, InnerQuoteEscapes());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -107,3 +108,62 @@ TEST(ArgumentDecoding, DefaultsToTheBuildFlavour)
 }
 
 } // namespace
+
+namespace kiv::bridge {
+namespace {
+
+// Texts made of the pieces escapes are made of, so that tokens meet, overlap and are cut apart by
+// removed XML quotes and by separators: the one-pass collector must give what the ordered
+// replacements give, in both flavours.
+TEST(ParameterCollectorDifferential, OnePassMatchesTheOrderedReplacements)
+{
+    const wchar_t* const pieces[] = {L"@",
+                                     L"q",
+                                     L"c",
+                                     L"o",
+                                     L"d",
+                                     L"a",
+                                     L"m",
+                                     L"p",
+                                     L"&",
+                                     L"quot;",
+                                     L"apos;",
+                                     L"lt;",
+                                     L"gt;",
+                                     L",",
+                                     L"\\\"",
+                                     L"x",
+                                     L"@q@",
+                                     L"@co@",
+                                     L"@dq@",
+                                     L"@c@",
+                                     L"@amp@",
+                                     L"&quot;",
+                                     L"&lt;",
+                                     L"&gt;",
+                                     L"&apos;",
+                                     L"@q@c@q@",
+                                     L"@c@q@c@",
+                                     L"<{kest}>",
+                                     L"&lt;{kest}&gt;",
+                                     L"\u00E9",
+                                     L" ",
+                                     L"\""};
+    const std::size_t pieceCount = sizeof pieces / sizeof *pieces;
+    std::mt19937 random(20261215);
+    for (int i = 0; i < 20000; ++i) {
+        std::wstring text = random() % 8 == 0 ? L"" : L"<{kest}>";
+        const std::size_t length = random() % 24;
+        for (std::size_t j = 0; j < length; ++j) {
+            text += pieces[random() % pieceCount];
+        }
+        for (const bool mac : {false, true}) {
+            ASSERT_EQ(CollectDecodedParameters(text, mac),
+                      ReferenceCollectDecodedParameters(text, mac))
+                << testing::PrintToString(text) << (mac ? " (Mac)" : " (Windows)");
+        }
+    }
+}
+
+} // namespace
+} // namespace kiv::bridge
