@@ -1,6 +1,7 @@
 #include "package/BlobIo.h"
 
 #include "system/FormatConstants.h"
+#include "system/MemoryAdvice.h"
 #include "system/SysFile.h"
 
 #include <algorithm>
@@ -11,6 +12,14 @@
 
 namespace kiv::package {
 
+namespace {
+
+// Movies of this size and more are read into memory backed by large pages where the system has
+// them: a 5 MB movie then costs a few page faults instead of over a thousand.
+constexpr int kLargeBlob = 4 * 1024 * 1024;
+
+} // namespace
+
 bool ReadBytes(CSysFile& file, int count, unsigned char*& data)
 {
     data = nullptr;
@@ -18,6 +27,9 @@ bool ReadBytes(CSysFile& file, int count, unsigned char*& data)
         return false;
     }
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[count]);
+    if (buffer && count >= kLargeBlob) {
+        AdviseLargeBuffer(buffer.get(), static_cast<std::size_t>(count));
+    }
     if (!buffer || file.Read(buffer.get(), count) != count) {
         return false;
     }
@@ -49,6 +61,9 @@ unsigned char* UnscrambledCopy(const unsigned char* stored, int length, std::uin
         return nullptr;
     }
     auto* copy = new (std::nothrow) unsigned char[length];
+    if (copy != nullptr && length >= kLargeBlob) {
+        AdviseLargeBuffer(copy, static_cast<std::size_t>(length));
+    }
     if (copy != nullptr) {
         std::memcpy(copy, stored, static_cast<std::size_t>(length));
         format::ScrambleBytes(copy, static_cast<std::uint32_t>(length), addend);
@@ -60,6 +75,8 @@ namespace {
 
 constexpr std::size_t kInputPiece = std::size_t{64} * 1024;
 constexpr std::size_t kOutputPiece = std::size_t{256} * 1024;
+// Unscrambling is a copy: a piece of 1 MiB stays in the cache and goes out in one write.
+constexpr std::size_t kUnscramblePiece = std::size_t{1024} * 1024;
 
 // Deflate never shrinks data by more than about 1032:1, so a larger stated size is corrupt.
 constexpr long long kMaxDeflateRatio = 1033;
@@ -182,14 +199,15 @@ bool UnscrambleTo(const unsigned char* stored, int length, std::uint8_t addend,
     if (stored == nullptr || length <= 0) {
         return true;
     }
-    std::unique_ptr<unsigned char[]> piece(new (std::nothrow) unsigned char[kInputPiece]);
+    const std::size_t pieceSize = std::min(kUnscramblePiece, static_cast<std::size_t>(length));
+    std::unique_ptr<unsigned char[]> piece(new (std::nothrow) unsigned char[pieceSize]);
     if (!piece) {
         return false;
     }
     const auto total = static_cast<std::uint32_t>(length);
     for (std::uint32_t done = 0; done < total;) {
         const std::uint32_t count =
-            std::min<std::uint32_t>(total - done, static_cast<std::uint32_t>(kInputPiece));
+            std::min<std::uint32_t>(total - done, static_cast<std::uint32_t>(pieceSize));
         std::memcpy(piece.get(), stored + done, count);
         format::ScrambleBytesAt(piece.get(), count, total, done, addend);
         if (!sink(piece.get(), count)) {

@@ -91,6 +91,16 @@ bool CPackageForm::UnpackSWF(const std::wstring& strPath) const
     return CSysFile::WriteFromRamToDisk(strPath, movie.get(), m_swfLength);
 }
 
+bool CPackageForm::UnpackSWFTo(
+    const std::function<bool(const unsigned char*, std::size_t)>& sink) const
+{
+    // A form without a movie has nothing to unpack, as for UnpackSWFToRam.
+    if (m_pSwf == nullptr || m_swfLength <= 0) {
+        return false;
+    }
+    return kiv::package::UnscrambleTo(m_pSwf, m_swfLength, KIV_SCRAMBLE_SWF, sink);
+}
+
 bool CPackageForm::UnpackSWFToRam(unsigned char** pp, int& length) const
 {
     unsigned char* movie = kiv::package::UnscrambledCopy(m_pSwf, m_swfLength, KIV_SCRAMBLE_SWF);

@@ -3,6 +3,8 @@
 
 #include "package/PackageEnums.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 class CSysFile;
@@ -22,6 +24,8 @@ public:
     bool UnpackSWF(const std::wstring& strPath) const;
     // New buffers (array-allocated, the caller frees). False when there is nothing to unpack.
     bool UnpackSWFToRam(unsigned char** pp, int& length) const;
+    // The unscrambled movie in pieces, without a copy of the whole of it.
+    bool UnpackSWFTo(const std::function<bool(const unsigned char*, std::size_t)>& sink) const;
     bool UnpackPreviewToRam(unsigned char** pp, int& length) const;
     // Unscrambles and inflates the mask to m_maskSize bytes.
     bool UnpackMaskToRam(unsigned char** pp, int& length) const;

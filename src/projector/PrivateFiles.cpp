@@ -2,6 +2,7 @@
 
 #include "system/FileBeneath.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -26,6 +27,22 @@ bool WritePrivateFile(const std::wstring& strFolder, const std::wstring& strName
 {
     std::string strError;
     return WriteAllAndClose(CreateFreshBeneath(strFolder, strName, false, strError), pv, length);
+}
+
+bool WritePrivateFileFrom(const std::wstring& strFolder, const std::wstring& strName,
+                          const std::function<bool(const PieceWriter&)>& produce)
+{
+    std::string strError;
+    FILE* fp = CreateFreshBeneath(strFolder, strName, false, strError);
+    if (fp == nullptr) {
+        return false;
+    }
+    // The pieces are large already; the stream's own buffer would only copy them once more.
+    std::setvbuf(fp, nullptr, _IONBF, 0);
+    const bool bWritten = produce([fp](const unsigned char* pData, std::size_t length) {
+        return std::fwrite(pData, 1, length, fp) == length;
+    });
+    return std::fclose(fp) == 0 && bWritten;
 }
 
 } // namespace kiv::projector

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace kiv::projector {
@@ -13,5 +14,11 @@ bool CreatePrivateFolder(const std::wstring& strPath);
 // from the moment it exists. A name already there, a link included, is not written through.
 bool WritePrivateFile(const std::wstring& strFolder, const std::wstring& strName, const void* pv,
                       std::size_t length);
+
+// The same, with the bytes handed over in pieces by `produce`, which gets the function that writes
+// one piece; true only when the producer and every write succeeded.
+using PieceWriter = std::function<bool(const unsigned char*, std::size_t)>;
+bool WritePrivateFileFrom(const std::wstring& strFolder, const std::wstring& strName,
+                          const std::function<bool(const PieceWriter&)>& produce);
 
 } // namespace kiv::projector

@@ -22,16 +22,12 @@ bool FileExists(const std::wstring& strPath)
     return std::filesystem::exists(std::filesystem::path(strPath), error);
 }
 
+// Unscrambled piece by piece into the file: start-up never holds a second copy of a movie.
 bool UnpackMovie(const CPackageForm& form, const std::wstring& strFolder,
                  const std::wstring& strName)
 {
-    unsigned char* pMovie = nullptr;
-    int length = 0;
-    if (!form.UnpackSWFToRam(&pMovie, length)) {
-        return false;
-    }
-    const std::unique_ptr<unsigned char[]> movie(pMovie);
-    return WritePrivateFile(strFolder, strName, movie.get(), static_cast<std::size_t>(length));
+    return WritePrivateFileFrom(
+        strFolder, strName, [&form](const PieceWriter& write) { return form.UnpackSWFTo(write); });
 }
 
 } // namespace
