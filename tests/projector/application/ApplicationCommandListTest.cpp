@@ -14,10 +14,10 @@
 namespace kiv::application::test {
 namespace {
 
+using kiv::bridge::MovieValue;
 using kiv::commands::EArgumentType;
 using kiv::commands::EResultKind;
 using kiv::commands::SCommandEntry;
-using kiv::bridge::MovieValue;
 
 std::wstring Sample(EArgumentType type)
 {
