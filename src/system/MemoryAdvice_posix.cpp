@@ -8,12 +8,15 @@ void AdviseLargeBuffer(void* pv, std::size_t length)
 {
 #ifdef MADV_HUGEPAGE
     // Only whole large pages inside the buffer; the rest of its mapping is not ours to advise.
-    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} * 1024 * 1024;
-    const auto start = reinterpret_cast<std::uintptr_t>(pv);
-    const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t last = (start + length) & ~(kLargePage - 1);
-    if (last > first) {
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    constexpr std::size_t kLargePage = std::size_t{2} * 1024 * 1024;
+    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(pv) % kLargePage;
+    const std::size_t skip = misalignment == 0 ? 0 : kLargePage - misalignment;
+    if (length <= skip) {
+        return;
+    }
+    const std::size_t whole = (length - skip) / kLargePage * kLargePage;
+    if (whole > 0) {
+        madvise(static_cast<unsigned char*>(pv) + skip, whole, MADV_HUGEPAGE);
     }
 #else
     (void)pv;
