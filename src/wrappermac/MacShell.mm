@@ -158,6 +158,10 @@ std::wstring ResourceFolder()
                                                   userInfo:nil
                                                    repeats:YES] retain];
     MacTrace("launched");
+    // For timing the start-up: out again as soon as the forms are there.
+    if (std::getenv("KIV_MACRUNNER_EXIT_AFTER_STARTUP") != nullptr) {
+        [self endApplication];
+    }
 }
 
 // The 0.1-second tick: module updates and URL bodies, then the timers that fell due.

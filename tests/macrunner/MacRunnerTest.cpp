@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -206,11 +207,12 @@ protected:
     }
 
     // Runs until both forms' plug-ins have their movies.
-    void StartTwoForms()
+    void StartTwoForms(const package::PackageSource& source = TwoForms(),
+                       const std::string& strMode = {})
     {
         AddPlugin();
-        AddPackage(TwoForms());
-        Start();
+        AddPackage(source);
+        Start(strMode);
         // The stand-in numbers its instances in creation order: form 0 must come first.
         const auto vTrace = TraceUntil("form 1 started");
         ASSERT_NE(std::find(vTrace.begin(), vTrace.end(), "form 0 started"), vTrace.end());
@@ -391,6 +393,119 @@ TEST_F(MacRunnerTest, TheMovieEndsTheApplication)
     std::vector<std::string> vRest;
     EXPECT_EQ(m_runner->Finish(vRest, std::chrono::seconds(20)), 0);
     EXPECT_NE(std::find(vRest.begin(), vRest.end(), "ended 0"), vRest.end());
+}
+
+// The lines of the stand-in's log that start with strPrefix.
+std::vector<std::string> LogLines(const std::string& strLog, const std::string& strPrefix)
+{
+    std::vector<std::string> vLines;
+    std::size_t at = 0;
+    while (at < strLog.size()) {
+        const std::size_t end = strLog.find('\n', at);
+        const std::string line = strLog.substr(at, end - at);
+        if (line.rfind(strPrefix, 0) == 0) {
+            vLines.push_back(line);
+        }
+        at = end == std::string::npos ? strLog.size() : end + 1;
+    }
+    return vLines;
+}
+
+package::PackageSource BigMovie()
+{
+    package::PackageSource source = TwoForms();
+    swf::MovieSettings settings;
+    settings.version = 9;
+    settings.background = 0x3366CC;
+    settings.traceText.assign(100000, 'k');
+    std::string error;
+    source.forms[0].swf.clear();
+    EXPECT_TRUE(swf::BuildMovie(settings, source.forms[0].swf, error)) << error;
+    return source;
+}
+
+TEST_F(MacRunnerTest, TheMovieGoesInChunksOfAtMost30720Bytes)
+{
+    const package::PackageSource source = BigMovie();
+    const std::size_t size = source.forms[0].swf.size();
+    StartTwoForms(source);
+    std::vector<std::string> vWrites = LogLines(Ask("log"), "Write ");
+    vWrites.resize(std::min<std::size_t>(vWrites.size(), 4));
+    EXPECT_EQ(vWrites,
+              (std::vector<std::string>{"Write 0 30720", "Write 30720 30720", "Write 61440 30720",
+                                        "Write 92160 " + std::to_string(size - 92160)}));
+}
+
+TEST_F(MacRunnerTest, APlugInThatTakesNoMoreEndsTheMovieStream)
+{
+    StartTwoForms(BigMovie(), "stall-after=40000");
+    const std::string strLog = Ask("log");
+    // Its answer caps the first write; then it stalls and the stream ends as complete.
+    EXPECT_EQ(LogLines(strLog, "Write ").front(), "Write 0 30720");
+    EXPECT_NE(Ask("info 0").find(" movie=40000 "), std::string::npos);
+    EXPECT_EQ(LogLines(strLog, "DestroyStream ").front(), "DestroyStream 0");
+}
+
+TEST_F(MacRunnerTest, APlugInThatRefusesItsInstanceOrStreamLeavesTheFormUnstarted)
+{
+    for (const char* mode : {"refuse-new", "refuse-stream"}) {
+        SCOPED_TRACE(mode);
+        fs::remove(m_app / "Resources" / "flash player.plugin");
+        AddPlugin();
+        fs::remove(m_app / "Resources" / "kiv.dat");
+        AddPackage(TwoForms());
+        Start(mode);
+        const std::vector<std::string> vTrace = TraceUntil("launched");
+        EXPECT_FALSE(vTrace.empty());
+        EXPECT_EQ(std::find(vTrace.begin(), vTrace.end(), "form 0 started"), vTrace.end());
+        EXPECT_NE(std::find_if(vTrace.begin(), vTrace.end(),
+                               [](const std::string& s) {
+                                   return s == "form 0 plug-in refused the instance" ||
+                                          s == "form 0 movie stream failed";
+                               }),
+                  vTrace.end());
+        ::kill(static_cast<pid_t>(m_runner->GetProcess()), SIGTERM);
+        m_runner.reset();
+    }
+}
+
+TEST_F(MacRunnerTest, LocalFilesAskedForByUrlArePushedAtOnce)
+{
+    // Local URLs are read beside the application bundle.
+    fs::create_directories(m_dir / "data");
+    std::ofstream(m_dir / "data" / "list.xml") << "<list/>";
+    std::ofstream(m_dir / "a b.txt") << "spaced";
+    std::ofstream(m_dir / "top.txt") << "top";
+    StartTwoForms();
+    struct SCase
+    {
+        const char* url;
+        const char* answer;
+        const char* stream; // the stream line the stand-in reports, empty for none
+    };
+    const SCase kCases[] = {
+        {"data/list.xml", "0", "data/list.xml bytes=7 reason=0 content=<list/>"},
+        {"http://kiv/data/list.xml", "0",
+         "http://kiv/data/list.xml bytes=7 reason=0 content=<list/>"},
+        {"a%20b.txt?v=2", "0", "a%20b.txt?v=2 bytes=6 reason=0 content=spaced"},
+        // Missing where it says, found by its last component beside the bundle.
+        {"deeper/missing/top.txt", "0", "deeper/missing/top.txt bytes=3 reason=0 content=top"},
+        {"missing.txt", "1", "missing.txt bytes=0 reason=1 content="},
+        {"javascript:alert(1)", "10", ""},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.url);
+        const std::string before = Ask("streams 0");
+        EXPECT_EQ(Ask(std::string("geturl 0 ") + c.url), c.answer);
+        const std::string after = Ask("streams 0");
+        EXPECT_EQ(after.substr(before.size()), *c.stream != 0 ? c.stream + std::string("\n") : "");
+    }
+    const std::string strLog = Ask("log");
+    EXPECT_EQ(LogLines(strLog, "URLNotify "),
+              (std::vector<std::string>{
+                  "URLNotify data/list.xml 0", "URLNotify http://kiv/data/list.xml 0",
+                  "URLNotify a%20b.txt?v=2 0", "URLNotify deeper/missing/top.txt 0",
+                  "URLNotify missing.txt 1"}));
 }
 
 } // namespace
