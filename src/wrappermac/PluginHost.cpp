@@ -68,11 +68,11 @@ bool ReadWhole(const std::string& strPath, std::vector<unsigned char>& vBytes)
 // ---- The browser functions the plug-in calls.
 extern "C" {
 
-static NPError KIV_NPN_GetURL(NPP, const char*, const char* target)
+static NPError KIV_NPN_GetURL(NPP, const char*, const char*)
 {
-    // Opening a URL in the user's browser comes with the network seam; without a target nothing
-    // is loaded at all.
-    return target == nullptr ? NPERR_GENERIC_ERROR : NPERR_GENERIC_ERROR;
+    // Handing a URL to the user's browser comes with the network part of the host; until then
+    // the plug-in hears that nothing was opened, with or without a target.
+    return NPERR_GENERIC_ERROR;
 }
 static NPError KIV_NPN_PostURL(NPP, const char*, const char*, std::uint32_t, const char*, NPBool)
 {
@@ -401,8 +401,11 @@ std::string CPluginHost::BundleExecutable(const std::string& strBundlePath)
     struct stat info
     {
     };
-    for (const std::string& strCandidate :
-         {strFolder + "/" + strName, strFolder + "/Contents/MacOS/" + strName}) {
+    std::string strGnustep = strFolder;
+    strGnustep.append("/").append(strName);
+    std::string strMac = strFolder;
+    strMac.append("/Contents/MacOS/").append(strName);
+    for (const std::string& strCandidate : {strGnustep, strMac}) {
         if (stat(strCandidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
             return strCandidate;
         }
