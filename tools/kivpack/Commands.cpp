@@ -31,6 +31,9 @@ struct BuildOptions
     std::string output;
     std::string runtime;
     std::string bundle;
+    std::string appRuntime;
+    std::string plugin;
+    std::string extensions;
 };
 
 struct InspectOptions
@@ -121,12 +124,31 @@ private:
             ->type_name("EXE");
         m_pBuild->add_option("--bundle", m_build.bundle, "write APP/Contents/Resources/kiv.dat")
             ->type_name("APP");
+        m_pBuild
+            ->add_option("--app-runtime", m_build.appRuntime,
+                         "with --bundle: copy the built macrunner application RUNAPP into APP, "
+                         "which then keeps the package where RUNAPP keeps its resources")
+            ->type_name("RUNAPP");
+        m_pBuild
+            ->add_option("--plugin", m_build.plugin,
+                         "with --bundle: copy the player bundle into the resources as "
+                         "\"flash player.plugin\"")
+            ->type_name("PLUGIN");
+        m_pBuild
+            ->add_option("--extensions", m_build.extensions,
+                         "with --bundle: copy the extension bundles of DIR into the resources' "
+                         "extensions folder")
+            ->type_name("DIR");
         m_pBuild->footer("Layouts:\n"
                          "  kivpack build MANIFEST.json -o OUT                 bare package\n"
                          "  kivpack build MANIFEST.json -o OUT --runtime EXE   EXE + marker + "
                          "package\n"
                          "  kivpack build MANIFEST.json --bundle APP [-o OUT]  "
                          "APP/Contents/Resources/kiv.dat\n"
+                         "  kivpack build MANIFEST.json --bundle APP --app-runtime RUNAPP "
+                         "[--plugin PLUGIN] [--extensions DIR]\n"
+                         "      a runnable application: RUNAPP's program and resources, the "
+                         "package, the player and the extensions\n"
                          "Without \"target\" in the manifest, --bundle builds for the mac "
                          "flavour and the others for windows.");
     }
@@ -197,6 +219,57 @@ std::string Summary(const kiv::package::PackageSource& source)
            " target";
 }
 
+// Copies the runtime application, the player and the extensions into options.bundle; resources
+// is where the runtime keeps its resources (GNUstep: APP/Resources, macOS: APP/Contents/Resources).
+bool AssembleApplication(const BuildOptions& options, std::string& resources, std::string& error)
+{
+    namespace fs = std::filesystem;
+    const fs::path app = fs::u8path(options.bundle);
+    fs::path resourceFolder = app / "Contents" / "Resources";
+    std::error_code failure;
+    if (!options.appRuntime.empty()) {
+        const fs::path runtime = fs::u8path(options.appRuntime);
+        if (!fs::is_directory(runtime, failure)) {
+            error = options.appRuntime + ": not an application folder";
+            return false;
+        }
+        if (!fs::is_directory(runtime / "Contents" / "Resources", failure)) {
+            resourceFolder = app / "Resources";
+        }
+        fs::create_directories(app, failure);
+        fs::copy(runtime, app, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+                 failure);
+        if (failure) {
+            error = options.bundle + ": cannot copy the runtime in (" + failure.message() + ")";
+            return false;
+        }
+    }
+    fs::create_directories(resourceFolder, failure);
+    if (!options.plugin.empty()) {
+        const fs::path target = resourceFolder / "flash player.plugin";
+        fs::create_directories(target, failure);
+        fs::copy(fs::u8path(options.plugin), target,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, failure);
+        if (failure) {
+            error = options.plugin + ": cannot copy the player in (" + failure.message() + ")";
+            return false;
+        }
+    }
+    if (!options.extensions.empty()) {
+        const fs::path target = resourceFolder / "extensions";
+        fs::create_directories(target, failure);
+        fs::copy(fs::u8path(options.extensions), target,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, failure);
+        if (failure) {
+            error =
+                options.extensions + ": cannot copy the extensions in (" + failure.message() + ")";
+            return false;
+        }
+    }
+    resources = resourceFolder.u8string();
+    return true;
+}
+
 int Build(const BuildOptions& options, const CCommandLine& line, std::ostream& out,
           std::ostream& err, bool showProgress)
 {
@@ -208,6 +281,12 @@ int Build(const BuildOptions& options, const CCommandLine& line, std::ostream& o
     }
     if (!output && !bundle) {
         return Usage(err, line, line.Build(), "no output: give -o OUT or --bundle APP");
+    }
+    const bool appParts =
+        !options.appRuntime.empty() || !options.plugin.empty() || !options.extensions.empty();
+    if (appParts && !bundle) {
+        return Usage(err, line, line.Build(),
+                     "--app-runtime, --plugin and --extensions need --bundle APP");
     }
 
     kiv::package::PackageSource source;
@@ -241,7 +320,15 @@ int Build(const BuildOptions& options, const CCommandLine& line, std::ostream& o
     using kiv::package::CPackageWriter;
     std::vector<std::string> written;
     bool ok = true;
-    if (bundle) {
+    if (bundle && appParts) {
+        std::string resources;
+        ok = AssembleApplication(options, resources, error);
+        if (ok) {
+            const std::string target = (std::filesystem::u8path(resources) / "kiv.dat").u8string();
+            ok = CPackageWriter::WritePackageFile(source, Wide(target), error, report);
+            written.push_back(target);
+        }
+    } else if (bundle) {
         const std::string& app = options.bundle;
         ok = CPackageWriter::WriteToBundle(source, Wide(app), error, report);
         written.push_back(

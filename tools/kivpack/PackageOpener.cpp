@@ -73,10 +73,17 @@ bool OpenFile(CSysFile& file, const std::string& path, std::string& error)
 bool OpenBundle(const std::string& bundlePath, CPackage& package, PackageOrigin& origin,
                 std::string& error)
 {
-    const std::string path =
-        (std::filesystem::u8path(bundlePath) / "Contents" / "Resources" /
-         CSysStringHelper::GetSingleton().ToUTF8(kiv::package::kResourcePackageFileName))
-            .u8string();
+    const std::string name =
+        CSysStringHelper::GetSingleton().ToUTF8(kiv::package::kResourcePackageFileName);
+    std::string path =
+        (std::filesystem::u8path(bundlePath) / "Contents" / "Resources" / name).u8string();
+    // A GNUstep application keeps its resources directly in the bundle folder.
+    const std::filesystem::path gnustep = std::filesystem::u8path(bundlePath) / "Resources" / name;
+    std::error_code missing;
+    if (!std::filesystem::exists(std::filesystem::u8path(path), missing) &&
+        std::filesystem::exists(gnustep, missing)) {
+        path = gnustep.u8string();
+    }
     CSysFile file;
     if (!OpenFile(file, path, error)) {
         error = bundlePath + ": a folder but not a bundle with a package (" + error + ")";

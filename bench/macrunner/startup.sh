@@ -1,0 +1,79 @@
+#!/bin/sh
+# The Mac host on GNUstep, timed from outside:
+#  1. start-up to the forms shown and straight out again, against headlessrunner
+#     --exit-after-startup on the same package (10 forms, 50 MB of movies, half Flash 8);
+#  2. a 50 MB Flash 9 movie streamed to the stand-in player: the start-up with it less the
+#     start-up with a small movie, against a plain read of the same bytes.
+# usage: bench/macrunner/startup.sh BUILD_DIR [RUNS]   (starts its own Xvfb when DISPLAY is unset)
+set -eu
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+build=$1
+runs=${2:-10}
+kivpack="$build/tools/kivpack/kivpack"
+kivswf="$build/tools/swfwriter/kivswf"
+runner="$build/src/headlessrunner/headlessrunner"
+runtime="$build/macrunner.app"
+plugin="$build/standins/flash player.plugin"
+for tool in "$kivpack" "$kivswf" "$runner" "$runtime/macrunner" "$plugin/flash player"; do
+  [ -x "$tool" ] || { echo "missing $tool: build kivpack, kivswf, headlessrunner, macrunner and standin_flashplugin" >&2; exit 2; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/temp"
+
+app() { # NAME MANIFEST
+  "$kivpack" build "$2" --bundle "$work/$1.app" --app-runtime "$runtime" --plugin "$plugin" \
+    >/dev/null 2>&1
+}
+
+forms=""
+for i in 0 1 2 3 4 5 6 7 8 9; do
+  version=$((i % 2 == 0 ? 9 : 8))
+  "$kivswf" --version "$version" -o "$work/head$i.swf"
+  cat "$work/head$i.swf" > "$work/movie$i.swf"
+  head -c 5242880 /dev/urandom >> "$work/movie$i.swf"
+  forms="$forms${forms:+,}{\"name\": \"form$i\", \"movie\": \"movie$i.swf\", \"x\": $((i * 40))}"
+done
+printf '{"target": "mac", "forms": [%s]}\n' "$forms" > "$work/ten.json"
+app Ten "$work/ten.json"
+
+"$kivswf" --version 9 -o "$work/small.swf"
+cat "$work/small.swf" > "$work/big.swf"
+head -c 52428800 /dev/urandom >> "$work/big.swf"
+printf '{"target": "mac", "forms": [{"name": "main", "movie": "small.swf"}]}\n' > "$work/small.json"
+printf '{"target": "mac", "forms": [{"name": "main", "movie": "big.swf"}]}\n' > "$work/big.json"
+app Small "$work/small.json"
+app Big "$work/big.json"
+
+# Milliseconds of the fastest and the median of RUNS runs of the command.
+measure() {
+  i=0
+  : > "$work/times"
+  while [ "$i" -lt "$runs" ]; do
+    start=$(date +%s%N)
+    "$@" > /dev/null 2>&1 </dev/null
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000)) >> "$work/times"
+    i=$((i + 1))
+  done
+  sort -n "$work/times" | awk '{ v[NR] = $1 } END { printf "%.1f %.1f\n", v[1] / 1000, v[int((NR + 1) / 2)] / 1000 }'
+}
+mac() {
+  KIV_MACRUNNER_EXIT_AFTER_STARTUP=1 HOME="$work" TMPDIR="$work/temp" "$work/$1.app/macrunner" \
+    -GSX11HandlesWindowDecorations NO
+}
+
+mac_ms=$(measure mac Ten)
+headless_ms=$(TMPDIR="$work/temp" measure "$runner" --resources "$work/Ten.app/Resources" --exit-after-startup)
+small_ms=$(measure mac Small)
+big_ms=$(measure mac Big)
+read_ms=$(measure cat "$work/big.swf")
+echo "start-up, 10 forms and 50 MB, $runs runs each (fastest/median ms)"
+echo "  macrunner to the forms shown: $mac_ms"
+echo "  headlessrunner --exit-after-startup: $headless_ms"
+echo "$mac_ms $headless_ms" | awk '{ printf "  ratio (median): %.2f (goal <= 1.5)\n", $2 / $4 }'
+echo "a 50 MB movie streamed to the stand-in (fastest/median ms)"
+echo "  macrunner with it: $big_ms; with a small movie: $small_ms; plain read: $read_ms"
+echo "$big_ms $small_ms $read_ms" | awk '{ s = $2 - $4; printf "  streaming share (median): %.1f ms, %.2f x the plain read (goal <= 1.2)\n", s, s / $6 }'

@@ -1,0 +1,66 @@
+// A form on a GNUstep window: its kiv_view hosts one plug-in instance, which is started on the
+// view's first redraw and fed the movie, the window record and the events.
+#pragma once
+
+#include "hostkit/KitForm.h"
+#include "hostkit/WindowRules.h"
+#include "projector/MoviePreparation.h"
+#include "wrappermac/PluginHost.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CPackageForm;
+
+struct SMacFormSettings
+{
+    bool bKeepAspect = false;
+    bool bScale = false;
+    bool bTransparent = false;
+    unsigned colour = 0xFFFFFF; // 0x00BBGGRR as the package stores it
+    bool bEscapeCloses = false;
+};
+
+class CMacForm : public CKitForm, public CPluginView
+{
+public:
+    // window and view are the form's NSWindow and kiv_view; the form keeps them alive.
+    CMacForm(int id, void* window, void* view, SMacFormSettings settings, SPreparedMovie movie,
+             CWindowRules& rules, std::function<void()> endApplication);
+    ~CMacForm() override;
+
+    void* GetWindow() const { return m_window; }
+    CPluginInstance* GetInstance() { return m_pInstance.get(); }
+    CWindowRules& Rules() { return m_rules; }
+
+    // The view's first redraw: NPP_New, the movie stream. False leaves it for the next redraw.
+    bool Start();
+    bool IsStarted() const { return m_bStarted; }
+    // NPP_Destroy; a later Start creates the instance again.
+    void Stop();
+    // Carries out the rules' answer for this form's window.
+    void Apply(EWindowOutcome outcome);
+
+    void InvalidatePluginRect(int x, int y, int width, int height) override;
+
+#define KIV_FORM_SLOT KIV_FORM_SLOT_OVERRIDE
+#include "commandshandler/FormSlots.def"
+
+private:
+    int m_id;
+    void* m_window;
+    void* m_view;
+    SMacFormSettings m_settings;
+    SPreparedMovie m_movie;
+    CWindowRules& m_rules;
+    std::function<void()> m_endApplication;
+    std::unique_ptr<CPluginInstance> m_pInstance;
+    bool m_bStarted = false;
+    bool m_bAcceptsDrops = false;
+    bool m_bClosed = false;
+};
+
+// The movie of a form whose file does not exist: the digits of its file name count the package
+// forms from 1. Empty when there is no such form or it cannot be unpacked.
+std::vector<unsigned char> MovieFromPackage(const std::wstring& strPath);

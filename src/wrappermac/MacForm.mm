@@ -1,0 +1,125 @@
+#import "wrappermac/MacViews.h"
+
+#include "wrappermac/MacForm.h"
+
+#include "package/PackageForm.h"
+#include "projector/Projector.h"
+#include "system/SysStringHelper.h"
+#include "wrappermac/MacHost.h"
+#include "wrappermac/PluginStream.h"
+
+#include <cwchar>
+#include <utility>
+
+std::vector<unsigned char> MovieFromPackage(const std::wstring& strPath)
+{
+    std::wstring strName = strPath.substr(strPath.rfind(L'/') + 1);
+    strName = strName.substr(0, strName.find(L'.'));
+    wchar_t* end = nullptr;
+    const long number = std::wcstol(strName.c_str(), &end, 10);
+    CPackageForm* pForm =
+        number >= 1 && end != strName.c_str()
+            ? CProjector::GetSingleton().GetPackageForm(static_cast<int>(number - 1))
+            : nullptr;
+    unsigned char* p = nullptr;
+    int length = 0;
+    if (pForm == nullptr || !pForm->UnpackSWFToRam(&p, length)) {
+        return {};
+    }
+    std::vector<unsigned char> vMovie(p, p + length);
+    delete[] p;
+    return vMovie;
+}
+
+CMacForm::CMacForm(int id, void* window, void* view, SMacFormSettings settings,
+                   SPreparedMovie movie, CWindowRules& rules, std::function<void()> endApplication)
+    : m_id(id), m_window(window), m_view(view), m_settings(settings), m_movie(std::move(movie)),
+      m_rules(rules), m_endApplication(std::move(endApplication))
+{}
+
+CMacForm::~CMacForm()
+{
+    Stop();
+    MyWindow* window = static_cast<MyWindow*>(m_window);
+    window->m_pForm = nullptr;
+    static_cast<kiv_view*>(m_view)->m_pForm = nullptr;
+    [window orderOut:nil];
+    [window release];
+}
+
+bool CMacForm::Start()
+{
+    if (m_bStarted) {
+        return true;
+    }
+    if (!CPluginHost::GetSingleton().IsInitialised()) {
+        return false;
+    }
+    m_pInstance = std::make_unique<CPluginInstance>();
+    if (!m_pInstance->Initialise(m_settings.bKeepAspect, m_settings.bScale, m_settings.bTransparent,
+                                 m_settings.colour)) {
+        MacTrace("form " + std::to_string(m_id) + " plug-in refused the instance");
+        m_pInstance.reset();
+        return false;
+    }
+    CPluginHost::GetSingleton().AddInstance(m_pInstance->GetNPP()->pdata, m_pInstance.get(), this);
+    bool bOpened = false;
+    if (!m_movie.vMovie.empty()) {
+        bOpened = m_pInstance->OpenBytes(m_movie.vMovie, "memory.swf");
+    } else if (!m_movie.strPath.empty()) {
+        // A Flash 9 form's file never exists: its name says which package movie it is.
+        std::vector<unsigned char> vMovie;
+        if (!CPluginStream::ReadMovieFile(m_movie.strPath, vMovie)) {
+            vMovie = MovieFromPackage(m_movie.strPath);
+        }
+        if (!vMovie.empty()) {
+            bOpened = m_pInstance->OpenBytes(
+                std::move(vMovie), CSysStringHelper::GetSingleton().ToUTF8(m_movie.strPath));
+        }
+    }
+    if (!bOpened) {
+        MacTrace("form " + std::to_string(m_id) + " movie stream failed");
+        CPluginHost::GetSingleton().RemoveInstance(m_pInstance.get());
+        m_pInstance.reset();
+        return false;
+    }
+    m_bStarted = true;
+    MacTrace("form " + std::to_string(m_id) + " started");
+    return true;
+}
+
+void CMacForm::Stop()
+{
+    if (m_pInstance) {
+        CPluginHost::GetSingleton().RemoveInstance(m_pInstance.get());
+        m_pInstance.reset();
+    }
+    m_bStarted = false;
+}
+
+void CMacForm::Apply(EWindowOutcome outcome)
+{
+    switch (outcome) {
+    case EWindowOutcome::Keep:
+        break;
+    case EWindowOutcome::StopMovie:
+        Stop();
+        break;
+    case EWindowOutcome::Hide:
+        hide();
+        break;
+    case EWindowOutcome::Close:
+        close();
+        break;
+    case EWindowOutcome::EndApplication:
+        if (m_endApplication) {
+            m_endApplication();
+        }
+        break;
+    }
+}
+
+void CMacForm::InvalidatePluginRect(int x, int y, int width, int height)
+{
+    [static_cast<NSView*>(m_view) setNeedsDisplayInRect:NSMakeRect(x, y, width, height)];
+}

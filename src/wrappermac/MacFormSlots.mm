@@ -1,0 +1,396 @@
+// The per-form operations on the real window. Operations whose platform piece comes with the
+// menus, masks and timers seam answer as a form without that feature.
+#import "wrappermac/MacViews.h"
+
+#include "commandshandler/FunctionCallString.h"
+#include "system/SysStringHelper.h"
+#include "wrappermac/MacForm.h"
+
+#include <cstdlib>
+
+namespace {
+
+NSWindow* Window(void* window)
+{
+    return static_cast<NSWindow*>(window);
+}
+
+NSView* View(void* view)
+{
+    return static_cast<NSView*>(view);
+}
+
+int ToInt(const std::wstring& str, int fallback)
+{
+    wchar_t* end = nullptr;
+    const long value = std::wcstol(str.c_str(), &end, 10);
+    return end == str.c_str() ? fallback : static_cast<int>(value);
+}
+
+NSString* ToNSString(const std::wstring& str)
+{
+    return [NSString stringWithUTF8String:CSysStringHelper::GetSingleton().ToUTF8(str).c_str()];
+}
+
+std::wstring FromNSString(NSString* str)
+{
+    return CSysStringHelper::GetSingleton().FromUTF8(str == nil ? "" : [str UTF8String]);
+}
+
+} // namespace
+
+int CMacForm::GetId()
+{
+    return m_id;
+}
+
+void CMacForm::addMask(const std::wstring&, const std::wstring&, const std::wstring&) {}
+
+bool CMacForm::callFunction(const std::wstring& strFunction, const std::wstring& strArgumentText,
+                            const std::wstring& strSeparator)
+{
+    QueueCall(kiv::bridge::BuildFunctionCallString(strFunction, strArgumentText, strSeparator));
+    return true;
+}
+
+bool CMacForm::callFunctionUnicode(const std::wstring& strFunction,
+                                   const std::wstring& strArgumentText,
+                                   const std::wstring& strSeparator)
+{
+    return callFunction(strFunction, strArgumentText, strSeparator);
+}
+
+void CMacForm::constraints(const std::wstring& strMaxWidth, const std::wstring& strMaxHeight,
+                           const std::wstring& strMinWidth, const std::wstring& strMinHeight)
+{
+    NSWindow* window = Window(m_window);
+    [window setContentMaxSize:NSMakeSize(ToInt(strMaxWidth, 100000), ToInt(strMaxHeight, 100000))];
+    [window setContentMinSize:NSMakeSize(ToInt(strMinWidth, 1), ToInt(strMinHeight, 1))];
+}
+
+void CMacForm::dndDisable()
+{
+    m_bAcceptsDrops = false;
+}
+
+void CMacForm::dndEnable()
+{
+    m_bAcceptsDrops = true;
+}
+
+void CMacForm::goToFrame(const std::wstring&) {}
+
+void CMacForm::goToLabel(const std::wstring&) {}
+
+void CMacForm::hide()
+{
+    [Window(m_window) orderOut:nil];
+}
+
+void CMacForm::hideMask() {}
+
+void CMacForm::hideCaption(const std::wstring&) {}
+
+void CMacForm::maximize()
+{
+    if (![Window(m_window) isZoomed]) {
+        [Window(m_window) zoom:nil];
+    }
+}
+
+void CMacForm::minimize()
+{
+    [Window(m_window) miniaturize:nil];
+}
+
+void CMacForm::restore()
+{
+    NSWindow* window = Window(m_window);
+    if ([window isMiniaturized]) {
+        [window deminiaturize:nil];
+    } else if ([window isZoomed]) {
+        [window zoom:nil];
+    }
+}
+
+void CMacForm::setFocus()
+{
+    [Window(m_window) makeKeyAndOrderFront:nil];
+}
+
+void CMacForm::setStatusBarText(const std::wstring&) {}
+
+void CMacForm::shake(const std::wstring& strCount)
+{
+    NSWindow* window = Window(m_window);
+    const NSRect frame = [window frame];
+    const int count = ToInt(strCount, 1);
+    for (int i = 0; i < count * 2; ++i) {
+        const CGFloat offset = i % 2 == 0 ? 10 : -10;
+        [window setFrameOrigin:NSMakePoint(frame.origin.x + offset, frame.origin.y)];
+    }
+    [window setFrameOrigin:frame.origin];
+}
+
+void CMacForm::show()
+{
+    [Window(m_window) makeKeyAndOrderFront:nil];
+    [View(m_view) setNeedsDisplay:YES];
+}
+
+void CMacForm::showFullScreen(const std::wstring& strFlag)
+{
+    NSWindow* window = Window(m_window);
+    if (strFlag == L"true" || strFlag == L"1") {
+        [window setFrame:[[window screen] frame] display:YES];
+        [window setLevel:NSScreenSaverWindowLevel];
+    } else {
+        [window setLevel:NSNormalWindowLevel];
+    }
+}
+
+void CMacForm::showInScreen(const std::wstring&) {}
+
+void CMacForm::showMask(const std::wstring&) {}
+
+std::wstring CMacForm::showModal()
+{
+    return {};
+}
+
+void CMacForm::showStatusBar() {}
+
+void CMacForm::startDrag() {}
+
+void CMacForm::stopDrag() {}
+
+int CMacForm::getalpha()
+{
+    return static_cast<int>([Window(m_window) alphaValue] * 100.0 + 0.5);
+}
+
+void CMacForm::setalpha(const std::wstring& strValue)
+{
+    [Window(m_window) setAlphaValue:ToInt(strValue, 100) / 100.0];
+}
+
+void CMacForm::setbaseURL(const std::wstring&) {}
+
+void CMacForm::setbgColor(const std::wstring&) {}
+
+int CMacForm::getheight()
+{
+    return static_cast<int>([Window(m_window) frame].size.height);
+}
+
+void CMacForm::setheight(const std::wstring& strValue)
+{
+    NSRect frame = [Window(m_window) frame];
+    const CGFloat height = ToInt(strValue, static_cast<int>(frame.size.height));
+    frame.origin.y += frame.size.height - height;
+    frame.size.height = height;
+    [Window(m_window) setFrame:frame display:YES];
+}
+
+bool CMacForm::getisCreated()
+{
+    return m_bStarted;
+}
+
+void CMacForm::settitle(const std::wstring& strTitle)
+{
+    [Window(m_window) setTitle:ToNSString(strTitle)];
+}
+
+void CMacForm::settitleUnicode(const std::wstring& strTitle)
+{
+    settitle(strTitle);
+}
+
+std::wstring CMacForm::gettitle()
+{
+    return FromNSString([Window(m_window) title]);
+}
+
+bool CMacForm::getvisible()
+{
+    return [Window(m_window) isVisible] != NO;
+}
+
+void CMacForm::setvisible(const std::wstring& strFlag)
+{
+    if (strFlag == L"true" || strFlag == L"1") {
+        show();
+    } else {
+        hide();
+    }
+}
+
+int CMacForm::getwidth()
+{
+    return static_cast<int>([Window(m_window) frame].size.width);
+}
+
+void CMacForm::setwidth(const std::wstring& strValue)
+{
+    NSRect frame = [Window(m_window) frame];
+    frame.size.width = ToInt(strValue, static_cast<int>(frame.size.width));
+    [Window(m_window) setFrame:frame display:YES];
+}
+
+std::wstring CMacForm::getwindowState()
+{
+    NSWindow* window = Window(m_window);
+    if ([window isMiniaturized]) {
+        return L"min";
+    }
+    return [window isZoomed] ? L"max" : L"nor";
+}
+
+int CMacForm::getx()
+{
+    return static_cast<int>([Window(m_window) frame].origin.x);
+}
+
+void CMacForm::setx(const std::wstring& strValue)
+{
+    const NSRect frame = [Window(m_window) frame];
+    [Window(m_window) setFrameOrigin:NSMakePoint(ToInt(strValue, 0), frame.origin.y)];
+}
+
+int CMacForm::gety()
+{
+    const NSRect frame = [Window(m_window) frame];
+    const NSRect screen = [[NSScreen mainScreen] frame];
+    return static_cast<int>(screen.size.height - frame.origin.y - frame.size.height);
+}
+
+void CMacForm::sety(const std::wstring& strValue)
+{
+    const NSRect frame = [Window(m_window) frame];
+    const NSRect screen = [[NSScreen mainScreen] frame];
+    const CGFloat y = screen.size.height - ToInt(strValue, 0) - frame.size.height;
+    [Window(m_window) setFrameOrigin:NSMakePoint(frame.origin.x, y)];
+}
+
+void CMacForm::setshowMaxBtn(bool) {}
+
+void CMacForm::setshowMinBtn(bool) {}
+
+void CMacForm::setshowSysBtn(bool) {}
+
+void CMacForm::close()
+{
+    if (m_id == 0) {
+        if (m_endApplication) {
+            m_endApplication();
+        }
+        return;
+    }
+    Stop();
+    [Window(m_window) orderOut:nil];
+}
+
+void CMacForm::setstyle(const std::wstring&) {}
+
+void CMacForm::settype(const std::wstring&) {}
+
+void CMacForm::setleftmousebtn(const std::wstring&) {}
+
+void CMacForm::setrightmousebtn(const std::wstring&) {}
+
+void CMacForm::setmiddlemousebtn(const std::wstring&) {}
+
+void CMacForm::setvariable(const std::wstring&, const std::wstring&) {}
+
+bool CMacForm::SetScaleMode(int)
+{
+    return false;
+}
+
+bool CMacForm::SetAlignMode(int)
+{
+    return false;
+}
+
+std::wstring CMacForm::GetVariable(const std::wstring&)
+{
+    return {};
+}
+
+bool CMacForm::LoadMovie(int, const std::wstring&)
+{
+    return false;
+}
+
+bool CMacForm::SetSWFDir(const std::wstring&)
+{
+    return false;
+}
+
+bool CMacForm::SetVariable(const std::wstring&, const std::wstring&)
+{
+    return false;
+}
+
+void CMacForm::EnableExitHandler()
+{
+    CKitForm::EnableExitHandler();
+}
+
+void CMacForm::mainMenu_insertDivider(const std::wstring&) {}
+
+void CMacForm::mainMenu_insertHeader(const std::wstring&) {}
+
+void CMacForm::mainMenu_insertItem(const std::wstring&, const std::wstring&) {}
+
+void CMacForm::mainMenu_itemChecked(const std::wstring&, const std::wstring&, bool) {}
+
+void CMacForm::mainMenu_itemEnabled(const std::wstring&, const std::wstring&, bool) {}
+
+void CMacForm::mainMenu_itemVisible(const std::wstring&, const std::wstring&, bool) {}
+
+void CMacForm::mainMenu_removeHeader(const std::wstring&) {}
+
+void CMacForm::mainMenu_removeItem(const std::wstring&, const std::wstring&) {}
+
+void CMacForm::mainMenu_setmenuType(const std::wstring&) {}
+
+void CMacForm::ctxMenu_disable() {}
+
+void CMacForm::ctxMenu_enable() {}
+
+void CMacForm::ctxMenu_insertDivider() {}
+
+void CMacForm::ctxMenu_insertItem(const std::wstring&) {}
+
+void CMacForm::ctxMenu_itemChecked(const std::wstring&, bool) {}
+
+void CMacForm::ctxMenu_itemEnabled(const std::wstring&, bool) {}
+
+void CMacForm::ctxMenu_itemVisible(const std::wstring&, bool) {}
+
+void CMacForm::ctxMenu_removeItem(const std::wstring&) {}
+
+void CMacForm::ctxMenu_setmenuType(const std::wstring&) {}
+
+#if !KIV_FLAVOUR_WINDOWS
+void* CMacForm::GetNSView()
+{
+    return m_view;
+}
+#endif
+
+void CMacForm::setScrMouseMoveExists(bool) {}
+
+void CMacForm::setScrKeyPressExists(bool) {}
+
+bool CMacForm::TransmitEventCallback(const std::wstring&)
+{
+    return false;
+}
+
+bool CMacForm::TransmitEventVariable(const std::wstring&, const std::wstring&)
+{
+    return false;
+}

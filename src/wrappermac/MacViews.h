@@ -1,0 +1,67 @@
+// The Objective-C classes of the shell and the forms; Objective-C++ sources only.
+#pragma once
+
+#import <AppKit/AppKit.h>
+
+class CMacForm;
+class CHostKit;
+
+// A form's window: it reports what happens to it to its form's window rules.
+@interface MyWindow : NSWindow {
+@public
+    CMacForm* m_pForm;
+    int m_formId;
+}
+- (id)initWithContentRect:(NSRect)rect
+                styleMask:(unsigned int)mask
+                  backing:(NSBackingStoreType)backing
+                    defer:(BOOL)defer
+                   formId:(int)formId;
+@end
+
+// The view the plug-in draws into and takes its events from.
+@interface kiv_view : NSView {
+@public
+    CMacForm* m_pForm;
+    NSLock* m_lock;
+}
+- (void)initView:(void*)form;
+- (void)Activate:(void*)form;
+@end
+
+// A form window's content: holds the kiv_view over its whole area.
+@interface baseView : NSView {
+    kiv_view* m_kivView;
+}
+- (kiv_view*)kivView;
+@end
+
+@interface splashView : NSView {
+    NSImage* nsi;
+}
+- (void)setImage:(const unsigned char*)bytes length:(int)length;
+@end
+
+@interface splashScreen : NSWindow
+@end
+
+@interface MyApplication : NSApplication
+@end
+
+@interface Controller : NSObject {
+    CHostKit* m_pKit;
+    NSTimer* updateTimer;
+    NSTimer* splashTimer;
+    splashScreen* splash;
+    splashView* splash_view;
+    BOOL m_bEnding;
+}
+- (id)initWithKit:(CHostKit*)kit;
+- (void)showSplashWidth:(int)width
+                 height:(int)height
+                  bytes:(const unsigned char*)bytes
+                 length:(int)length
+                seconds:(int)seconds;
+- (void)endApplication;
+- (void)runDue;
+@end

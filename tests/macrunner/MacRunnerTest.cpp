@@ -1,0 +1,512 @@
+// The Mac host end to end: a GNUstep application bundle made in a temporary folder, the stand-in
+// plug-in in its resources, the host started on it under the test's X server, and "the movie"
+// driven through the stand-in's socket.
+#include "headlessrunner/RunnerProcess.h"
+
+#include "package/PackageSource.h"
+#include "package/PackageWriter.h"
+#include "swfwriter/SwfMovie.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <iterator>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kiv::macrunner::test {
+namespace {
+
+namespace fs = std::filesystem;
+using headless::test::CRunnerProcess;
+using Bytes = std::vector<unsigned char>;
+
+constexpr int kStartupFailure = 255;
+
+Bytes MakeMovie(int version, std::uint32_t background)
+{
+    swf::MovieSettings settings;
+    settings.version = version;
+    settings.background = background;
+    settings.width = 320;
+    settings.height = 240;
+    Bytes out;
+    std::string error;
+    EXPECT_TRUE(swf::BuildMovie(settings, out, error)) << error;
+    return out;
+}
+
+package::FormSource Form(const std::string& name, int version, std::uint32_t background)
+{
+    package::FormSource form;
+    form.name = name;
+    form.swf = MakeMovie(version, background);
+    form.width = 320;
+    form.height = 240;
+    form.visible = true;
+    return form;
+}
+
+package::PackageSource TwoForms()
+{
+    package::PackageSource source;
+    source.title = "Mac host";
+    source.forms = {Form("main", 9, 0x3366CC), Form("second", 8, 0x11AA22)};
+    // Side by side, so that a screenshot sees each one whole.
+    source.forms[1].x = 500;
+    source.globalVars = {{"plain", "as is", 0},
+                         {"x\ny", "after a line feed", 0},
+                         {"x\\ny", "after an escaped one", 0},
+                         {"n\xC3\xA9 \xE2\x82\xAC", "zwei \xC3\xA9\xE2\x82\xAC", 0}};
+    return source;
+}
+
+std::string Escape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        out += c == '\\'   ? std::string("\\\\")
+               : c == '\n' ? std::string("\\n")
+               : c == '\r' ? std::string("\\r")
+                           : std::string(1, c);
+    }
+    return out;
+}
+
+std::string Unescape(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char next = text[++i];
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The script the plug-in evaluates for ExternalInterface.call(name, form id, parameter text);
+// the arguments are given as script literals.
+std::string PluginScript(const std::string& call)
+{
+    return "try { __flash__toXML(" + call + ") ; } catch (e) { \"<undefined/>\"; }";
+}
+
+class MacRunnerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        m_dir = fs::temp_directory_path() /
+                ("kiv_mac_" + std::string(info->name()) + "_" + std::to_string(stamp % 1000000));
+        fs::remove_all(m_dir);
+        m_app = m_dir / "App.app";
+        fs::create_directories(m_app / "Resources");
+        fs::copy_file(KIV_MACRUNNER_APP "/macrunner", m_app / "macrunner");
+        fs::permissions(m_app / "macrunner", fs::perms::owner_all, fs::perm_options::add);
+        fs::copy_file(KIV_MACRUNNER_APP "/Resources/rdata8.dat", m_app / "Resources/rdata8.dat");
+        fs::copy_file(KIV_MACRUNNER_APP "/Resources/Info-gnustep.plist",
+                      m_app / "Resources/Info-gnustep.plist");
+        m_socket = (m_dir / "standin.sock").string();
+    }
+    void TearDown() override
+    {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+        m_runner.reset();
+        if (HasFailure()) {
+            std::ifstream errors(m_dir / "stderr.txt");
+            std::cerr << "the host's stderr:\n" << errors.rdbuf() << "\n";
+        }
+        std::error_code error;
+        fs::remove_all(m_dir, error);
+    }
+
+    void AddPlugin(const char* bundle = KIV_STANDIN_PLUGIN)
+    {
+        fs::create_directory_symlink(bundle, m_app / "Resources" / "flash player.plugin");
+    }
+    void AddPackage(const package::PackageSource& source)
+    {
+        std::string error;
+        ASSERT_TRUE(package::CPackageWriter::WritePackageFile(
+            source, (m_app / "Resources" / "kiv.dat").wstring(), error))
+            << error;
+    }
+
+    void Start(const std::string& strMode = {})
+    {
+        m_runner = std::make_unique<CRunnerProcess>();
+        std::map<std::string, std::string> environment = {{"KIV_MACRUNNER_TRACE", "1"},
+                                                          {"KIV_STANDIN_SOCKET", m_socket},
+                                                          {"KIV_STANDIN_MODE", strMode},
+                                                          {"GNUSTEP_USER_ROOT", m_dir.string()},
+                                                          {"HOME", m_dir.string()}};
+        ASSERT_TRUE(m_runner->Start((m_app / "macrunner").string(),
+                                    {"-GSX11HandlesWindowDecorations", "NO"}, environment,
+                                    m_dir.string(), (m_dir / "stderr.txt").string()));
+    }
+
+    // The trace up to the line that starts with strPrefix (which is the last).
+    std::vector<std::string> TraceUntil(const std::string& strPrefix)
+    {
+        return m_runner->ReadUntil(strPrefix, std::chrono::seconds(20));
+    }
+
+    bool Connect()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            m_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, m_socket.c_str(), sizeof address.sun_path - 1);
+            if (connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                return true;
+            }
+            close(m_fd);
+            m_fd = -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // One command to the stand-in, its answer with "ok " taken off and unescaped.
+    std::string Ask(const std::string& strCommand)
+    {
+        const std::string line = strCommand + "\n";
+        EXPECT_EQ(write(m_fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        std::string answer;
+        char c = 0;
+        while (read(m_fd, &c, 1) == 1 && c != '\n') {
+            answer += c;
+        }
+        if (answer.rfind("ok ", 0) != 0) {
+            ADD_FAILURE() << strCommand << " -> " << answer;
+            return answer;
+        }
+        return Unescape(answer.substr(3));
+    }
+
+    std::string Eval(int instance, const std::string& strScript)
+    {
+        return Ask("eval " + std::to_string(instance) + " " + Escape(strScript));
+    }
+
+    // Runs until both forms' plug-ins have their movies.
+    void StartTwoForms(const package::PackageSource& source = TwoForms(),
+                       const std::string& strMode = {})
+    {
+        AddPlugin();
+        AddPackage(source);
+        Start(strMode);
+        // The stand-in numbers its instances in creation order: form 0 must come first.
+        const auto vTrace = TraceUntil("form 1 started");
+        ASSERT_NE(std::find(vTrace.begin(), vTrace.end(), "form 0 started"), vTrace.end());
+        ASSERT_TRUE(Connect());
+    }
+
+    fs::path m_dir;
+    fs::path m_app;
+    std::string m_socket;
+    int m_fd = -1;
+    std::unique_ptr<CRunnerProcess> m_runner;
+};
+
+TEST_F(MacRunnerTest, StartsInTheMacOrder)
+{
+    AddPlugin();
+    AddPackage(TwoForms());
+    Start();
+    std::vector<std::string> vTrace = TraceUntil("launched");
+    // A movie starts on its view's first redraw, which GNUstep may run while the window is
+    // ordered front: the starts are checked apart from the order.
+    const auto started = [&vTrace](int form) {
+        return std::find(vTrace.begin(), vTrace.end(),
+                         "form " + std::to_string(form) + " started") != vTrace.end();
+    };
+    for (const int form : {0, 1}) {
+        if (!started(form)) {
+            const auto vMore = TraceUntil("form " + std::to_string(form) + " started");
+            vTrace.insert(vTrace.end(), vMore.begin(), vMore.end());
+        }
+    }
+    vTrace.erase(std::remove_if(vTrace.begin(), vTrace.end(),
+                                [](const std::string& s) {
+                                    return s.size() > 8 &&
+                                           s.compare(s.size() - 8, 8, " started") == 0;
+                                }),
+                 vTrace.end());
+    const std::vector<std::string> vExpected = {"starting " + (m_app / "Resources").string(),
+                                                "player loaded",
+                                                "started",
+                                                "launching",
+                                                "form 0 320x240 flash9",
+                                                "form 1 320x240 flash8",
+                                                "launched"};
+    EXPECT_EQ(vTrace, vExpected);
+}
+
+TEST_F(MacRunnerTest, StartUpFailsWithoutWindowOrMessage)
+{
+    struct SCase
+    {
+        const char* name;
+        bool bPackage;
+        const char* plugin; // null: none
+        const char* mode;
+    };
+    const SCase kCases[] = {
+        {"no package", false, KIV_STANDIN_PLUGIN, ""},
+        {"no plug-in", true, nullptr, ""},
+        {"plug-in without its entry points", true, KIV_STANDIN_NOEXPORTS, ""},
+        {"plug-in keeps its local sandbox", true, KIV_STANDIN_PLUGIN, "security"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_app / "Resources" / "kiv.dat");
+        fs::remove(m_app / "Resources" / "flash player.plugin");
+        if (c.bPackage) {
+            AddPackage(TwoForms());
+        }
+        if (c.plugin != nullptr) {
+            AddPlugin(c.plugin);
+        }
+        Start(c.mode);
+        std::vector<std::string> vRest;
+        EXPECT_EQ(m_runner->Finish(vRest, std::chrono::seconds(20)), kStartupFailure);
+        EXPECT_NE(std::find(vRest.begin(), vRest.end(), "start-up failed"), vRest.end());
+        EXPECT_EQ(std::find(vRest.begin(), vRest.end(), "launching"), vRest.end());
+    }
+}
+
+TEST_F(MacRunnerTest, EmbedArgumentsAndMoviesOfBothForms)
+{
+    StartTwoForms();
+    const Bytes flash9 = MakeMovie(9, 0x3366CC);
+    std::ifstream loader(m_app / "Resources/rdata8.dat", std::ios::binary);
+    const Bytes vLoader((std::istreambuf_iterator<char>(loader)), std::istreambuf_iterator<char>());
+    const std::string strArguments =
+        "name=KIV_MOVIE allowScriptAccess=always quality=high width=100% height=100% ";
+    // Flash 9 from the package in memory; Flash 8 through the prepared loader file.
+    const std::string info0 = Ask("info 0");
+    EXPECT_EQ(info0.rfind(strArguments, 0), 0u) << info0;
+    EXPECT_NE(info0.find(" movie=" + std::to_string(flash9.size()) + " stage=#3366cc "),
+              std::string::npos)
+        << info0;
+    EXPECT_NE(info0.find(" window=320x240 "), std::string::npos) << info0;
+    const std::string info1 = Ask("info 1");
+    EXPECT_GT(vLoader.size(), 0u);
+    EXPECT_NE(info1.find(" movie="), std::string::npos) << info1;
+    EXPECT_EQ(info1.find(" movie=0 "), std::string::npos) << info1;
+    const std::string log = Ask("log");
+    // A Flash 9 form's file never exists: its number names the package movie.
+    EXPECT_NE(log.find("NewStream " + (m_app / "Resources" / "1.swf").string() +
+                       " end=" + std::to_string(flash9.size()) + " seekable=0"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("/2.swf end=" + std::to_string(vLoader.size()) + " seekable=0"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(MacRunnerTest, ScriptFormsReachTheDispatcherAndComeBack)
+{
+    StartTwoForms();
+    // The plug-in's own first evaluation is acknowledged, not executed.
+    EXPECT_EQ(Eval(0, PluginScript("kiv.Application.getGlobalVar(\"000000\",\"<{kest}>plain\")")),
+              "<string>kiv-acknowledgement</string>");
+    struct SCase
+    {
+        const char* name;
+        std::string script;
+        std::string result;
+    };
+    const SCase kCases[] = {
+        {"separator form",
+         PluginScript("kiv.Application.getGlobalVar(\"000000\",\"<{kest}>plain\")"),
+         "<string>&quot;as is&quot;</string>"},
+        {"quoted form",
+         PluginScript("kiv.Application.getGlobalVar(\"000001\",\"<{kest}>\\\"plain\\\"\")"),
+         "<string>&quot;as is&quot;</string>"},
+        {"line feed",
+         PluginScript("kiv.Application.getGlobalVar(\"0\",\"<{kest}>x@@<{sbsn}>@@y\")"),
+         "<string>&quot;after a line feed&quot;</string>"},
+        {"escaped line feed",
+         PluginScript("kiv.Application.getGlobalVar(\"0\",\"<{kest}>x@@<{dbsn}>@@y\")"),
+         "<string>&quot;after an escaped one&quot;</string>"},
+        {"non-ASCII",
+         PluginScript("kiv.Application.getGlobalVar(\"0\",\"<{kest}>n\xC3\xA9 \xE2\x82\xAC\")"),
+         "<string>&quot;zwei \xC3\xA9\xE2\x82\xAC&quot;</string>"},
+        {"no call at all", "2 + 2", "<string></string>"},
+        {"probe", PluginScript("kiv.hasEI(\"null\")"), "<string>yes</string>"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Eval(0, c.script), c.result);
+    }
+}
+
+TEST_F(MacRunnerTest, TheStandInPaintsTheStageColourAtTheFormSize)
+{
+    StartTwoForms();
+    // Both forms have painted once their plug-ins report a paint.
+    for (int i = 0; i < 2; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Ask("info " + std::to_string(i)).find("paints=0") != std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    const fs::path shot = m_dir / "screen.txt";
+    const std::string command = "import -window root -depth 8 txt:" + shot.string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(shot);
+    std::string line;
+    int stage = 0;
+    while (std::getline(in, line)) {
+        stage += line.find("#3366CC") != std::string::npos ? 1 : 0;
+    }
+    // The Flash 9 form's whole content area, and nothing else on the screen has that colour.
+    // (The Flash 8 form plays the loader movie, whose stage is its own.)
+    EXPECT_EQ(stage, 320 * 240);
+}
+
+TEST_F(MacRunnerTest, TheMovieEndsTheApplication)
+{
+    StartTwoForms();
+    Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+    Eval(0, PluginScript("kiv.Application.exit(\"000000\",\"<{kest}>\")"));
+    std::vector<std::string> vRest;
+    EXPECT_EQ(m_runner->Finish(vRest, std::chrono::seconds(20)), 0);
+    EXPECT_NE(std::find(vRest.begin(), vRest.end(), "ended 0"), vRest.end());
+}
+
+// The lines of the stand-in's log that start with strPrefix.
+std::vector<std::string> LogLines(const std::string& strLog, const std::string& strPrefix)
+{
+    std::vector<std::string> vLines;
+    std::size_t at = 0;
+    while (at < strLog.size()) {
+        const std::size_t end = strLog.find('\n', at);
+        const std::string line = strLog.substr(at, end - at);
+        if (line.rfind(strPrefix, 0) == 0) {
+            vLines.push_back(line);
+        }
+        at = end == std::string::npos ? strLog.size() : end + 1;
+    }
+    return vLines;
+}
+
+package::PackageSource BigMovie()
+{
+    package::PackageSource source = TwoForms();
+    swf::MovieSettings settings;
+    settings.version = 9;
+    settings.background = 0x3366CC;
+    settings.traceText.assign(100000, 'k');
+    std::string error;
+    source.forms[0].swf.clear();
+    EXPECT_TRUE(swf::BuildMovie(settings, source.forms[0].swf, error)) << error;
+    return source;
+}
+
+TEST_F(MacRunnerTest, TheMovieGoesInChunksOfAtMost30720Bytes)
+{
+    const package::PackageSource source = BigMovie();
+    const std::size_t size = source.forms[0].swf.size();
+    StartTwoForms(source);
+    std::vector<std::string> vWrites = LogLines(Ask("log"), "Write ");
+    vWrites.resize(std::min<std::size_t>(vWrites.size(), 4));
+    EXPECT_EQ(vWrites,
+              (std::vector<std::string>{"Write 0 30720", "Write 30720 30720", "Write 61440 30720",
+                                        "Write 92160 " + std::to_string(size - 92160)}));
+}
+
+TEST_F(MacRunnerTest, APlugInThatTakesNoMoreEndsTheMovieStream)
+{
+    StartTwoForms(BigMovie(), "stall-after=40000");
+    const std::string strLog = Ask("log");
+    // Its answer caps the first write; then it stalls and the stream ends as complete.
+    EXPECT_EQ(LogLines(strLog, "Write ").front(), "Write 0 30720");
+    EXPECT_NE(Ask("info 0").find(" movie=40000 "), std::string::npos);
+    EXPECT_EQ(LogLines(strLog, "DestroyStream ").front(), "DestroyStream 0");
+}
+
+TEST_F(MacRunnerTest, APlugInThatRefusesItsInstanceOrStreamLeavesTheFormUnstarted)
+{
+    for (const char* mode : {"refuse-new", "refuse-stream"}) {
+        SCOPED_TRACE(mode);
+        fs::remove(m_app / "Resources" / "flash player.plugin");
+        AddPlugin();
+        fs::remove(m_app / "Resources" / "kiv.dat");
+        AddPackage(TwoForms());
+        Start(mode);
+        const std::vector<std::string> vTrace = TraceUntil("launched");
+        EXPECT_FALSE(vTrace.empty());
+        EXPECT_EQ(std::find(vTrace.begin(), vTrace.end(), "form 0 started"), vTrace.end());
+        EXPECT_NE(std::find_if(vTrace.begin(), vTrace.end(),
+                               [](const std::string& s) {
+                                   return s == "form 0 plug-in refused the instance" ||
+                                          s == "form 0 movie stream failed";
+                               }),
+                  vTrace.end());
+        ::kill(static_cast<pid_t>(m_runner->GetProcess()), SIGTERM);
+        m_runner.reset();
+    }
+}
+
+TEST_F(MacRunnerTest, LocalFilesAskedForByUrlArePushedAtOnce)
+{
+    // Local URLs are read beside the application bundle.
+    fs::create_directories(m_dir / "data");
+    std::ofstream(m_dir / "data" / "list.xml") << "<list/>";
+    std::ofstream(m_dir / "a b.txt") << "spaced";
+    std::ofstream(m_dir / "top.txt") << "top";
+    StartTwoForms();
+    struct SCase
+    {
+        const char* url;
+        const char* answer;
+        const char* stream; // the stream line the stand-in reports, empty for none
+    };
+    const SCase kCases[] = {
+        {"data/list.xml", "0", "data/list.xml bytes=7 reason=0 content=<list/>"},
+        {"http://kiv/data/list.xml", "0",
+         "http://kiv/data/list.xml bytes=7 reason=0 content=<list/>"},
+        {"a%20b.txt?v=2", "0", "a%20b.txt?v=2 bytes=6 reason=0 content=spaced"},
+        // Missing where it says, found by its last component beside the bundle.
+        {"deeper/missing/top.txt", "0", "deeper/missing/top.txt bytes=3 reason=0 content=top"},
+        {"missing.txt", "1", "missing.txt bytes=0 reason=1 content="},
+        {"javascript:alert(1)", "10", ""},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.url);
+        const std::string before = Ask("streams 0");
+        EXPECT_EQ(Ask(std::string("geturl 0 ") + c.url), c.answer);
+        const std::string after = Ask("streams 0");
+        EXPECT_EQ(after.substr(before.size()), *c.stream != 0 ? c.stream + std::string("\n") : "");
+    }
+    const std::string strLog = Ask("log");
+    EXPECT_EQ(LogLines(strLog, "URLNotify "),
+              (std::vector<std::string>{
+                  "URLNotify data/list.xml 0", "URLNotify http://kiv/data/list.xml 0",
+                  "URLNotify a%20b.txt?v=2 0", "URLNotify deeper/missing/top.txt 0",
+                  "URLNotify missing.txt 1"}));
+}
+
+} // namespace
+} // namespace kiv::macrunner::test

@@ -1,0 +1,525 @@
+// A stand-in for the Flash Player plug-in, for the Mac host's tests: it takes the calls a player
+// takes, keeps what it was sent, paints its area in the stage colour of the movie it received,
+// and lets a test act as "the movie" through a Unix socket named by KIV_STANDIN_SOCKET.
+//
+// Socket lines (one answer line each; "\\", "\n" and "\r" escaped with a backslash):
+//   eval N SCRIPT   the movie of instance N evaluates SCRIPT; answers "ok RESULT"
+//   geturl N URL    instance N asks for URL; answers "ok ERROR"
+//   info N          what instance N knows: embed arguments, movie bytes, stage colour, window
+//   streams N       the streams instance N received besides its movie, with their ends
+//   log             every call the plug-in received, in order
+// KIV_STANDIN_MODE changes its answers: "refuse-new", "refuse-stream", "stall-after=BYTES",
+// "security".
+#import <AppKit/AppKit.h>
+
+#include "wrappermac/NpapiTypes.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+#define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+struct SStream
+{
+    std::string url;
+    std::vector<unsigned char> bytes;
+    int reason = -1;
+    bool bNotified = false;
+    int notifyReason = -1;
+};
+
+struct SInstance
+{
+    NPP npp = nullptr;
+    std::vector<std::pair<std::string, std::string>> vArguments;
+    std::map<NPStream*, SStream> mOpen;
+    std::vector<SStream> vDone;
+    std::uint32_t stage = 0xFFFFFF; // 0xRRGGBB
+    bool bHaveMovie = false;
+    std::uint32_t windowWidth = 0;
+    std::uint32_t windowHeight = 0;
+    int paints = 0;
+};
+
+NPNetscapeFuncs g_browser{};
+std::vector<SInstance*> g_instances;
+std::vector<std::string> g_log;
+int g_listen = -1;
+int g_client = -1;
+std::string g_input;
+
+std::string Mode()
+{
+    const char* mode = std::getenv("KIV_STANDIN_MODE");
+    return mode == nullptr ? std::string() : std::string(mode);
+}
+
+void Log(const std::string& line)
+{
+    g_log.push_back(line);
+}
+
+std::string Escape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Unescape(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char next = text[++i];
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+SInstance* Find(NPP npp)
+{
+    return npp == nullptr ? nullptr : static_cast<SInstance*>(npp->pdata);
+}
+
+// Reads bits from the top of each byte down, as the movie header stores its rectangle.
+struct BitReader
+{
+    const std::vector<unsigned char>& data;
+    std::size_t bit = 0;
+    std::uint32_t Read(int count)
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < count; ++i, ++bit) {
+            const std::size_t byte = bit / 8;
+            const int set = byte < data.size() ? (data[byte] >> (7 - bit % 8)) & 1 : 0;
+            value = (value << 1) | static_cast<std::uint32_t>(set);
+        }
+        return value;
+    }
+};
+
+// The stage colour: the first SetBackgroundColor tag of the movie.
+bool StageColour(const std::vector<unsigned char>& movie, std::uint32_t& rgb)
+{
+    if (movie.size() < 8 || movie[1] != 'W' || movie[2] != 'S') {
+        return false;
+    }
+    std::vector<unsigned char> body(movie.begin() + 8, movie.end());
+    if (movie[0] == 'C') {
+        const std::uint32_t total = movie[4] | (movie[5] << 8) | (movie[6] << 16) |
+                                    (static_cast<std::uint32_t>(movie[7]) << 24);
+        std::vector<unsigned char> plain(total > 8 ? total - 8 : 0);
+        uLongf plainLength = plain.size();
+        if (uncompress(plain.data(), &plainLength, body.data(), body.size()) != Z_OK) {
+            return false;
+        }
+        plain.resize(plainLength);
+        body.swap(plain);
+    } else if (movie[0] != 'F') {
+        return false;
+    }
+    BitReader reader{body};
+    const int bits = static_cast<int>(reader.Read(5));
+    const std::size_t rectBytes = (5 + 4 * bits + 7) / 8;
+    std::size_t at = rectBytes + 4;
+    while (at + 2 <= body.size()) {
+        const unsigned header = body[at] | (body[at + 1] << 8);
+        at += 2;
+        const unsigned code = header >> 6;
+        std::size_t length = header & 0x3F;
+        if (length == 0x3F) {
+            if (at + 4 > body.size()) {
+                return false;
+            }
+            length = body[at] | (body[at + 1] << 8) | (body[at + 2] << 16) |
+                     (static_cast<std::size_t>(body[at + 3]) << 24);
+            at += 4;
+        }
+        if (code == 0) {
+            return false;
+        }
+        if (code == 9 && length >= 3 && at + 3 <= body.size()) {
+            rgb = (body[at] << 16) | (body[at + 1] << 8) | body[at + 2];
+            return true;
+        }
+        at += length;
+    }
+    return false;
+}
+
+void Reply(const std::string& line)
+{
+    const std::string out = line + "\n";
+    std::size_t done = 0;
+    while (g_client >= 0 && done < out.size()) {
+        const ssize_t n = write(g_client, out.data() + done, out.size() - done);
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+SInstance* InstanceAt(const std::string& index)
+{
+    const long n = std::strtol(index.c_str(), nullptr, 10);
+    return n >= 0 && n < static_cast<long>(g_instances.size()) ? g_instances[n] : nullptr;
+}
+
+char Hex(unsigned value)
+{
+    return "0123456789abcdef"[value & 15];
+}
+
+std::string ColourText(std::uint32_t rgb)
+{
+    std::string text = "#";
+    for (int shift = 20; shift >= 0; shift -= 4) {
+        text += Hex(rgb >> shift);
+    }
+    return text;
+}
+
+void Command(const std::string& line)
+{
+    const std::size_t space = line.find(' ');
+    const std::string verb = line.substr(0, space);
+    std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+    const std::size_t second = rest.find(' ');
+    const std::string index = rest.substr(0, second);
+    const std::string argument =
+        second == std::string::npos ? std::string() : Unescape(rest.substr(second + 1));
+    if (verb == "log") {
+        std::string all;
+        for (const std::string& entry : g_log) {
+            all += entry + "\n";
+        }
+        Reply("ok " + Escape(all));
+        return;
+    }
+    SInstance* pInstance = InstanceAt(index);
+    if (pInstance == nullptr) {
+        Reply("error no instance " + index);
+        return;
+    }
+    if (verb == "eval") {
+        NPObject* window = nullptr;
+        g_browser.getvalue(pInstance->npp, NPNVWindowNPObject, &window);
+        NPString script{argument.c_str(), static_cast<std::uint32_t>(argument.size())};
+        NPVariant result{};
+        const bool bOk = g_browser.evaluate(pInstance->npp, window, &script, &result);
+        std::string text;
+        if (result.type == NPVariantType_String) {
+            text.assign(result.value.stringValue.UTF8Characters,
+                        result.value.stringValue.UTF8Length);
+        }
+        g_browser.releasevariantvalue(&result);
+        Reply(bOk ? "ok " + Escape(text) : "error evaluate");
+    } else if (verb == "geturl") {
+        const NPError error =
+            g_browser.geturlnotify(pInstance->npp, argument.c_str(), nullptr, pInstance);
+        Reply("ok " + std::to_string(error));
+    } else if (verb == "info") {
+        std::string text;
+        for (const auto& argument : pInstance->vArguments) {
+            text += argument.first + "=" + argument.second + " ";
+        }
+        std::size_t movieBytes = 0;
+        for (const SStream& stream : pInstance->vDone) {
+            if (&stream == &pInstance->vDone.front()) {
+                movieBytes = stream.bytes.size();
+            }
+        }
+        text += "movie=" + std::to_string(movieBytes);
+        text += " stage=" + (pInstance->bHaveMovie ? ColourText(pInstance->stage) : "none");
+        text += " window=" + std::to_string(pInstance->windowWidth) + "x" +
+                std::to_string(pInstance->windowHeight);
+        text += " paints=" + std::to_string(pInstance->paints);
+        Reply("ok " + Escape(text));
+    } else if (verb == "streams") {
+        std::string text;
+        for (std::size_t i = 1; i < pInstance->vDone.size(); ++i) {
+            const SStream& stream = pInstance->vDone[i];
+            text += stream.url + " bytes=" + std::to_string(stream.bytes.size()) +
+                    " reason=" + std::to_string(stream.reason) +
+                    " content=" + std::string(stream.bytes.begin(), stream.bytes.end()) + "\n";
+        }
+        Reply("ok " + Escape(text));
+    } else {
+        Reply("error unknown " + verb);
+    }
+}
+
+} // namespace
+
+// The socket is polled from the main run loop: every call into the host must come from there.
+@interface StandinPoller : NSObject
+- (void)poll:(NSTimer*)timer;
+@end
+
+@implementation StandinPoller
+- (void)poll:(NSTimer*)timer
+{
+    if (g_client < 0 && g_listen >= 0) {
+        g_client = accept(g_listen, nullptr, nullptr);
+    }
+    if (g_client < 0) {
+        return;
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = recv(g_client, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0) {
+            close(g_client);
+            g_client = -1;
+            return;
+        }
+        if (n < 0) {
+            break;
+        }
+        g_input.append(buffer, static_cast<std::size_t>(n));
+    }
+    for (std::size_t end = g_input.find('\n'); end != std::string::npos; end = g_input.find('\n')) {
+        const std::string line = g_input.substr(0, end);
+        g_input.erase(0, end + 1);
+        Command(line);
+    }
+}
+@end
+
+namespace {
+
+void StartAutomation()
+{
+    const char* path = std::getenv("KIV_STANDIN_SOCKET");
+    if (path == nullptr || g_listen >= 0) {
+        return;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
+    unlink(path);
+    g_listen = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (g_listen < 0 ||
+        bind(g_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(g_listen, 1) != 0) {
+        return;
+    }
+    fcntl(g_listen, F_SETFL, O_NONBLOCK);
+    StandinPoller* poller = [[StandinPoller alloc] init];
+    [NSTimer scheduledTimerWithTimeInterval:0.01
+                                     target:poller
+                                   selector:@selector(poll:)
+                                   userInfo:nil
+                                    repeats:YES];
+}
+
+// ---- The plug-in's functions.
+
+NPError New(NPMIMEType type, NPP npp, std::uint16_t mode, std::int16_t argc, char** names,
+            char** values, NPSavedData*)
+{
+    Log(std::string("New ") + (type != nullptr ? type : "") + " mode=" + std::to_string(mode));
+    if (Mode() == "refuse-new") {
+        return NPERR_GENERIC_ERROR;
+    }
+    auto* pInstance = new SInstance;
+    pInstance->npp = npp;
+    for (int i = 0; i < argc; ++i) {
+        pInstance->vArguments.emplace_back(names[i], values[i]);
+    }
+    npp->pdata = pInstance;
+    g_instances.push_back(pInstance);
+    g_browser.setvalue(npp, NPPVpluginDrawingModel,
+                       reinterpret_cast<void*>(static_cast<std::intptr_t>(1)));
+    return NPERR_NO_ERROR;
+}
+
+NPError Destroy(NPP npp, NPSavedData**)
+{
+    Log("Destroy");
+    SInstance* pInstance = Find(npp);
+    if (pInstance != nullptr) {
+        pInstance->npp = nullptr;
+        npp->pdata = nullptr;
+    }
+    return NPERR_NO_ERROR;
+}
+
+NPError SetWindow(NPP npp, NPWindow* window)
+{
+    SInstance* pInstance = Find(npp);
+    if (pInstance != nullptr && window != nullptr) {
+        if (pInstance->windowWidth != window->width || pInstance->windowHeight != window->height) {
+            Log("SetWindow " + std::to_string(window->width) + "x" +
+                std::to_string(window->height));
+        }
+        pInstance->windowWidth = window->width;
+        pInstance->windowHeight = window->height;
+    }
+    return NPERR_NO_ERROR;
+}
+
+NPError NewStream(NPP npp, NPMIMEType type, NPStream* stream, NPBool seekable,
+                  std::uint16_t* streamType)
+{
+    Log(std::string("NewStream ") + (stream->url != nullptr ? stream->url : "") +
+        " end=" + std::to_string(stream->end) + " seekable=" + std::to_string(seekable));
+    SInstance* pInstance = Find(npp);
+    if (pInstance == nullptr || Mode() == "refuse-stream") {
+        return NPERR_GENERIC_ERROR;
+    }
+    (void)type;
+    *streamType = NP_NORMAL;
+    pInstance->mOpen[stream].url = stream->url != nullptr ? stream->url : "";
+    return NPERR_NO_ERROR;
+}
+
+std::int32_t WriteReady(NPP npp, NPStream* stream)
+{
+    SInstance* pInstance = Find(npp);
+    const std::string mode = Mode();
+    if (pInstance != nullptr && mode.rfind("stall-after=", 0) == 0) {
+        const std::size_t limit = std::strtoul(mode.c_str() + 12, nullptr, 10);
+        const std::size_t have = pInstance->mOpen[stream].bytes.size();
+        return have >= limit ? 0 : static_cast<std::int32_t>(limit - have);
+    }
+    return 0x7FFFFFF;
+}
+
+std::int32_t Write(NPP npp, NPStream* stream, std::int32_t offset, std::int32_t length,
+                   void* buffer)
+{
+    Log("Write " + std::to_string(offset) + " " + std::to_string(length));
+    SInstance* pInstance = Find(npp);
+    if (pInstance == nullptr) {
+        return -1;
+    }
+    auto& bytes = pInstance->mOpen[stream].bytes;
+    const auto* p = static_cast<const unsigned char*>(buffer);
+    bytes.insert(bytes.end(), p, p + length);
+    return length;
+}
+
+NPError DestroyStream(NPP npp, NPStream* stream, NPReason reason)
+{
+    Log("DestroyStream " + std::to_string(reason));
+    SInstance* pInstance = Find(npp);
+    if (pInstance == nullptr) {
+        return NPERR_GENERIC_ERROR;
+    }
+    SStream done = pInstance->mOpen[stream];
+    done.reason = reason;
+    pInstance->mOpen.erase(stream);
+    if (pInstance->vDone.empty()) {
+        pInstance->bHaveMovie = StageColour(done.bytes, pInstance->stage);
+    }
+    pInstance->vDone.push_back(done);
+    return NPERR_NO_ERROR;
+}
+
+std::int16_t HandleEvent(NPP npp, void* event)
+{
+    SInstance* pInstance = Find(npp);
+    const auto* record = static_cast<const SMacEventRecord*>(event);
+    if (pInstance == nullptr || record == nullptr) {
+        return 0;
+    }
+    if (record->what != kMacUpdateEvt) {
+        Log("Event " + std::to_string(record->what));
+        return 0;
+    }
+    const std::uint32_t rgb = pInstance->stage;
+    [[NSColor colorWithCalibratedRed:((rgb >> 16) & 0xFF) / 255.0
+                               green:((rgb >> 8) & 0xFF) / 255.0
+                                blue:(rgb & 0xFF) / 255.0
+                               alpha:1.0] set];
+    NSRectFill(NSMakeRect(0, 0, pInstance->windowWidth, pInstance->windowHeight));
+    ++pInstance->paints;
+    return 1;
+}
+
+void URLNotify(NPP npp, const char* url, NPReason reason, void*)
+{
+    Log(std::string("URLNotify ") + (url != nullptr ? url : "") + " " + std::to_string(reason));
+    SInstance* pInstance = Find(npp);
+    if (pInstance == nullptr) {
+        return;
+    }
+    for (SStream& stream : pInstance->vDone) {
+        if (stream.url == (url != nullptr ? url : "")) {
+            stream.bNotified = true;
+            stream.notifyReason = reason;
+            return;
+        }
+    }
+    SStream failed;
+    failed.url = url != nullptr ? url : "";
+    failed.bNotified = true;
+    failed.notifyReason = reason;
+    failed.reason = reason;
+    pInstance->vDone.push_back(failed);
+}
+
+NPError GetValue(NPP, NPPVariable, void*)
+{
+    return NPERR_GENERIC_ERROR;
+}
+
+} // namespace
+
+STANDIN_EXPORT NPError NP_GetEntryPoints(NPPluginFuncs* functions)
+{
+    Log("NP_GetEntryPoints");
+    functions->version = 14;
+    functions->newp = New;
+    functions->destroy = Destroy;
+    functions->setwindow = SetWindow;
+    functions->newstream = NewStream;
+    functions->destroystream = DestroyStream;
+    functions->writeready = WriteReady;
+    functions->write = Write;
+    functions->event = HandleEvent;
+    functions->urlnotify = URLNotify;
+    functions->getvalue = GetValue;
+    return NPERR_NO_ERROR;
+}
+
+STANDIN_EXPORT NPError NP_Initialize(NPNetscapeFuncs* browser)
+{
+    Log("NP_Initialize");
+    g_browser = *browser;
+    StartAutomation();
+    return NPERR_NO_ERROR;
+}
+
+STANDIN_EXPORT NPError Flash_DisableLocalSecurity()
+{
+    Log("Flash_DisableLocalSecurity");
+    return Mode() == "security" ? NPERR_GENERIC_ERROR : NPERR_NO_ERROR;
+}
