@@ -26,7 +26,7 @@ class BridgeTest {
 					app.settitle("RESIZED " + e.get("clientWidth") + "x" + e.get("clientHeight"));
 				});
 				Kiv.setFunction("onFormReposition", function(name:String, x:String, y:String) {
-					app.settitle("MOVED " + name + " " + x + "," + y);
+					app.settitle("MOVED " + name + " " + x + " " + y);
 					app.exit();
 				});
 				app.settitle("READY");
@@ -53,7 +53,10 @@ class BridgeTest {
 						n++;
 					}
 				}
-				var big = StringTools.lpad("", "x", 10 * 1024 * 1024);
+				var big = "x";
+				while (big.length < 10 * 1024 * 1024) {
+					big += big;
+				}
 				var answer:Dynamic = app.getGlobalVar(big);
 				app.settitle("FLOODED " + n + " " + answer);
 				app.exit();
