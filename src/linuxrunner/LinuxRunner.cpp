@@ -6,6 +6,7 @@
 #include "hostkit/HostKit.h"
 #include "linuxrunner/GtkForm.h"
 #include "linuxrunner/GtkHost.h"
+#include "linuxrunner/LinuxServices.h"
 #include "system/SysStringHelper.h"
 
 #include <algorithm>
@@ -52,10 +53,15 @@ class CRun
 {
 public:
     CRun(const SLinuxOptions& options, const std::wstring& strResources)
-        : m_host(
-              options, [this] { EndLoop(); }, [this] { Wake(); }),
-          m_kit(m_host, {strResources, options.vApplicationArguments, EAppLayout::Folder})
+        : m_constants(strResources), m_host(
+                                         options, [this] { EndLoop(); }, [this] { Wake(); }),
+          m_kit(m_host, {strResources, options.vApplicationArguments, EAppLayout::Folder},
+                Services())
     {
+        int width = 0;
+        int height = 0;
+        m_host.GetScreenSize(width, height);
+        m_constants.SetScreenSize(width, height);
         m_host.SetKit(m_kit);
         if (options.bTrace) {
             m_kit.GetDispatcher().SetTraceSink(&m_traceSink);
@@ -96,6 +102,14 @@ public:
     }
 
 private:
+    SHostServices Services()
+    {
+        SHostServices services;
+        services.pConstants = &m_constants;
+        services.pMessageBoxes = &m_messageBoxes;
+        return services;
+    }
+
     void EndLoop()
     {
         if (!m_bEnded) {
@@ -164,6 +178,8 @@ private:
     unsigned m_timeout = 0;
     std::vector<unsigned> m_vSignalSources;
     CStdoutTraceSink m_traceSink;
+    CLinuxHostConstants m_constants;
+    CGtkMessageBoxPresenter m_messageBoxes;
     CGtkHost m_host;
     CHostKit m_kit;
 };
