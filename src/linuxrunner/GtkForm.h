@@ -7,14 +7,11 @@
 #include "hostkit/WindowRules.h"
 
 #include <functional>
+#include <gtk/gtk.h>
 #include <map>
 #include <string>
 #include <vector>
-
-typedef struct _GtkWidget GtkWidget;
-typedef struct _WebKitWebView WebKitWebView;
-typedef struct _WebKitWebContext WebKitWebContext;
-class CPackageForm;
+#include <webkit2/webkit2.h>
 
 struct SGtkFormSettings
 {

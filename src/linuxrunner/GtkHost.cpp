@@ -29,7 +29,7 @@ using kiv::package::EWindowStyle;
 constexpr char kScheme[] = "kivapp";
 constexpr char kOrigin[] = "kivapp://app";
 // A bridge call larger than this is refused rather than read into memory.
-constexpr gsize kMaxCallBytes = 64u * 1024u * 1024u;
+constexpr gsize kMaxCallBytes = gsize{64} * 1024 * 1024;
 
 std::string Utf8(const std::wstring& strText)
 {

@@ -10,12 +10,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <webkit2/webkit2.h>
 
 class CGtkForm;
 class CHostKit;
 class CWindowRules;
-typedef struct _WebKitWebContext WebKitWebContext;
-typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 
 class CGtkHost : public CKitHost
 {

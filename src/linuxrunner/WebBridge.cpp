@@ -3,6 +3,7 @@
 #include "system/SysStringHelper.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -137,7 +138,7 @@ std::string JsStringLiteral(const std::wstring& strText)
         strOut += buffer;
     };
     for (const wchar_t c : strText) {
-        const auto code = static_cast<unsigned long>(c);
+        const unsigned long code = static_cast<std::uint32_t>(c);
         if (code == '"' || code == '\\') {
             strOut += '\\';
             strOut += static_cast<char>(code);

@@ -20,6 +20,7 @@ int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
     std::vector<std::wstring> vArguments;
+    vArguments.reserve(static_cast<std::size_t>(argc));
     for (int i = 0; i < argc; ++i) {
         vArguments.push_back(CSysStringHelper::GetSingleton().FromUTF8(argv[i]));
     }
