@@ -8,6 +8,7 @@
 #include "system/SysStringHelper.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <gtk/gtk.h>
 #include <utility>
 #include <webkit2/webkit2.h>
@@ -150,6 +151,13 @@ gboolean OnDragMotionSignal(GtkWidget* pWidget, GdkDragContext* pContext, int, i
     return TRUE;
 }
 
+void OnTitleSignal(WebKitWebView* pView, GParamSpec*, gpointer data)
+{
+    const char* pTitle = webkit_web_view_get_title(pView);
+    std::printf("page-title %d %s\n", FormOf(data)->GetId(), pTitle != nullptr ? pTitle : "");
+    std::fflush(stdout);
+}
+
 struct SMenuItemData
 {
     CGtkForm* pForm;
@@ -204,6 +212,9 @@ CGtkForm::CGtkForm(const SGtkFormSettings& settings, WebKitWebContext* pContext,
     g_signal_connect(m_pView, "drag-motion", G_CALLBACK(OnDragMotionSignal), this);
     g_signal_connect(m_pView, "drag-drop", G_CALLBACK(OnDragDropSignal), this);
     g_signal_connect(m_pView, "drag-data-received", G_CALLBACK(OnDragDataSignal), this);
+    if (settings.bPrintPageTitles) {
+        g_signal_connect(m_pView, "notify::title", G_CALLBACK(OnTitleSignal), this);
+    }
 
     gtk_widget_show_all(m_pBox);
     webkit_web_view_load_uri(m_pView, settings.strPageUri.c_str());

@@ -34,6 +34,8 @@ struct SGtkFormSettings
     bool bLeftMouseDrags = false;
     bool bRightMouseIgnored = false;
     bool bFlash8 = false;
+    // Each change of the page's document title goes to stdout (measurements).
+    bool bPrintPageTitles = false;
     // Where the page comes from.
     std::string strPageUri;
 };

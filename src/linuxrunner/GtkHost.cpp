@@ -198,6 +198,7 @@ CCommandsHandlerForm* CGtkHost::CreateFormWindow(int id, CPackageForm& packageFo
     settings.bFlash8 = movie.bFlash8;
     settings.strPageUri = std::string(kOrigin) + "/form/" + std::to_string(id) + "/";
 
+    settings.bPrintPageTitles = m_options.bPageTitles;
     auto* pForm = new CGtkForm(settings, m_pContext, m_pKit->Rules(), m_onMainGone);
     pForm->SetName(packageForm.m_strName);
     pForm->SetFlash9(!movie.bFlash8);
@@ -273,6 +274,7 @@ void CGtkHost::Serve(WebKitURISchemeRequest* pRequest)
         page.strBackground = kiv::linuxhost::CssColourFromBgr(pPackageForm->m_backgroundColour);
         page.bScale = pPackageForm->m_bScale;
         page.strLogLevel = m_options.strLogLevel;
+        page.bBare = m_options.bBarePages;
         // A movie that is not behind the loader learns its form id from its FlashVars.
         page.vFlashVars.emplace_back(L"kivFormId", CSysStringHelper::GetSingleton().FromUTF8(
                                                        kiv::projector::FormIdText(target.formId)));

@@ -51,6 +51,10 @@ bool ParseLinuxOptions(const std::vector<std::wstring>& vArguments, SLinuxOption
             options.bTrace = true;
         } else if (strWord == L"--quiet") {
             options.bQuiet = true;
+        } else if (strWord == L"--page-titles") {
+            options.bPageTitles = true;
+        } else if (strWord == L"--bare-pages") {
+            options.bBarePages = true;
         } else if (strWord == L"--resources" || strWord == L"--bundle" || strWord == L"--player" ||
                    strWord == L"--player-log") {
             if (i + 1 >= vArguments.size()) {
@@ -81,7 +85,8 @@ bool ParseLinuxOptions(const std::vector<std::wstring>& vArguments, SLinuxOption
 std::wstring LinuxUsage()
 {
     return L"usage: linuxrunner [--bundle APP | --resources DIR] [--player DIR] [--trace] "
-           L"[--quiet] [--player-log LEVEL] [--] [application arguments]";
+           L"[--quiet] [--player-log LEVEL] [--page-titles] [--bare-pages] [--] [application "
+           L"arguments]";
 }
 
 std::wstring LinuxHelp()
@@ -100,6 +105,10 @@ std::wstring LinuxHelp()
                           L"  --player-log L    the player's console log level (error, warn, "
                           L"info, debug)\n"
                           L"  --quiet           nothing on stderr when start-up fails\n"
+                          L"  --page-titles     each change of a page's title on stdout "
+                          L"(\"page-title ID TEXT\"), for measurements\n"
+                          L"  --bare-pages      pages with the player and the movie only, "
+                          L"without the bridge, for comparisons\n"
                           L"  --version, --help\n\n"
                           L"Exit codes: what the movie set (0 by default), 255 when start-up "
                           L"failed, 2 on a usage error.\n";

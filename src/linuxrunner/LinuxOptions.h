@@ -18,6 +18,10 @@ struct SLinuxOptions
     // Every dispatcher call and result on stdout.
     bool bTrace = false;
     bool bQuiet = false;
+    // For measurements: every change of a page's document title on stdout ("page-title ID
+    // TEXT"), and pages without the bridge (the player and the movie alone).
+    bool bPageTitles = false;
+    bool bBarePages = false;
     // Ruffle's log level in the page.
     std::string strLogLevel = "error";
     // The program path first, then the application's parameters.
