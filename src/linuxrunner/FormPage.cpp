@@ -15,10 +15,16 @@ namespace {
 const char kBridgeScript[] = R"JS(
 (function () {
   "use strict";
+  var native = window.kivUseNative && typeof window.kivNativeCall === "function" ?
+      window.kivNativeCall : null;
   function forward(name, args) {
     var body = [String(name)];
     for (var i = 0; i < args.length; i++) {
       body.push(args[i] === undefined || args[i] === null ? "null" : String(args[i]));
+    }
+    if (native) {
+      var answer = native(JSON.stringify(body));
+      return answer === undefined ? null : answer;
     }
     var xhr = new XMLHttpRequest();
     try {
@@ -121,6 +127,7 @@ std::string BuildFormPage(const SFormPageSettings& settings)
         (settings.bScale ? std::string() : std::string(",scale:\"noScale\"")) +
         "}};</script>\n<script src=\"/player/ruffle.js\"></script>\n";
     if (!settings.bBare) {
+        strPage += settings.bNativeChannel ? "<script>window.kivUseNative=true;</script>\n" : "";
         strPage += "<script>";
         strPage += kBridgeScript;
         strPage += "</script>\n";

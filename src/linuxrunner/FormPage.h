@@ -22,6 +22,8 @@ struct SFormPageSettings
     std::string strLogLevel = "warn";
     // Leave Ruffle's own choice of renderer (otherwise the canvas one, which needs no GPU).
     bool bAnyRenderer = false;
+    // Calls go to the web extension's kivNativeCall when the page has it.
+    bool bNativeChannel = false;
     // Bare page: the player and the movie without the bridge (benchmarks compare against it).
     bool bBare = false;
 };

@@ -105,7 +105,8 @@ std::string RunFileName(int id, const char* pExtension)
 
 CGtkHost::CGtkHost(const SLinuxOptions& options, std::function<void()> onMainGone,
                    std::function<void()> wake)
-    : m_options(options), m_onMainGone(std::move(onMainGone)), m_wake(std::move(wake))
+    : m_options(options), m_onMainGone(std::move(onMainGone)), m_wake(std::move(wake)),
+      m_socket([this](const std::string& strBody) { return RunCall(strBody); })
 {
     // Nothing of a run stays in the user's caches: the context keeps its data in memory.
     m_pContext = webkit_web_context_new_ephemeral();
@@ -117,10 +118,23 @@ CGtkHost::CGtkHost(const SLinuxOptions& options, std::function<void()> onMainGon
     WebKitSecurityManager* pSecurity = webkit_web_context_get_security_manager(m_pContext);
     webkit_security_manager_register_uri_scheme_as_secure(pSecurity, kScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(pSecurity, kScheme);
+    // The fast channel: the web processes load our extension, which calls over a local socket.
+    // Without the extension the page falls back to synchronous requests.
+    if (options.bSocketChannel && !options.strWebExtensions.empty() &&
+        g_file_test((options.strWebExtensions + "/libkivbridge.so").c_str(), G_FILE_TEST_EXISTS) !=
+            FALSE &&
+        m_socket.Start()) {
+        m_bSocketChannel = true;
+        webkit_web_context_set_web_extensions_directory(m_pContext,
+                                                        options.strWebExtensions.c_str());
+        webkit_web_context_set_web_extensions_initialization_user_data(
+            m_pContext, g_variant_new_string(m_socket.GetName().c_str()));
+    }
 }
 
 CGtkHost::~CGtkHost()
 {
+    m_socket.Stop();
     g_object_unref(m_pContext);
 }
 
@@ -275,6 +289,7 @@ void CGtkHost::Serve(WebKitURISchemeRequest* pRequest)
         page.bScale = pPackageForm->m_bScale;
         page.strLogLevel = m_options.strLogLevel;
         page.bBare = m_options.bBarePages;
+        page.bNativeChannel = m_bSocketChannel;
         // A movie that is not behind the loader learns its form id from its FlashVars.
         page.vFlashVars.emplace_back(L"kivFormId", CSysStringHelper::GetSingleton().FromUTF8(
                                                        kiv::projector::FormIdText(target.formId)));
@@ -308,21 +323,26 @@ void CGtkHost::Serve(WebKitURISchemeRequest* pRequest)
     FinishNotFound(pRequest);
 }
 
-void CGtkHost::ServeCall(WebKitURISchemeRequest* pRequest)
+std::string CGtkHost::RunCall(const std::string& strBody) const
 {
-    std::string strBody;
-    std::optional<kiv::linuxhost::SPageCall> call;
-    if (ReadBody(pRequest, strBody)) {
-        call = kiv::linuxhost::ParsePageCall(strBody);
-    }
-    strBody.clear();
-    strBody.shrink_to_fit();
+    const std::optional<kiv::linuxhost::SPageCall> call = kiv::linuxhost::ParsePageCall(strBody);
     if (!call) {
-        FinishNotFound(pRequest);
-        return;
+        return std::string();
     }
     const std::wstring strResult = CCommandsHandler::GetSingleton().OnExecuteCommandEI(
         kiv::linuxhost::BuildInvokeRequest(*call));
-    FinishWithText(pRequest, Utf8(kiv::linuxhost::AnswerForMovie(strResult)),
-                   "text/plain; charset=utf-8");
+    return Utf8(kiv::linuxhost::AnswerForMovie(strResult));
+}
+
+void CGtkHost::ServeCall(WebKitURISchemeRequest* pRequest)
+{
+    std::string strBody;
+    if (!ReadBody(pRequest, strBody) || !kiv::linuxhost::ParsePageCall(strBody)) {
+        FinishNotFound(pRequest);
+        return;
+    }
+    std::string strAnswer = RunCall(strBody);
+    strBody.clear();
+    strBody.shrink_to_fit();
+    FinishWithText(pRequest, std::move(strAnswer), "text/plain; charset=utf-8");
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hostkit/KitHost.h"
+#include "linuxrunner/BridgeSocket.h"
 #include "linuxrunner/LinuxOptions.h"
 
 #include <functional>
@@ -37,6 +38,8 @@ public:
 
     // The scheme's answer to one request (main thread).
     void Serve(WebKitURISchemeRequest* pRequest);
+    // Stops the socket channel; before the kit shuts down.
+    void StopBridge() { m_socket.Stop(); }
     // The first form whose window is still open, or null.
     CGtkForm* FindForm(int id) const;
 
@@ -49,6 +52,7 @@ private:
     };
 
     void ServeCall(WebKitURISchemeRequest* pRequest);
+    std::string RunCall(const std::string& strBody) const;
     bool ReadMovie(const std::string& strFile, std::vector<unsigned char>& vBytes) const;
 
     const SLinuxOptions& m_options;
@@ -56,6 +60,8 @@ private:
     std::function<void()> m_wake;
     CHostKit* m_pKit = nullptr;
     WebKitWebContext* m_pContext = nullptr;
+    kiv::linuxhost::CBridgeSocket m_socket;
+    bool m_bSocketChannel = false;
     std::map<int, SServedMovie> m_mMovies;
     std::map<int, CGtkForm*> m_mForms;
 };

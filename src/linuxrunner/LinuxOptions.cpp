@@ -53,6 +53,8 @@ bool ParseLinuxOptions(const std::vector<std::wstring>& vArguments, SLinuxOption
             options.bQuiet = true;
         } else if (strWord == L"--page-titles") {
             options.bPageTitles = true;
+        } else if (strWord == L"--requests") {
+            options.bSocketChannel = false;
         } else if (strWord == L"--bare-pages") {
             options.bBarePages = true;
         } else if (strWord == L"--resources" || strWord == L"--bundle" || strWord == L"--player" ||
@@ -85,7 +87,8 @@ bool ParseLinuxOptions(const std::vector<std::wstring>& vArguments, SLinuxOption
 std::wstring LinuxUsage()
 {
     return L"usage: linuxrunner [--bundle APP | --resources DIR] [--player DIR] [--trace] "
-           L"[--quiet] [--player-log LEVEL] [--page-titles] [--bare-pages] [--] [application "
+           L"[--quiet] [--player-log LEVEL] [--page-titles] [--bare-pages] [--requests] [--] "
+           L"[application "
            L"arguments]";
 }
 
@@ -107,6 +110,8 @@ std::wstring LinuxHelp()
                           L"  --quiet           nothing on stderr when start-up fails\n"
                           L"  --page-titles     each change of a page's title on stdout "
                           L"(\"page-title ID TEXT\"), for measurements\n"
+                          L"  --requests        calls as synchronous requests to the page's "
+                          L"scheme instead of the web extension's socket\n"
                           L"  --bare-pages      pages with the player and the movie only, "
                           L"without the bridge, for comparisons\n"
                           L"  --version, --help\n\n"

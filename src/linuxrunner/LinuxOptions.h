@@ -15,6 +15,10 @@ struct SLinuxOptions
     std::wstring strResources;
     // The player's files (ruffle.js and its wasm). Empty: "player" beside the program.
     std::string strPlayer;
+    // Calls go over the web extension's socket (otherwise synchronous requests); the
+    // extension's folder (empty: "webext" beside the program).
+    bool bSocketChannel = true;
+    std::string strWebExtensions;
     // Every dispatcher call and result on stdout.
     bool bTrace = false;
     bool bQuiet = false;

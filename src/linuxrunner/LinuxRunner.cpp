@@ -97,6 +97,7 @@ public:
         if (!m_bEnded) {
             gtk_main();
         }
+        m_host.StopBridge();
         m_kit.Shutdown();
         return m_kit.GetExitCode();
     }
@@ -200,6 +201,9 @@ int RunLinux(SLinuxOptions options)
     const std::filesystem::path programFolder = std::filesystem::path(strProgram).parent_path();
     if (options.strPlayer.empty()) {
         options.strPlayer = (programFolder / "player").string();
+    }
+    if (options.strWebExtensions.empty()) {
+        options.strWebExtensions = (programFolder / "webext").string();
     }
     std::wstring strResources = options.strResources;
     if (strResources.empty()) {

@@ -155,14 +155,17 @@ protected:
 
     static Bytes BridgeMovie() { return ReadAll(KIV_LINUX_TEST_MOVIE); }
 
-    void Run(const package::PackageSource& source, const std::vector<std::string>& vWords)
+    void Run(const package::PackageSource& source, const std::vector<std::string>& vWords,
+             const std::vector<std::string>& vOptions = {})
     {
         const fs::path resources = m_root / "App" / "Resources";
         fs::create_directories(resources);
         ASSERT_TRUE(package::CPackageWriter::WritePackageFile(
             source, (resources / "kiv.dat").wstring(), m_strError))
             << m_strError;
-        std::vector<std::string> vArguments = {"--resources", resources.string(), "--trace", "--"};
+        std::vector<std::string> vArguments = {"--resources", resources.string(), "--trace"};
+        vArguments.insert(vArguments.end(), vOptions.begin(), vOptions.end());
+        vArguments.emplace_back("--");
         vArguments.insert(vArguments.end(), vWords.begin(), vWords.end());
         ASSERT_TRUE(m_runner.Start(KIV_LINUX_RUNNER, vArguments,
                                    {{"DISPLAY", m_display.Name()},
@@ -174,7 +177,8 @@ protected:
     }
 
     // The next title the movie sets, as the trace shows the call's parameter text.
-    std::string NextTitle(std::chrono::milliseconds timeout = 30s)
+    // The wait only bounds a hang; a busy machine can take long to start a web view.
+    std::string NextTitle(std::chrono::milliseconds timeout = 180s)
     {
         const std::string strPrefix = "trace kiv.Application.settitle - &lt;{kest}&gt;&quot;";
         const auto lines = m_runner.ReadUntil(strPrefix, timeout);
@@ -199,7 +203,7 @@ protected:
     int Finish()
     {
         std::vector<std::string> vRest;
-        return m_runner.Finish(vRest, 20s);
+        return m_runner.Finish(vRest, 120s);
     }
 
     void Signal(int number) const { kill(static_cast<pid_t>(m_runner.GetProcess()), number); }
@@ -241,6 +245,14 @@ TEST_F(LinuxRunnerTest, CallsArriveExactAndAnswersComeBackDecoded)
     EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
 }
 
+// The channel without the web extension: synchronous requests to the page's scheme.
+TEST_F(LinuxRunnerTest, CallsArriveExactThroughSynchronousRequestsToo)
+{
+    Run(Package({Form("main", BridgeMovie())}), {"echo", kTricky}, {"--requests"});
+    EXPECT_EQ(NextTitle(), "PASS");
+    EXPECT_EQ(Finish(), 0);
+}
+
 TEST_F(LinuxRunnerTest, StageShowsTheMovieColourAndQuitEndsTheRun)
 {
     Run(Package({Form("main", BridgeMovie())}), {"stage"});
@@ -248,7 +260,7 @@ TEST_F(LinuxRunnerTest, StageShowsTheMovieColourAndQuitEndsTheRun)
     // The form's client area starts at (40, 50) without a window manager; its middle shows the
     // movie's stage colour once the player has drawn the first frame.
     std::string strPixel;
-    for (int attempt = 0; attempt < 100 && strPixel != "#3366CC"; ++attempt) {
+    for (int attempt = 0; attempt < 600 && strPixel != "#3366CC"; ++attempt) {
         strPixel = Pixel(140, 125);
         if (strPixel != "#3366CC") {
             std::this_thread::sleep_for(100ms);
@@ -298,7 +310,7 @@ TEST_F(LinuxRunnerTest, AMovieThatThrowsInACallbackKeepsTheRunGoing)
 TEST_F(LinuxRunnerTest, FloodsOfCallsAndAHugeArgumentAreServed)
 {
     Run(Package({Form("main", BridgeMovie())}), {"flood"});
-    EXPECT_EQ(NextTitle(60s), "FLOODED 2000 kiv_notfound");
+    EXPECT_EQ(NextTitle(300s), "FLOODED 2000 kiv_notfound");
     EXPECT_EQ(Finish(), 0);
 }
 
