@@ -29,10 +29,10 @@ else()
   message(FATAL_ERROR "KIV_FLAVOUR must be Windows or Mac, not '${KIV_FLAVOUR}'")
 endif()
 
-set(KIV_HOSTS "headless" CACHE STRING "Hosts to build, a list: headless, mac (GNUstep)")
+set(KIV_HOSTS "headless" CACHE STRING "Hosts to build, a list: headless, mac (GNUstep), linux")
 foreach(_kiv_host IN LISTS KIV_HOSTS)
-  if(NOT _kiv_host MATCHES "^(headless|mac)$")
-    message(FATAL_ERROR "unknown host '${_kiv_host}' in KIV_HOSTS (known: headless, mac)")
+  if(NOT _kiv_host MATCHES "^(headless|mac|linux)$")
+    message(FATAL_ERROR "unknown host '${_kiv_host}' in KIV_HOSTS (known: headless, mac, linux)")
   endif()
 endforeach()
 

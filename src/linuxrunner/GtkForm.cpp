@@ -1,0 +1,937 @@
+#include "linuxrunner/GtkForm.h"
+
+#include "commandshandler/BridgeTokens.h"
+#include "commandshandler/CommandsHandler.h"
+#include "commandshandler/EventRaiser.h"
+#include "commandshandler/FunctionCallString.h"
+#include "linuxrunner/WebBridge.h"
+#include "system/SysStringHelper.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <gtk/gtk.h>
+#include <utility>
+#include <webkit2/webkit2.h>
+
+namespace {
+
+std::string Utf8(const std::wstring& strText)
+{
+    return CSysStringHelper::GetSingleton().ToUTF8(strText);
+}
+
+std::wstring Wide(const char* pText)
+{
+    return CSysStringHelper::GetSingleton().FromUTF8(pText != nullptr ? pText : "");
+}
+
+int ToInt(const std::wstring& strValue)
+{
+    return CSysStringHelper::GetSingleton().ToInt(strValue);
+}
+
+CGtkForm* FormOf(gpointer data)
+{
+    return static_cast<CGtkForm*>(data);
+}
+
+gboolean OnConfigureSignal(GtkWidget* pWindow, GdkEventConfigure*, gpointer data)
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    gtk_window_get_position(GTK_WINDOW(pWindow), &x, &y);
+    gtk_window_get_size(GTK_WINDOW(pWindow), &width, &height);
+    FormOf(data)->OnConfigure(x, y, width, height);
+    return FALSE;
+}
+
+gboolean OnWindowStateSignal(GtkWidget*, GdkEventWindowState* pEvent, gpointer data)
+{
+    FormOf(data)->OnWindowState(pEvent->new_window_state);
+    return FALSE;
+}
+
+gboolean OnFocusInSignal(GtkWidget*, GdkEventFocus*, gpointer data)
+{
+    FormOf(data)->OnFocusChange(true);
+    return FALSE;
+}
+
+gboolean OnFocusOutSignal(GtkWidget*, GdkEventFocus*, gpointer data)
+{
+    FormOf(data)->OnFocusChange(false);
+    return FALSE;
+}
+
+gboolean OnDeleteSignal(GtkWidget*, GdkEvent*, gpointer data)
+{
+    return FormOf(data)->OnDelete() ? TRUE : FALSE;
+}
+
+gboolean OnKeySignal(GtkWidget*, GdkEventKey* pEvent, gpointer data)
+{
+    return FormOf(data)->OnKey(pEvent->keyval) ? TRUE : FALSE;
+}
+
+gboolean OnButtonSignal(GtkWidget*, GdkEventButton* pEvent, gpointer data)
+{
+    return FormOf(data)->OnButton(pEvent->button, pEvent->type, static_cast<int>(pEvent->x_root),
+                                  static_cast<int>(pEvent->y_root), pEvent->time)
+               ? TRUE
+               : FALSE;
+}
+
+// The page may not navigate away: a dropped file or a link would replace the movie.
+gboolean OnDecidePolicySignal(WebKitWebView*, WebKitPolicyDecision* pDecision,
+                              WebKitPolicyDecisionType type, gpointer)
+{
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        return FALSE;
+    }
+    auto* pNavigation = WEBKIT_NAVIGATION_POLICY_DECISION(pDecision);
+    WebKitNavigationAction* pAction =
+        webkit_navigation_policy_decision_get_navigation_action(pNavigation);
+    WebKitURIRequest* pRequest = webkit_navigation_action_get_request(pAction);
+    const char* pUri = webkit_uri_request_get_uri(pRequest);
+    if (pUri != nullptr && g_str_has_prefix(pUri, "kivapp:")) {
+        webkit_policy_decision_use(pDecision);
+    } else {
+        webkit_policy_decision_ignore(pDecision);
+    }
+    return TRUE;
+}
+
+// The player draws its own menu when it wants one; WebKit's would offer reloading the page.
+gboolean OnContextMenuSignal(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                             gpointer)
+{
+    return TRUE;
+}
+
+gboolean OnDragDropSignal(GtkWidget* pWidget, GdkDragContext* pContext, int, int, guint time,
+                          gpointer)
+{
+    GdkAtom target = gtk_drag_dest_find_target(pWidget, pContext, nullptr);
+    if (target == GDK_NONE) {
+        gtk_drag_finish(pContext, FALSE, FALSE, time);
+        return TRUE;
+    }
+    gtk_drag_get_data(pWidget, pContext, target, time);
+    g_signal_stop_emission_by_name(pWidget, "drag-drop");
+    return TRUE;
+}
+
+void OnDragDataSignal(GtkWidget* pWidget, GdkDragContext* pContext, int, int,
+                      GtkSelectionData* pData, guint, guint time, gpointer data)
+{
+    std::vector<std::wstring> vPaths;
+    gchar** ppUris = gtk_selection_data_get_uris(pData);
+    for (gchar** pp = ppUris; pp != nullptr && *pp != nullptr; ++pp) {
+        gchar* pPath = g_filename_from_uri(*pp, nullptr, nullptr);
+        if (pPath != nullptr) {
+            vPaths.push_back(Wide(pPath));
+            g_free(pPath);
+        }
+    }
+    g_strfreev(ppUris);
+    g_signal_stop_emission_by_name(pWidget, "drag-data-received");
+    gtk_drag_finish(pContext, vPaths.empty() ? FALSE : TRUE, FALSE, time);
+    if (!vPaths.empty()) {
+        FormOf(data)->OnDrop(vPaths);
+    }
+}
+
+gboolean OnDragMotionSignal(GtkWidget* pWidget, GdkDragContext* pContext, int, int, guint time,
+                            gpointer)
+{
+    gdk_drag_status(pContext, GDK_ACTION_COPY, time);
+    g_signal_stop_emission_by_name(pWidget, "drag-motion");
+    return TRUE;
+}
+
+void OnTitleSignal(WebKitWebView* pView, GParamSpec*, gpointer data)
+{
+    const char* pTitle = webkit_web_view_get_title(pView);
+    std::printf("page-title %d %s\n", FormOf(data)->GetId(), pTitle != nullptr ? pTitle : "");
+    std::fflush(stdout);
+}
+
+struct SMenuItemData
+{
+    CGtkForm* pForm;
+    std::wstring strCaption;
+};
+
+void OnMenuItemActivate(GtkMenuItem*, gpointer data)
+{
+    const auto* pData = static_cast<SMenuItemData*>(data);
+    pData->pForm->OnMenuItem(pData->strCaption);
+}
+
+void FreeMenuItemData(gpointer data, GClosure*)
+{
+    delete static_cast<SMenuItemData*>(data);
+}
+
+} // namespace
+
+CGtkForm::CGtkForm(const SGtkFormSettings& settings, WebKitWebContext* pContext,
+                   CWindowRules& rules, std::function<void()> onMainGone)
+    : m_settings(settings), m_rules(rules), m_onMainGone(std::move(onMainGone)), m_x(settings.x),
+      m_y(settings.y), m_width(settings.width), m_height(settings.height)
+{
+    m_pWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    g_object_ref_sink(m_pWindow);
+    GtkWindow* pWindow = GTK_WINDOW(m_pWindow);
+    gtk_window_set_title(pWindow, Utf8(settings.strTitle).c_str());
+    gtk_window_set_default_size(pWindow, settings.width, settings.height);
+    gtk_window_move(pWindow, settings.x, settings.y);
+    gtk_window_set_decorated(pWindow, settings.bDecorated ? TRUE : FALSE);
+    gtk_window_set_resizable(pWindow, settings.bResizable ? TRUE : FALSE);
+    gtk_window_set_keep_above(pWindow, settings.bTopmost ? TRUE : FALSE);
+
+    m_pBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(m_pWindow), m_pBox);
+    m_pView = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(pContext));
+    WebKitSettings* pSettings = webkit_web_view_get_settings(m_pView);
+    webkit_settings_set_enable_developer_extras(pSettings, FALSE);
+    webkit_settings_set_javascript_can_access_clipboard(pSettings, FALSE);
+    gtk_box_pack_end(GTK_BOX(m_pBox), GTK_WIDGET(m_pView), TRUE, TRUE, 0);
+
+    g_signal_connect(m_pWindow, "configure-event", G_CALLBACK(OnConfigureSignal), this);
+    g_signal_connect(m_pWindow, "window-state-event", G_CALLBACK(OnWindowStateSignal), this);
+    g_signal_connect(m_pWindow, "focus-in-event", G_CALLBACK(OnFocusInSignal), this);
+    g_signal_connect(m_pWindow, "focus-out-event", G_CALLBACK(OnFocusOutSignal), this);
+    g_signal_connect(m_pWindow, "delete-event", G_CALLBACK(OnDeleteSignal), this);
+    g_signal_connect(m_pWindow, "key-press-event", G_CALLBACK(OnKeySignal), this);
+    g_signal_connect(m_pView, "button-press-event", G_CALLBACK(OnButtonSignal), this);
+    g_signal_connect(m_pView, "decide-policy", G_CALLBACK(OnDecidePolicySignal), this);
+    g_signal_connect(m_pView, "context-menu", G_CALLBACK(OnContextMenuSignal), this);
+    g_signal_connect(m_pView, "drag-motion", G_CALLBACK(OnDragMotionSignal), this);
+    g_signal_connect(m_pView, "drag-drop", G_CALLBACK(OnDragDropSignal), this);
+    g_signal_connect(m_pView, "drag-data-received", G_CALLBACK(OnDragDataSignal), this);
+    if (settings.bPrintPageTitles) {
+        g_signal_connect(m_pView, "notify::title", G_CALLBACK(OnTitleSignal), this);
+    }
+
+    gtk_widget_show_all(m_pBox);
+    webkit_web_view_load_uri(m_pView, settings.strPageUri.c_str());
+
+    m_currentAlpha = std::clamp(settings.alpha, 0, 255);
+    if (settings.bFadeIn) {
+        m_currentAlpha = 0;
+    }
+    gtk_widget_set_opacity(m_pWindow, m_currentAlpha / 255.0);
+    if (settings.bVisible) {
+        gtk_widget_show(m_pWindow);
+        if (settings.bFadeIn) {
+            StartFade(true);
+        }
+    }
+}
+
+CGtkForm::~CGtkForm()
+{
+    if (m_fadeSource != 0) {
+        g_source_remove(m_fadeSource);
+    }
+    if (m_shakeSource != 0) {
+        g_source_remove(m_shakeSource);
+    }
+    if (m_pWindow != nullptr) {
+        g_signal_handlers_disconnect_by_data(m_pWindow, this);
+        g_signal_handlers_disconnect_by_data(m_pView, this);
+        gtk_widget_destroy(m_pWindow);
+        g_object_unref(m_pWindow);
+    }
+}
+
+SWindowSize CGtkForm::Size() const
+{
+    int menuHeight = 0;
+    if (m_pMenuBar != nullptr && gtk_widget_get_visible(m_pMenuBar)) {
+        menuHeight = gtk_widget_get_allocated_height(m_pMenuBar);
+    }
+    return {m_width, std::max(0, m_height - menuHeight), m_width, m_height};
+}
+
+EWindowState CGtkForm::State() const
+{
+    if ((m_windowState & GDK_WINDOW_STATE_ICONIFIED) != 0) {
+        return EWindowState::Minimised;
+    }
+    if ((m_windowState & GDK_WINDOW_STATE_MAXIMIZED) != 0) {
+        return EWindowState::Maximised;
+    }
+    return EWindowState::Normal;
+}
+
+// ---- Happenings
+
+void CGtkForm::OnConfigure(int x, int y, int width, int height)
+{
+    if (m_bClosed) {
+        return;
+    }
+    const bool bFirst = !m_bConfigured;
+    m_bConfigured = true;
+    const bool bResized = width != m_width || height != m_height;
+    const bool bMoved = x != m_x || y != m_y;
+    m_width = width;
+    m_height = height;
+    m_x = x;
+    m_y = y;
+    // The first configure is the window appearing where it was asked to.
+    if (bFirst) {
+        return;
+    }
+    if (bResized) {
+        m_rules.OnResized(*this, State(), Size());
+    }
+    if (bMoved) {
+        m_rules.OnMoved(*this, x, y);
+    }
+}
+
+void CGtkForm::OnWindowState(unsigned newState)
+{
+    const EWindowState before = State();
+    m_windowState = newState;
+    m_bFullScreen = (newState & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    const EWindowState after = State();
+    if (after != before && !m_bClosed) {
+        m_rules.OnStateChanged(*this, after, Size());
+    }
+}
+
+void CGtkForm::OnFocusChange(bool bFocused)
+{
+    if (!m_bClosed) {
+        m_rules.OnFocus(*this, bFocused);
+    }
+}
+
+bool CGtkForm::OnDelete()
+{
+    Apply(m_rules.OnCloseBox(*this));
+    // The window is never destroyed by GTK itself: Apply decided what remains of it.
+    return true;
+}
+
+bool CGtkForm::OnKey(unsigned keyval)
+{
+    if (keyval == GDK_KEY_Escape && m_settings.bEscapeCloses) {
+        Apply(m_rules.OnEscapeKey(*this));
+        return true;
+    }
+    return false;
+}
+
+bool CGtkForm::OnButton(unsigned button, int type, int rootX, int rootY, unsigned time)
+{
+    if (type != GDK_BUTTON_PRESS) {
+        return false;
+    }
+    if (button == 1 && (m_settings.bLeftMouseDrags || m_bDragging)) {
+        gtk_window_begin_move_drag(GTK_WINDOW(m_pWindow), static_cast<int>(button), rootX, rootY,
+                                   time);
+        return true;
+    }
+    return button == 3 && m_settings.bRightMouseIgnored;
+}
+
+void CGtkForm::OnDrop(const std::vector<std::wstring>& vPaths)
+{
+    if (m_bDropsAccepted && !m_bClosed) {
+        m_rules.OnFilesDropped(*this, vPaths);
+    }
+}
+
+void CGtkForm::OnMenuItem(const std::wstring& strCaption)
+{
+    kiv::events::RaiseMainMenuClick(*this, strCaption, GetMainMenuType());
+}
+
+void CGtkForm::Apply(EWindowOutcome outcome)
+{
+    switch (outcome) {
+    case EWindowOutcome::Hide:
+        hide();
+        break;
+    case EWindowOutcome::Close:
+        close();
+        break;
+    case EWindowOutcome::EndApplication:
+        CloseMain();
+        break;
+    case EWindowOutcome::StopMovie:
+        webkit_web_view_stop_loading(m_pView);
+        break;
+    case EWindowOutcome::Keep:
+        break;
+    }
+}
+
+void CGtkForm::CloseMain()
+{
+    if (m_settings.bFadeOut && !m_bFadingOut && gtk_widget_get_visible(m_pWindow) &&
+        m_currentAlpha > 0) {
+        StartFade(false);
+        return;
+    }
+    close();
+}
+
+// ---- Host to movie
+
+void CGtkForm::Push(const std::wstring& strCall)
+{
+    if (m_bClosed) {
+        return;
+    }
+    const std::string strScript =
+        "window.kivHost&&window.kivHost.push(" + kiv::linuxhost::JsStringLiteral(strCall) + ")";
+    webkit_web_view_evaluate_javascript(m_pView, strScript.c_str(),
+                                        static_cast<gssize>(strScript.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+bool CGtkForm::TransmitEventVariable(const std::wstring& strFunction,
+                                     const std::wstring& strJoinedArguments)
+{
+    const std::wstring strCall =
+        strFunction + kiv::bridge::tokens::kFieldSeparator + strJoinedArguments;
+    // The Mac queue, for movies that collect; the loader and the AS3 library take the push.
+    if (!(IsFlash9() && strFunction == kiv::bridge::tokens::kDispatchEventFunction)) {
+        QueueCall(strCall);
+    }
+    Push(strCall);
+    return true;
+}
+
+bool CGtkForm::TransmitEventCallback(const std::wstring&)
+{
+    return false;
+}
+
+bool CGtkForm::callFunction(const std::wstring&, const std::wstring&, const std::wstring&)
+{
+    return false;
+}
+
+bool CGtkForm::callFunctionUnicode(const std::wstring&, const std::wstring&, const std::wstring&)
+{
+    return false;
+}
+
+// ---- Fades and shaking
+
+void CGtkForm::StartFade(bool bIn)
+{
+    if (m_fadeSource != 0) {
+        g_source_remove(m_fadeSource);
+        m_fadeSource = 0;
+    }
+    m_bFadingIn = bIn;
+    m_bFadingOut = !bIn;
+    const unsigned delay = static_cast<unsigned>(std::max(1, m_settings.fadeDelay));
+    m_fadeSource = g_timeout_add(
+        delay, [](gpointer data) -> gboolean { return FormOf(data)->FadeStep() ? TRUE : FALSE; },
+        this);
+}
+
+bool CGtkForm::FadeStep()
+{
+    const int target = std::clamp(m_settings.alpha, 0, 255);
+    bool bDone = false;
+    if (m_bFadingIn) {
+        m_currentAlpha = std::min(target, m_currentAlpha + 1);
+        bDone = m_currentAlpha >= target;
+    } else {
+        m_currentAlpha = std::max(0, m_currentAlpha - 1);
+        bDone = m_currentAlpha <= 0;
+    }
+    gtk_widget_set_opacity(m_pWindow, m_currentAlpha / 255.0);
+    if (!bDone) {
+        return true;
+    }
+    m_fadeSource = 0;
+    if (m_bFadingOut) {
+        m_bFadingOut = false;
+        m_currentAlpha = target;
+        gtk_widget_hide(m_pWindow);
+        gtk_widget_set_opacity(m_pWindow, target / 255.0);
+        if (m_settings.id == 0) {
+            close();
+        }
+    }
+    m_bFadingIn = false;
+    return false;
+}
+
+void CGtkForm::shake(const std::wstring& strCount)
+{
+    const int count = ToInt(strCount);
+    if (count <= 0 || m_shakeSource != 0) {
+        return;
+    }
+    gtk_window_get_position(GTK_WINDOW(m_pWindow), &m_shakeX, &m_shakeY);
+    m_shakesLeft = count * 2;
+    m_shakeSource = g_timeout_add(
+        10,
+        [](gpointer data) -> gboolean {
+            auto* pForm = FormOf(data);
+            const int left = --pForm->m_shakesLeft;
+            const int offset = left <= 0 ? 0 : (left % 2 == 1 ? 2 : -2);
+            gtk_window_move(GTK_WINDOW(pForm->m_pWindow), pForm->m_shakeX + offset,
+                            pForm->m_shakeY + offset);
+            if (left <= 0) {
+                pForm->m_shakeSource = 0;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        this);
+}
+
+// ---- The per-form interface
+
+int CGtkForm::GetId()
+{
+    return m_settings.id;
+}
+
+void CGtkForm::addMask(const std::wstring&, const std::wstring&, const std::wstring&) {}
+
+void CGtkForm::constraints(const std::wstring& strMaxWidth, const std::wstring& strMaxHeight,
+                           const std::wstring& strMinWidth, const std::wstring& strMinHeight)
+{
+    GdkGeometry geometry{};
+    geometry.max_width = ToInt(strMaxWidth) > 0 ? ToInt(strMaxWidth) : G_MAXSHORT;
+    geometry.max_height = ToInt(strMaxHeight) > 0 ? ToInt(strMaxHeight) : G_MAXSHORT;
+    geometry.min_width = std::max(1, ToInt(strMinWidth));
+    geometry.min_height = std::max(1, ToInt(strMinHeight));
+    gtk_window_set_geometry_hints(
+        GTK_WINDOW(m_pWindow), nullptr, &geometry,
+        static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
+void CGtkForm::dndDisable()
+{
+    m_bDropsAccepted = false;
+}
+
+void CGtkForm::dndEnable()
+{
+    m_bDropsAccepted = true;
+}
+
+void CGtkForm::goToFrame(const std::wstring&) {}
+
+void CGtkForm::goToLabel(const std::wstring&) {}
+
+void CGtkForm::hide()
+{
+    if (!m_bClosed) {
+        gtk_widget_hide(m_pWindow);
+    }
+}
+
+void CGtkForm::hideMask() {}
+
+void CGtkForm::hideCaption(const std::wstring&) {}
+
+void CGtkForm::maximize()
+{
+    gtk_window_maximize(GTK_WINDOW(m_pWindow));
+    m_windowState = (m_windowState & ~GDK_WINDOW_STATE_ICONIFIED) | GDK_WINDOW_STATE_MAXIMIZED;
+    m_rules.OnStateChanged(*this, EWindowState::Maximised, Size());
+}
+
+void CGtkForm::minimize()
+{
+    gtk_window_iconify(GTK_WINDOW(m_pWindow));
+    m_windowState |= GDK_WINDOW_STATE_ICONIFIED;
+    m_rules.OnStateChanged(*this, EWindowState::Minimised, Size());
+}
+
+void CGtkForm::restore()
+{
+    if ((m_windowState & GDK_WINDOW_STATE_ICONIFIED) != 0) {
+        gtk_window_deiconify(GTK_WINDOW(m_pWindow));
+        gtk_window_present(GTK_WINDOW(m_pWindow));
+    } else if ((m_windowState & GDK_WINDOW_STATE_MAXIMIZED) != 0) {
+        gtk_window_unmaximize(GTK_WINDOW(m_pWindow));
+    }
+    m_windowState &= ~(GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED);
+    m_rules.OnStateChanged(*this, EWindowState::Normal, Size());
+}
+
+void CGtkForm::setFocus()
+{
+    gtk_window_present(GTK_WINDOW(m_pWindow));
+}
+
+void CGtkForm::setStatusBarText(const std::wstring&) {}
+
+void CGtkForm::show()
+{
+    if (m_bClosed) {
+        return;
+    }
+    gtk_widget_show(m_pWindow);
+    if (m_settings.bFadeIn && m_currentAlpha == 0) {
+        StartFade(true);
+    }
+}
+
+void CGtkForm::showFullScreen(const std::wstring& strFlag)
+{
+    if (strFlag == L"true" && !m_bFullScreen) {
+        gtk_window_fullscreen(GTK_WINDOW(m_pWindow));
+        m_bFullScreen = true;
+    } else if (strFlag != L"true" && m_bFullScreen) {
+        gtk_window_unfullscreen(GTK_WINDOW(m_pWindow));
+        m_bFullScreen = false;
+    }
+}
+
+void CGtkForm::showInScreen(const std::wstring&) {}
+
+void CGtkForm::showMask(const std::wstring&) {}
+
+std::wstring CGtkForm::showModal()
+{
+    return std::wstring();
+}
+
+void CGtkForm::showStatusBar() {}
+
+void CGtkForm::startDrag()
+{
+    m_bDragging = true;
+}
+
+void CGtkForm::stopDrag()
+{
+    m_bDragging = false;
+}
+
+int CGtkForm::getalpha()
+{
+    return static_cast<int>(gtk_widget_get_opacity(m_pWindow) * 255.0);
+}
+
+void CGtkForm::setalpha(const std::wstring&) {}
+
+void CGtkForm::setbaseURL(const std::wstring&) {}
+
+void CGtkForm::setbgColor(const std::wstring&) {}
+
+int CGtkForm::getheight()
+{
+    return m_height;
+}
+
+void CGtkForm::setheight(const std::wstring& strValue)
+{
+    const int height = ToInt(strValue);
+    if (height > 0) {
+        gtk_window_resize(GTK_WINDOW(m_pWindow), m_width, height);
+    }
+}
+
+bool CGtkForm::getisCreated()
+{
+    return true;
+}
+
+void CGtkForm::settitle(const std::wstring& strTitle)
+{
+    gtk_window_set_title(GTK_WINDOW(m_pWindow), Utf8(strTitle).c_str());
+}
+
+void CGtkForm::settitleUnicode(const std::wstring& strTitle)
+{
+    settitle(strTitle);
+}
+
+std::wstring CGtkForm::gettitle()
+{
+    return Wide(gtk_window_get_title(GTK_WINDOW(m_pWindow)));
+}
+
+bool CGtkForm::getvisible()
+{
+    return !m_bClosed && gtk_widget_get_visible(m_pWindow) != FALSE;
+}
+
+void CGtkForm::setvisible(const std::wstring& strFlag)
+{
+    if (strFlag == L"true") {
+        show();
+    } else {
+        hide();
+    }
+}
+
+int CGtkForm::getwidth()
+{
+    return m_width;
+}
+
+void CGtkForm::setwidth(const std::wstring& strValue)
+{
+    const int width = ToInt(strValue);
+    if (width > 0) {
+        gtk_window_resize(GTK_WINDOW(m_pWindow), width, m_height);
+    }
+}
+
+std::wstring CGtkForm::getwindowState()
+{
+    return L"nor";
+}
+
+int CGtkForm::getx()
+{
+    return m_x;
+}
+
+void CGtkForm::setx(const std::wstring& strValue)
+{
+    gtk_window_move(GTK_WINDOW(m_pWindow), ToInt(strValue), m_y);
+}
+
+int CGtkForm::gety()
+{
+    return m_y;
+}
+
+void CGtkForm::sety(const std::wstring& strValue)
+{
+    gtk_window_move(GTK_WINDOW(m_pWindow), m_x, ToInt(strValue));
+}
+
+void CGtkForm::setshowMaxBtn(bool) {}
+
+void CGtkForm::setshowMinBtn(bool) {}
+
+void CGtkForm::setshowSysBtn(bool) {}
+
+void CGtkForm::close()
+{
+    if (m_bClosed) {
+        return;
+    }
+    m_bClosed = true;
+    gtk_widget_hide(m_pWindow);
+    webkit_web_view_try_close(m_pView);
+    CCommandsHandler::GetSingleton().Delete_Form(m_settings.id);
+    if (m_settings.id == 0 && m_onMainGone) {
+        m_onMainGone();
+    }
+}
+
+void CGtkForm::setstyle(const std::wstring&) {}
+
+void CGtkForm::settype(const std::wstring&) {}
+
+void CGtkForm::setleftmousebtn(const std::wstring&) {}
+
+void CGtkForm::setrightmousebtn(const std::wstring&) {}
+
+void CGtkForm::setmiddlemousebtn(const std::wstring&) {}
+
+void CGtkForm::setvariable(const std::wstring&, const std::wstring&) {}
+
+bool CGtkForm::SetScaleMode(int)
+{
+    return false;
+}
+
+bool CGtkForm::SetAlignMode(int)
+{
+    return false;
+}
+
+std::wstring CGtkForm::GetVariable(const std::wstring&)
+{
+    return std::wstring();
+}
+
+bool CGtkForm::LoadMovie(int, const std::wstring&)
+{
+    return false;
+}
+
+bool CGtkForm::SetSWFDir(const std::wstring&)
+{
+    return false;
+}
+
+bool CGtkForm::SetVariable(const std::wstring&, const std::wstring&)
+{
+    return false;
+}
+
+void CGtkForm::EnableExitHandler()
+{
+    CKitForm::EnableExitHandler();
+}
+
+// ---- Main menu: a menu bar above the movie
+
+GtkWidget* CGtkForm::MenuBar()
+{
+    if (m_pMenuBar == nullptr) {
+        m_pMenuBar = gtk_menu_bar_new();
+        gtk_box_pack_start(GTK_BOX(m_pBox), m_pMenuBar, FALSE, FALSE, 0);
+        gtk_widget_show(m_pMenuBar);
+    }
+    return m_pMenuBar;
+}
+
+CGtkForm::SMenuHeader* CGtkForm::FindHeader(const std::wstring& strCaption)
+{
+    for (auto& header : m_vMenus) {
+        if (header.strCaption == strCaption) {
+            return &header;
+        }
+    }
+    return nullptr;
+}
+
+GtkWidget* CGtkForm::FindItem(const std::wstring& strHeader, const std::wstring& strItem)
+{
+    SMenuHeader* pHeader = FindHeader(strHeader);
+    if (pHeader == nullptr) {
+        return nullptr;
+    }
+    for (auto& [caption, pItem] : pHeader->vItems) {
+        if (caption == strItem) {
+            return pItem;
+        }
+    }
+    return nullptr;
+}
+
+void CGtkForm::mainMenu_insertHeader(const std::wstring& strHeader)
+{
+    if (FindHeader(strHeader) != nullptr) {
+        return;
+    }
+    SMenuHeader header;
+    header.strCaption = strHeader;
+    header.pHeaderItem = gtk_menu_item_new_with_label(Utf8(strHeader).c_str());
+    header.pMenu = gtk_menu_new();
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(header.pHeaderItem), header.pMenu);
+    gtk_menu_shell_append(GTK_MENU_SHELL(MenuBar()), header.pHeaderItem);
+    gtk_widget_show_all(header.pHeaderItem);
+    m_vMenus.push_back(header);
+}
+
+void CGtkForm::mainMenu_insertDivider(const std::wstring& strHeader)
+{
+    SMenuHeader* pHeader = FindHeader(strHeader);
+    if (pHeader != nullptr) {
+        GtkWidget* pSeparator = gtk_separator_menu_item_new();
+        gtk_menu_shell_append(GTK_MENU_SHELL(pHeader->pMenu), pSeparator);
+        gtk_widget_show(pSeparator);
+    }
+}
+
+void CGtkForm::mainMenu_insertItem(const std::wstring& strHeader, const std::wstring& strItem)
+{
+    SMenuHeader* pHeader = FindHeader(strHeader);
+    if (pHeader == nullptr) {
+        return;
+    }
+    GtkWidget* pItem = gtk_check_menu_item_new_with_label(Utf8(strItem).c_str());
+    gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(pItem), FALSE);
+    g_signal_connect_data(pItem, "activate", G_CALLBACK(OnMenuItemActivate),
+                          new SMenuItemData{this, strItem}, FreeMenuItemData,
+                          static_cast<GConnectFlags>(0));
+    gtk_menu_shell_append(GTK_MENU_SHELL(pHeader->pMenu), pItem);
+    gtk_widget_show(pItem);
+    pHeader->vItems.emplace_back(strItem, pItem);
+}
+
+void CGtkForm::mainMenu_itemChecked(const std::wstring& strHeader, const std::wstring& strItem,
+                                    bool bChecked)
+{
+    if (GtkWidget* pItem = FindItem(strHeader, strItem)) {
+        g_signal_handlers_block_matched(pItem, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                        reinterpret_cast<gpointer>(OnMenuItemActivate), nullptr);
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(pItem), bChecked ? TRUE : FALSE);
+        g_signal_handlers_unblock_matched(pItem, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                          reinterpret_cast<gpointer>(OnMenuItemActivate), nullptr);
+    }
+}
+
+void CGtkForm::mainMenu_itemEnabled(const std::wstring& strHeader, const std::wstring& strItem,
+                                    bool bEnabled)
+{
+    if (GtkWidget* pItem = FindItem(strHeader, strItem)) {
+        gtk_widget_set_sensitive(pItem, bEnabled ? TRUE : FALSE);
+    }
+}
+
+void CGtkForm::mainMenu_itemVisible(const std::wstring&, const std::wstring&, bool) {}
+
+void CGtkForm::mainMenu_removeHeader(const std::wstring& strHeader)
+{
+    for (auto it = m_vMenus.begin(); it != m_vMenus.end(); ++it) {
+        if (it->strCaption == strHeader) {
+            gtk_widget_destroy(it->pHeaderItem);
+            m_vMenus.erase(it);
+            return;
+        }
+    }
+}
+
+void CGtkForm::mainMenu_removeItem(const std::wstring& strHeader, const std::wstring& strItem)
+{
+    SMenuHeader* pHeader = FindHeader(strHeader);
+    if (pHeader == nullptr) {
+        return;
+    }
+    for (auto it = pHeader->vItems.begin(); it != pHeader->vItems.end(); ++it) {
+        if (it->first == strItem) {
+            gtk_widget_destroy(it->second);
+            pHeader->vItems.erase(it);
+            return;
+        }
+    }
+}
+
+void CGtkForm::mainMenu_setmenuType(const std::wstring&) {}
+
+void CGtkForm::ctxMenu_disable() {}
+
+void CGtkForm::ctxMenu_enable() {}
+
+void CGtkForm::ctxMenu_insertDivider() {}
+
+void CGtkForm::ctxMenu_insertItem(const std::wstring&) {}
+
+void CGtkForm::ctxMenu_itemChecked(const std::wstring&, bool) {}
+
+void CGtkForm::ctxMenu_itemEnabled(const std::wstring&, bool) {}
+
+void CGtkForm::ctxMenu_itemVisible(const std::wstring&, bool) {}
+
+void CGtkForm::ctxMenu_removeItem(const std::wstring&) {}
+
+void CGtkForm::ctxMenu_setmenuType(const std::wstring&) {}
+
+void* CGtkForm::GetNSView()
+{
+    return m_pView;
+}
+
+void CGtkForm::setScrMouseMoveExists(bool) {}
+
+void CGtkForm::setScrKeyPressExists(bool) {}

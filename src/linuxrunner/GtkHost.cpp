@@ -1,0 +1,348 @@
+#include "linuxrunner/GtkHost.h"
+
+#include "commandshandler/CommandsHandler.h"
+#include "hostkit/HostKit.h"
+#include "linuxrunner/FormPage.h"
+#include "linuxrunner/GtkForm.h"
+#include "linuxrunner/WebBridge.h"
+#include "package/Package.h"
+#include "package/PackageEnums.h"
+#include "package/PackageForm.h"
+#include "projector/MoviePreparation.h"
+#include "projector/Projector.h"
+#include "system/SysStringHelper.h"
+
+#include <gtk/gtk.h>
+#include <memory>
+#include <utility>
+#include <webkit2/webkit2.h>
+
+extern const unsigned char kLoaderMovieBytes[];
+extern const std::size_t kLoaderMovieSize;
+
+namespace {
+
+using kiv::linuxhost::SSchemeTarget;
+using kiv::package::EWindowKind;
+using kiv::package::EWindowStyle;
+
+constexpr char kScheme[] = "kivapp";
+constexpr char kOrigin[] = "kivapp://app";
+// A bridge call larger than this is refused rather than read into memory.
+constexpr gsize kMaxCallBytes = gsize{64} * 1024 * 1024;
+
+std::string Utf8(const std::wstring& strText)
+{
+    return CSysStringHelper::GetSingleton().ToUTF8(strText);
+}
+
+void OnSchemeRequest(WebKitURISchemeRequest* pRequest, gpointer data)
+{
+    static_cast<CGtkHost*>(data)->Serve(pRequest);
+}
+
+void FinishWithBytes(WebKitURISchemeRequest* pRequest, GBytes* pBytes, const char* pType)
+{
+    GInputStream* pStream = g_memory_input_stream_new_from_bytes(pBytes);
+    WebKitURISchemeResponse* pResponse =
+        webkit_uri_scheme_response_new(pStream, static_cast<gint64>(g_bytes_get_size(pBytes)));
+    webkit_uri_scheme_response_set_content_type(pResponse, pType);
+    webkit_uri_scheme_request_finish_with_response(pRequest, pResponse);
+    g_object_unref(pResponse);
+    g_object_unref(pStream);
+}
+
+void FinishWithText(WebKitURISchemeRequest* pRequest, std::string strText, const char* pType)
+{
+    auto* pCopy = new std::string(std::move(strText));
+    GBytes* pBytes = g_bytes_new_with_free_func(
+        pCopy->data(), pCopy->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
+        pCopy);
+    FinishWithBytes(pRequest, pBytes, pType);
+    g_bytes_unref(pBytes);
+}
+
+void FinishNotFound(WebKitURISchemeRequest* pRequest)
+{
+    GError* pError = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+    webkit_uri_scheme_request_finish_error(pRequest, pError);
+    g_error_free(pError);
+}
+
+bool ReadBody(WebKitURISchemeRequest* pRequest, std::string& strBody)
+{
+    GInputStream* pStream = webkit_uri_scheme_request_get_http_body(pRequest);
+    if (pStream == nullptr) {
+        return false;
+    }
+    bool bOk = true;
+    char buffer[65536];
+    for (;;) {
+        const gssize got = g_input_stream_read(pStream, buffer, sizeof buffer, nullptr, nullptr);
+        if (got < 0) {
+            bOk = false;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (strBody.size() + static_cast<gsize>(got) > kMaxCallBytes) {
+            bOk = false;
+            break;
+        }
+        strBody.append(buffer, static_cast<std::size_t>(got));
+    }
+    g_object_unref(pStream);
+    return bOk;
+}
+
+std::string RunFileName(int id, const char* pExtension)
+{
+    return std::to_string(id + 1) + pExtension;
+}
+
+} // namespace
+
+CGtkHost::CGtkHost(const SLinuxOptions& options, std::function<void()> onMainGone,
+                   std::function<void()> wake)
+    : m_options(options), m_onMainGone(std::move(onMainGone)), m_wake(std::move(wake)),
+      m_socket([this](const std::string& strBody) { return RunCall(strBody); })
+{
+    // Nothing of a run stays in the user's caches: the context keeps its data in memory.
+    m_pContext = webkit_web_context_new_ephemeral();
+    // The player's text handling fails without a language it knows (under C.UTF-8 for one).
+    const gchar* const languages[] = {"en-US", "en", nullptr};
+    webkit_web_context_set_preferred_languages(m_pContext, languages);
+    webkit_web_context_set_cache_model(m_pContext, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_register_uri_scheme(m_pContext, kScheme, OnSchemeRequest, this, nullptr);
+    WebKitSecurityManager* pSecurity = webkit_web_context_get_security_manager(m_pContext);
+    webkit_security_manager_register_uri_scheme_as_secure(pSecurity, kScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(pSecurity, kScheme);
+    // The fast channel: the web processes load our extension, which calls over a local socket.
+    // Without the extension the page falls back to synchronous requests.
+    if (options.bSocketChannel && !options.strWebExtensions.empty() &&
+        g_file_test((options.strWebExtensions + "/libkivbridge.so").c_str(), G_FILE_TEST_EXISTS) !=
+            FALSE &&
+        m_socket.Start()) {
+        m_bSocketChannel = true;
+        webkit_web_context_set_web_extensions_directory(m_pContext,
+                                                        options.strWebExtensions.c_str());
+        webkit_web_context_set_web_extensions_initialization_user_data(
+            m_pContext, g_variant_new_string(m_socket.GetName().c_str()));
+    }
+}
+
+CGtkHost::~CGtkHost()
+{
+    m_socket.Stop();
+    g_object_unref(m_pContext);
+}
+
+void CGtkHost::WakeLoop()
+{
+    if (m_wake) {
+        m_wake();
+    }
+}
+
+bool CGtkHost::GetLoaderMovie(std::vector<unsigned char>& vLoader)
+{
+    vLoader.assign(kLoaderMovieBytes, kLoaderMovieBytes + kLoaderMovieSize);
+    return true;
+}
+
+void CGtkHost::GetScreenSize(int& width, int& height)
+{
+    GdkDisplay* pDisplay = gdk_display_get_default();
+    GdkMonitor* pMonitor =
+        pDisplay != nullptr ? gdk_display_get_primary_monitor(pDisplay) : nullptr;
+    if (pMonitor == nullptr && pDisplay != nullptr) {
+        pMonitor = gdk_display_get_monitor(pDisplay, 0);
+    }
+    if (pMonitor == nullptr) {
+        width = 1024;
+        height = 768;
+        return;
+    }
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(pMonitor, &area);
+    width = area.width;
+    height = area.height;
+}
+
+CCommandsHandlerForm* CGtkHost::CreateFormWindow(int id, CPackageForm& packageForm,
+                                                 const SPreparedMovie& movie)
+{
+    if (m_pKit == nullptr) {
+        return nullptr;
+    }
+    const CProjector& projector = CProjector::GetSingleton();
+
+    SServedMovie served;
+    served.bFlash8 = movie.bFlash8;
+    if (movie.bFlash8) {
+        served.strLoaderPath = Utf8(movie.strPath);
+    }
+    m_mMovies[id] = served;
+
+    SGtkFormSettings settings;
+    settings.id = id;
+    const std::wstring& strAppTitle = projector.GetPackage().m_strTitle;
+    settings.strTitle =
+        id == 0 && !strAppTitle.empty() ? strAppTitle : packageForm.m_strWindowTitle;
+    settings.x = projector.GetXFromPackageForm(&packageForm);
+    settings.y = projector.GetYFromPackageForm(&packageForm);
+    settings.width = projector.GetWidthFromPackageForm(&packageForm);
+    settings.height = projector.GetHeightFromPackageForm(&packageForm);
+    settings.bVisible = packageForm.m_bVisible;
+    const EWindowStyle style = packageForm.GetStyle();
+    settings.bDecorated = style != EWindowStyle::NoBorder && !packageForm.m_bHideCaption;
+    settings.bResizable =
+        style == EWindowStyle::SizeableStandard || style == EWindowStyle::SizeableTool;
+    settings.bTopmost = packageForm.m_bTopmost;
+    const EWindowKind kind = packageForm.GetKind();
+    const bool bAlphaKind = kind == EWindowKind::Alpha || kind == EWindowKind::Transparent;
+    settings.alpha = bAlphaKind ? packageForm.m_alpha : 255;
+    settings.bFadeIn = bAlphaKind && packageForm.m_fadeIn == 1;
+    settings.bFadeOut = bAlphaKind && packageForm.m_fadeOut == 1;
+    settings.fadeDelay = packageForm.m_fadeDelay;
+    settings.bEscapeCloses = packageForm.m_bEscapeCloses;
+    settings.bLeftMouseDrags = packageForm.m_leftMouse == 2;
+    settings.bRightMouseIgnored = packageForm.m_rightMouse != 0;
+    settings.bFlash8 = movie.bFlash8;
+    settings.strPageUri = std::string(kOrigin) + "/form/" + std::to_string(id) + "/";
+
+    settings.bPrintPageTitles = m_options.bPageTitles;
+    auto* pForm = new CGtkForm(settings, m_pContext, m_pKit->Rules(), m_onMainGone);
+    pForm->SetName(packageForm.m_strName);
+    pForm->SetFlash9(!movie.bFlash8);
+    pForm->SetTransparent(kind == EWindowKind::Transparent);
+    m_mForms[id] = pForm;
+    return pForm;
+}
+
+CGtkForm* CGtkHost::FindForm(int id) const
+{
+    const auto found = m_mForms.find(id);
+    return found != m_mForms.end() ? found->second : nullptr;
+}
+
+bool CGtkHost::ReadMovie(const std::string& strFile, std::vector<unsigned char>& vBytes) const
+{
+    for (const auto& [id, served] : m_mMovies) {
+        if (strFile == RunFileName(id, ".swf")) {
+            if (served.bFlash8) {
+                gchar* pData = nullptr;
+                gsize length = 0;
+                if (!g_file_get_contents(served.strLoaderPath.c_str(), &pData, &length, nullptr)) {
+                    return false;
+                }
+                vBytes.assign(pData, pData + length);
+                g_free(pData);
+                return true;
+            }
+            // Flash 9 and later: from the package to the player, never through a file.
+            CPackageForm* pPackageForm = CProjector::GetSingleton().GetPackageForm(id);
+            unsigned char* pMovie = nullptr;
+            int length = 0;
+            if (pPackageForm == nullptr || !pPackageForm->UnpackSWFToRam(&pMovie, length)) {
+                return false;
+            }
+            vBytes.assign(pMovie, pMovie + length);
+            delete[] pMovie;
+            return true;
+        }
+        if (served.bFlash8 && strFile == RunFileName(id, ".dat")) {
+            std::string strPath = served.strLoaderPath;
+            strPath.replace(strPath.size() - 4, 4, ".dat");
+            gchar* pData = nullptr;
+            gsize length = 0;
+            if (!g_file_get_contents(strPath.c_str(), &pData, &length, nullptr)) {
+                return false;
+            }
+            vBytes.assign(pData, pData + length);
+            g_free(pData);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CGtkHost::Serve(WebKitURISchemeRequest* pRequest)
+{
+    const SSchemeTarget target =
+        kiv::linuxhost::ClassifySchemePath(webkit_uri_scheme_request_get_path(pRequest));
+    switch (target.kind) {
+    case SSchemeTarget::EKind::Call:
+        ServeCall(pRequest);
+        return;
+    case SSchemeTarget::EKind::Page: {
+        const auto found = m_mMovies.find(target.formId);
+        CPackageForm* pPackageForm = CProjector::GetSingleton().GetPackageForm(target.formId);
+        if (found == m_mMovies.end() || pPackageForm == nullptr) {
+            break;
+        }
+        kiv::linuxhost::SFormPageSettings page;
+        page.formId = target.formId;
+        page.strMovieUrl = "/movie/" + RunFileName(target.formId, ".swf");
+        page.strBackground = kiv::linuxhost::CssColourFromBgr(pPackageForm->m_backgroundColour);
+        page.bScale = pPackageForm->m_bScale;
+        page.strLogLevel = m_options.strLogLevel;
+        page.bBare = m_options.bBarePages;
+        page.bNativeChannel = m_bSocketChannel;
+        // A movie that is not behind the loader learns its form id from its FlashVars.
+        page.vFlashVars.emplace_back(L"kivFormId", CSysStringHelper::GetSingleton().FromUTF8(
+                                                       kiv::projector::FormIdText(target.formId)));
+        FinishWithText(pRequest, kiv::linuxhost::BuildFormPage(page), "text/html; charset=utf-8");
+        return;
+    }
+    case SSchemeTarget::EKind::Player: {
+        const std::string strPath = m_options.strPlayer + "/" + target.strFile;
+        GMappedFile* pMapped = g_mapped_file_new(strPath.c_str(), FALSE, nullptr);
+        if (pMapped == nullptr) {
+            break;
+        }
+        GBytes* pBytes = g_mapped_file_get_bytes(pMapped);
+        g_mapped_file_unref(pMapped);
+        FinishWithBytes(pRequest, pBytes, kiv::linuxhost::ContentTypeFor(target.strFile));
+        g_bytes_unref(pBytes);
+        return;
+    }
+    case SSchemeTarget::EKind::Movie: {
+        std::vector<unsigned char> vBytes;
+        if (!ReadMovie(target.strFile, vBytes)) {
+            break;
+        }
+        FinishWithText(pRequest, std::string(vBytes.begin(), vBytes.end()),
+                       kiv::linuxhost::ContentTypeFor(target.strFile));
+        return;
+    }
+    case SSchemeTarget::EKind::Unknown:
+        break;
+    }
+    FinishNotFound(pRequest);
+}
+
+std::string CGtkHost::RunCall(const std::string& strBody) const
+{
+    const std::optional<kiv::linuxhost::SPageCall> call = kiv::linuxhost::ParsePageCall(strBody);
+    if (!call) {
+        return std::string();
+    }
+    const std::wstring strResult = CCommandsHandler::GetSingleton().OnExecuteCommandEI(
+        kiv::linuxhost::BuildInvokeRequest(*call));
+    return Utf8(kiv::linuxhost::AnswerForMovie(strResult));
+}
+
+void CGtkHost::ServeCall(WebKitURISchemeRequest* pRequest)
+{
+    std::string strBody;
+    if (!ReadBody(pRequest, strBody) || !kiv::linuxhost::ParsePageCall(strBody)) {
+        FinishNotFound(pRequest);
+        return;
+    }
+    std::string strAnswer = RunCall(strBody);
+    strBody.clear();
+    strBody.shrink_to_fit();
+    FinishWithText(pRequest, std::move(strAnswer), "text/plain; charset=utf-8");
+}

@@ -1,0 +1,228 @@
+#include "linuxrunner/LinuxRunner.h"
+
+#include "commandshandler/CommandsHandler.h"
+#include "commandshandler/TraceSink.h"
+#include "hostkit/AppLayout.h"
+#include "hostkit/HostKit.h"
+#include "linuxrunner/GtkForm.h"
+#include "linuxrunner/GtkHost.h"
+#include "linuxrunner/LinuxServices.h"
+#include "system/SysStringHelper.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+namespace {
+
+std::string Narrow(const std::wstring& strText)
+{
+    return CSysStringHelper::GetSingleton().ToUTF8(strText);
+}
+
+// Each trace line on stdout as "trace TEXT", so drivers tell them from other output.
+class CStdoutTraceSink : public CTraceSink
+{
+public:
+    void Write(const std::wstring& strLine) override
+    {
+        std::wstring strText = strLine;
+        while (!strText.empty() && strText.back() == L'\n') {
+            strText.pop_back();
+        }
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t end = strText.find(L'\n', from);
+            std::printf("trace %s\n", Narrow(strText.substr(from, end - from)).c_str());
+            if (end == std::wstring::npos) {
+                break;
+            }
+            from = end + 1;
+        }
+        std::fflush(stdout);
+    }
+};
+
+// The kit's timers and update tick on GLib's main loop: one timeout, always armed for the next
+// moment the kit has work, and an idle call when a timer thread wakes the loop.
+class CRun
+{
+public:
+    CRun(const SLinuxOptions& options, const std::wstring& strResources)
+        : m_constants(strResources), m_host(
+                                         options, [this] { EndLoop(); }, [this] { Wake(); }),
+          m_kit(m_host, {strResources, options.vApplicationArguments, EAppLayout::Folder},
+                Services())
+    {
+        int width = 0;
+        int height = 0;
+        m_host.GetScreenSize(width, height);
+        m_constants.SetScreenSize(width, height);
+        m_host.SetKit(m_kit);
+        if (options.bTrace) {
+            m_kit.GetDispatcher().SetTraceSink(&m_traceSink);
+        }
+    }
+    ~CRun()
+    {
+        if (m_timeout != 0) {
+            g_source_remove(m_timeout);
+        }
+        for (const unsigned source : m_vSignalSources) {
+            g_source_remove(source);
+        }
+        m_kit.GetDispatcher().SetTraceSink(nullptr);
+    }
+    CRun(const CRun&) = delete;
+    CRun& operator=(const CRun&) = delete;
+
+    bool Start() { return m_kit.Start(); }
+
+    int Serve()
+    {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            m_vSignalSources.push_back(g_unix_signal_add(
+                signal,
+                [](gpointer data) -> gboolean {
+                    static_cast<CRun*>(data)->OnQuitRequest();
+                    return TRUE;
+                },
+                this));
+        }
+        Arm();
+        if (!m_bEnded) {
+            gtk_main();
+        }
+        m_host.StopBridge();
+        m_kit.Shutdown();
+        return m_kit.GetExitCode();
+    }
+
+private:
+    SHostServices Services()
+    {
+        SHostServices services;
+        services.pConstants = &m_constants;
+        services.pMessageBoxes = &m_messageBoxes;
+        return services;
+    }
+
+    void EndLoop()
+    {
+        if (!m_bEnded) {
+            m_bEnded = true;
+            if (gtk_main_level() > 0) {
+                gtk_main_quit();
+            }
+        }
+    }
+
+    void OnQuitRequest()
+    {
+        CGtkForm* pMain = m_host.FindForm(0);
+        if (pMain == nullptr || pMain->IsClosed()) {
+            EndLoop();
+            return;
+        }
+        pMain->Apply(m_kit.Rules().OnQuitRequest());
+    }
+
+    void Wake()
+    {
+        if (!m_bWakePending.exchange(true)) {
+            g_idle_add(
+                [](gpointer data) -> gboolean {
+                    auto* pRun = static_cast<CRun*>(data);
+                    pRun->m_bWakePending = false;
+                    pRun->RunDue();
+                    return FALSE;
+                },
+                this);
+        }
+    }
+
+    void RunDue()
+    {
+        if (!m_bEnded) {
+            m_kit.RunDue();
+        }
+        Arm();
+    }
+
+    void Arm()
+    {
+        if (m_timeout != 0) {
+            g_source_remove(m_timeout);
+            m_timeout = 0;
+        }
+        if (m_bEnded) {
+            return;
+        }
+        const auto wait = std::max<long long>(1, m_kit.TimeUntilDue().count());
+        m_timeout = g_timeout_add(
+            static_cast<guint>(std::min<long long>(wait, 1000)),
+            [](gpointer data) -> gboolean {
+                auto* pRun = static_cast<CRun*>(data);
+                pRun->m_timeout = 0;
+                pRun->RunDue();
+                return FALSE;
+            },
+            this);
+    }
+
+    std::atomic<bool> m_bWakePending{false};
+    bool m_bEnded = false;
+    unsigned m_timeout = 0;
+    std::vector<unsigned> m_vSignalSources;
+    CStdoutTraceSink m_traceSink;
+    CLinuxHostConstants m_constants;
+    CGtkMessageBoxPresenter m_messageBoxes;
+    CGtkHost m_host;
+    CHostKit m_kit;
+};
+
+std::wstring ProgramPath(const std::wstring& strFallback)
+{
+    std::error_code error;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? strFallback : path.wstring();
+}
+
+} // namespace
+
+int RunLinux(SLinuxOptions options)
+{
+    const std::wstring strProgram = ProgramPath(
+        options.vApplicationArguments.empty() ? std::wstring() : options.vApplicationArguments[0]);
+    const std::filesystem::path programFolder = std::filesystem::path(strProgram).parent_path();
+    if (options.strPlayer.empty()) {
+        options.strPlayer = (programFolder / "player").string();
+    }
+    if (options.strWebExtensions.empty()) {
+        options.strWebExtensions = (programFolder / "webext").string();
+    }
+    std::wstring strResources = options.strResources;
+    if (strResources.empty()) {
+        strResources = LocateApplication(EAppLayout::Folder, strProgram).strResources;
+    }
+    int exitCode = kLinuxStartupFailed;
+    bool bStarted = false;
+    {
+        CRun run(options, strResources);
+        bStarted = run.Start();
+        if (bStarted) {
+            exitCode = run.Serve();
+        }
+    }
+    if (!bStarted && !options.bQuiet) {
+        std::fprintf(stderr,
+                     "linuxrunner: start-up failed (no readable %s/kiv.dat, or a module "
+                     "or form could not start)\n",
+                     Narrow(strResources).c_str());
+    }
+    return exitCode;
+}

@@ -1,0 +1,55 @@
+// What travels between the page in a form's web view and the host, without GTK: the call the page
+// forwards, the request the dispatcher reads, the answer the movie gets, the text the host pushes
+// into the page, and which resource a request names.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kiv::linuxhost {
+
+// The three texts of a movie's ExternalInterface call, as the page forwards them.
+struct SPageCall
+{
+    std::wstring strFunction;
+    std::wstring strFormId;
+    std::wstring strParameters;
+};
+
+// The page sends a JSON array of strings: function name, then the call's arguments (form id and
+// parameter text). Nothing when the body is not such an array.
+std::optional<SPageCall> ParsePageCall(const std::string& strBody);
+
+// The XML invoke request a Flash player builds for the call: name attribute and one string
+// element per argument, with the player's XML escapes.
+std::wstring BuildInvokeRequest(const SPageCall& call);
+
+// What the player hands the movie for a result text: the string element's text with the XML
+// escapes undone.
+std::wstring AnswerForMovie(const std::wstring& strEncodedResult);
+
+// A JavaScript string literal (double-quoted) holding the text exactly; safe inside a script.
+std::string JsStringLiteral(const std::wstring& strText);
+
+// The resources a form's page asks the scheme for.
+struct SSchemeTarget
+{
+    enum class EKind {
+        Unknown, // anything else: answered with an error
+        Page,    // /form/ID/  the page of form ID
+        Player,  // /player/FILE  a file of the player (a plain name, no folders)
+        Movie,   // /movie/FILE  a movie by its prepared file name
+        Call,    // /call  a bridge call (POST)
+    };
+    EKind kind = EKind::Unknown;
+    int formId = -1;
+    std::string strFile;
+};
+
+// strPath is the URI's path (without scheme, host or query).
+SSchemeTarget ClassifySchemePath(const std::string& strPath);
+
+// Content type by file name: wasm must be "application/wasm" for streaming compilation.
+const char* ContentTypeFor(const std::string& strFile);
+
+} // namespace kiv::linuxhost

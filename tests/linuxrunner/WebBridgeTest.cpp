@@ -1,0 +1,101 @@
+// The texts between a form's page and the host: what the page forwards becomes the request the
+// dispatcher cuts, answers reach the movie with the player's escapes undone, pushed calls survive
+// the trip into a script literal, and the scheme names only what it serves.
+#include "linuxrunner/WebBridge.h"
+#include "commandshandler/BridgeCall.h"
+#include "linuxrunner/FormPage.h"
+
+#include <gtest/gtest.h>
+
+namespace kiv::linuxhost {
+namespace {
+
+TEST(WebBridgeTest, ThePageCallBecomesTheRequestTheDispatcherCuts)
+{
+    const auto call = ParsePageCall(
+        R"(["kiv.Application.getGlobalVar","000003","<{kest}>\"a@co@b @dq@ @amp@ <x> '\\ \n\u00fc\ud83d\ude00\""])");
+    ASSERT_TRUE(call.has_value());
+    const bridge::BridgeCall cut = bridge::CutBridgeCall(BuildInvokeRequest(*call));
+    EXPECT_EQ(cut.functionName, L"kiv.Application.getGlobalVar");
+    EXPECT_EQ(cut.formId, L"000003");
+    // The player's XML escapes, which the dispatcher's own decoding expects.
+    EXPECT_EQ(cut.parameterText, L"&lt;{kest}&gt;&quot;a@co@b @dq@ @amp@ &lt;x&gt; &apos;\\ "
+                                 L"\n\u00fc\U0001F600&quot;");
+}
+
+TEST(WebBridgeTest, PageCallsThatAreNotStringArraysAreRefused)
+{
+    for (const char* body :
+         {"", "{}", "[]", "[1]", "[\"a\",null]", "[\"a\"", "\"a\"", "[\"\\ud800\"]"}) {
+        EXPECT_FALSE(ParsePageCall(body).has_value()) << body;
+    }
+    const auto bare = ParsePageCall("[\"kiv.hasEI\"]");
+    ASSERT_TRUE(bare.has_value());
+    EXPECT_EQ(bare->strFormId, L"");
+    EXPECT_EQ(bare->strParameters, L"");
+}
+
+TEST(WebBridgeTest, AnswersLoseThePlayersXmlEscapesOnly)
+{
+    EXPECT_EQ(AnswerForMovie(L"&quot;a@q@b &lt;c&gt; &amp;amp; &apos; &bogus; \\&quot;"),
+              L"\"a@q@b <c> &amp; ' &bogus; \\\"");
+    EXPECT_EQ(AnswerForMovie(L""), L"");
+}
+
+TEST(WebBridgeTest, PushedTextSurvivesAScriptLiteral)
+{
+    EXPECT_EQ(JsStringLiteral(L"a\"b\\c"), "\"a\\\"b\\\\c\"");
+    EXPECT_EQ(JsStringLiteral(L"\n\u2028</script>"), "\"\\u000a\\u2028</script>\"");
+    EXPECT_EQ(JsStringLiteral(L"\u00fc\U0001F600"), "\"\\u00fc\\ud83d\\ude00\"");
+}
+
+TEST(WebBridgeTest, TheSchemeServesOnlyWhatItNames)
+{
+    using EKind = SSchemeTarget::EKind;
+    const struct
+    {
+        const char* path;
+        EKind kind;
+        int formId;
+        const char* file;
+    } cases[] = {
+        {"/call", EKind::Call, -1, ""},
+        {"/form/0/", EKind::Page, 0, ""},
+        {"/form/12", EKind::Page, 12, ""},
+        {"/form/x/", EKind::Unknown, -1, ""},
+        {"/form/1234567/", EKind::Unknown, -1, ""},
+        {"/player/ruffle.js", EKind::Player, -1, "ruffle.js"},
+        {"/player/../kiv.dat", EKind::Unknown, -1, ""},
+        {"/player/a/b.js", EKind::Unknown, -1, ""},
+        {"/movie/2.dat", EKind::Movie, -1, "2.dat"},
+        {"/movie/.hidden", EKind::Unknown, -1, ""},
+        {"/elsewhere", EKind::Unknown, -1, ""},
+        {"", EKind::Unknown, -1, ""},
+    };
+    for (const auto& c : cases) {
+        const SSchemeTarget target = ClassifySchemePath(c.path);
+        EXPECT_EQ(target.kind, c.kind) << c.path;
+        EXPECT_EQ(target.formId, c.formId) << c.path;
+        EXPECT_EQ(target.strFile, c.file) << c.path;
+    }
+    EXPECT_STREQ(ContentTypeFor("x.wasm"), "application/wasm");
+    EXPECT_STREQ(ContentTypeFor("1.swf"), "application/x-shockwave-flash");
+}
+
+TEST(WebBridgeTest, ThePageCarriesTheMovieAndItsFlashVars)
+{
+    SFormPageSettings settings;
+    settings.strMovieUrl = "/movie/1.swf";
+    settings.strBackground = CssColourFromBgr(0x00CC6633);
+    settings.vFlashVars = {{L"kivFormId", L"000000"}, {L"q", L"\"</script>"}};
+    const std::string strPage = BuildFormPage(settings);
+    EXPECT_NE(strPage.find("background:#3366CC"), std::string::npos);
+    EXPECT_NE(strPage.find("url:\"/movie/1.swf\""), std::string::npos);
+    EXPECT_NE(strPage.find("\"kivFormId\":\"000000\""), std::string::npos);
+    EXPECT_NE(strPage.find("KIVAS3EVENTCALLBACK"), std::string::npos);
+    settings.bBare = true;
+    EXPECT_EQ(BuildFormPage(settings).find("KIVAS3EVENTCALLBACK"), std::string::npos);
+}
+
+} // namespace
+} // namespace kiv::linuxhost
