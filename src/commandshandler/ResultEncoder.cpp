@@ -26,17 +26,13 @@ const std::vector<TextReplacement>& XmlEscapes()
 
 } // namespace
 
-std::wstring EncodeResult(std::wstring r, bool doubleBackslashes)
+std::wstring ReferenceEncodeResult(std::wstring r, bool doubleBackslashes)
 {
     if (!r.empty() && r.front() == L'"') {
         r.replace(0, 1, tokens::kXmlQuote);
     }
     if (!r.empty() && r.back() == L'"') {
         r.replace(r.size() - 1, 1, tokens::kXmlQuote);
-    }
-    // Most answers hold nothing the steps below would change; they go out as they are.
-    if (r.find_first_of(doubleBackslashes ? L"\"<>\\" : L"\"<>") == std::wstring::npos) {
-        return r;
     }
     // Arrays carry their quoted elements as they are; only scalar results hide inner quotes.
     if (!r.empty() && r.front() != L'[' && r.back() != L']') {
@@ -47,6 +43,57 @@ std::wstring EncodeResult(std::wstring r, bool doubleBackslashes)
         CSysStringHelper::GetSingleton().Replace(r, L"\\", L"\\\\");
     }
     return r;
+}
+
+// No step's output holds a character a later step replaces, so the steps amount to one
+// replacement per character of the answer: the output's length is counted first, then it is
+// written in place.
+std::wstring EncodeResult(std::wstring r, bool doubleBackslashes)
+{
+    const std::size_t size = r.size();
+    if (size == 0) {
+        return r;
+    }
+    const bool scalar = r.front() != L'[' && r.back() != L']';
+    const std::size_t last = size - 1;
+    // What replaces the character at i, or null when it stays.
+    const auto replacement = [&](std::size_t i) -> const wchar_t* {
+        switch (r[i]) {
+        case L'"':
+            // The quotes that open and close a string, and every quote of an array, stay quotes
+            // for the movie; a scalar's inner ones become "@q@".
+            return i == 0 || i == last || !scalar ? tokens::kXmlQuote : tokens::kQuoteEscapeShort;
+        case L'<':
+            return tokens::kXmlLessThan;
+        case L'>':
+            return tokens::kXmlGreaterThan;
+        case L'\\':
+            return doubleBackslashes ? L"\\\\" : nullptr;
+        default:
+            return nullptr;
+        }
+    };
+    std::size_t grown = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (const wchar_t* token = replacement(i)) {
+            grown += std::char_traits<wchar_t>::length(token) - 1;
+        }
+    }
+    if (grown == 0) {
+        return r;
+    }
+    std::wstring out(size + grown, L'\0');
+    wchar_t* to = &out[0];
+    for (std::size_t i = 0; i < size; ++i) {
+        if (const wchar_t* token = replacement(i)) {
+            while (*token != L'\0') {
+                *to++ = *token++;
+            }
+        } else {
+            *to++ = r[i];
+        }
+    }
+    return out;
 }
 
 std::wstring WrapInStringElement(const std::wstring& text)

@@ -9,6 +9,9 @@ namespace kiv::bridge {
 // doubleBackslashes: the calling form exists and its movie is not a Flash 9 movie; the older
 // bridge movie reads the result through a string literal that halves them again.
 std::wstring EncodeResult(std::wstring resultText, bool doubleBackslashes);
+// The same, step by step as the wire format states it: the reference EncodeResult is checked
+// against.
+std::wstring ReferenceEncodeResult(std::wstring resultText, bool doubleBackslashes);
 
 // "<string>" + text + "</string>", the return value the player expects.
 std::wstring WrapInStringElement(const std::wstring& text);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 namespace {
 
 using kiv::bridge::EncodeResult;
@@ -53,6 +56,27 @@ TEST(ResultEncoding, WrapsInTheStringElement)
     EXPECT_EQ(kiv::bridge::WrapInStringElement(L"&quot;a&quot;"),
               L"<string>&quot;a&quot;</string>");
     EXPECT_EQ(kiv::bridge::WrapInStringElement(L""), L"<string></string>");
+}
+
+// Answers made of the characters the steps act on, in every position: the one-pass encoder must
+// give what the ordered steps give, for both kinds of movie.
+TEST(ResultEncoderDifferential, OnePassMatchesTheOrderedSteps)
+{
+    const wchar_t pieces[] = {L'"', L'<', L'>', L'\\', L'[', L']',
+                              L'a', L',', L'@', L'q',  L'&', L';'};
+    std::mt19937 random(1215);
+    for (int i = 0; i < 20000; ++i) {
+        std::wstring answer;
+        const std::size_t length = random() % 12;
+        for (std::size_t j = 0; j < length; ++j) {
+            answer += pieces[random() % (sizeof pieces / sizeof *pieces)];
+        }
+        for (const bool older : {false, true}) {
+            ASSERT_EQ(EncodeResult(answer, older),
+                      kiv::bridge::ReferenceEncodeResult(answer, older))
+                << testing::PrintToString(answer) << (older ? " (older movie)" : "");
+        }
+    }
 }
 
 } // namespace
