@@ -26,6 +26,26 @@ std::wstring CurrentFolder()
     return std::wstring(vBuffer.data(), length);
 }
 
+// What follows the prefix must stay beneath the current folder: no drive, no way up.
+bool StaysBeneath(const std::wstring& strRelative)
+{
+    if (strRelative.find(L':') != std::wstring::npos) {
+        return false;
+    }
+    std::size_t from = 0;
+    while (from <= strRelative.size()) {
+        std::size_t end = strRelative.find_first_of(L"/\\", from);
+        if (end == std::wstring::npos) {
+            end = strRelative.size();
+        }
+        if (strRelative.compare(from, end - from, L"..") == 0 && end - from == 2) {
+            return false;
+        }
+        from = end + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 std::wstring ResourcePath(const std::wstring& strUrl, const std::wstring& strCurrentFolder)
@@ -34,6 +54,9 @@ std::wstring ResourcePath(const std::wstring& strUrl, const std::wstring& strCur
     static const std::wstring strFileScheme = L"file://";
     std::wstring strPath = strUrl;
     if (strPath.compare(0, strPrefix.size(), strPrefix) == 0) {
+        if (!StaysBeneath(strPath.substr(strPrefix.size()))) {
+            return std::wstring();
+        }
         std::wstring strFolder = strCurrentFolder;
         if (strFolder.empty() || strFolder.back() != L'\\') {
             strFolder += L'\\';
@@ -41,6 +64,9 @@ std::wstring ResourcePath(const std::wstring& strUrl, const std::wstring& strCur
         strPath = strFolder + strPath.substr(strPrefix.size());
     }
     if (strPath.compare(0, strFileScheme.size(), strFileScheme) == 0) {
+        if (!StaysBeneath(strPath.substr(strFileScheme.size()))) {
+            return std::wstring();
+        }
         strPath = strCurrentFolder + strPath.substr(strFileScheme.size());
         for (wchar_t& c : strPath) {
             if (c == L'/') {
@@ -58,6 +84,9 @@ HRESULT ServeResource(LPCWSTR pszUrl, IStream** ppStream, void*, void*)
     }
     *ppStream = nullptr;
     const std::wstring strPath = ResourcePath(pszUrl, CurrentFolder());
+    if (strPath.empty()) {
+        return E_FAIL;
+    }
     IStream* pStream = nullptr;
     if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &pStream))) {
         return E_FAIL;

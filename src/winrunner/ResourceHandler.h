@@ -10,7 +10,8 @@
 
 namespace kiv::winrunner {
 
-// The path a requested URL names, given the process's current folder.
+// The path a requested URL names, given the process's current folder; empty when a URL meant for
+// the current folder leads out of it (a ".." step, a drive).
 std::wstring ResourcePath(const std::wstring& strUrl, const std::wstring& strCurrentFolder);
 
 // The kit's resource handler: S_OK with a stream holding the whole file, E_FAIL to decline.

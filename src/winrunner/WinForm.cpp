@@ -570,7 +570,8 @@ DWORD WINAPI CWinForm::FadeThread(LPVOID pParam)
     auto* pForm = static_cast<CWinForm*>(pParam);
     DWORD last = 0;
     int accumulator = 0;
-    bool bFadeInDone = !pForm->m_bFadeIn;
+    // Decided at the first step after ready: the settings are read after the thread starts.
+    bool bFadeInDone = false;
     bool bFadeOutStarted = false;
     while (WaitForSingleObject(pForm->m_hQuitEvent, 0) != WAIT_OBJECT_0) {
         pForm->FadeStep(last, accumulator, bFadeInDone, bFadeOutStarted);
@@ -585,6 +586,9 @@ void CWinForm::FadeStep(DWORD& last, int& accumulator, bool& bFadeInDone, bool& 
         return;
     }
     const DWORD now = timeGetTime();
+    if (!bFadeInDone && !m_bFadeIn) {
+        bFadeInDone = true;
+    }
     if (!bFadeInDone) {
         if (last == 0) {
             last = now;

@@ -217,6 +217,14 @@ HWND CWinDriver::StandInOf(HWND hForm)
 {
     HWND hFound = nullptr;
     EnumChildWindows(hForm, &FindStandIn, reinterpret_cast<LPARAM>(&hFound));
+    // A transparent form's player is a popup the form window owns.
+    for (HWND hPlayer = FindWindowExW(nullptr, nullptr, L"KIVPLAYERWINDOW", nullptr);
+         hFound == nullptr && hPlayer != nullptr;
+         hPlayer = FindWindowExW(nullptr, hPlayer, L"KIVPLAYERWINDOW", nullptr)) {
+        if (GetWindow(hPlayer, GW_OWNER) == hForm) {
+            EnumChildWindows(hPlayer, &FindStandIn, reinterpret_cast<LPARAM>(&hFound));
+        }
+    }
     return hFound;
 }
 

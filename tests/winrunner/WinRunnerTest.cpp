@@ -9,8 +9,11 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <chrono>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -140,6 +143,29 @@ protected:
         return Build(source) && Launch(App());
     }
 
+    // The form operations extension of FormSlotsModule.cpp goes into the package.
+    static package::PackageSource WithSlots(package::PackageSource source)
+    {
+        std::ifstream in(WindowsPath(KIV_FORMSLOTS_MODULE), std::ios::binary);
+        package::BinarySource module;
+        module.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(module.data.empty());
+        source.modules.push_back(module);
+        return source;
+    }
+
+    // One form operation run by its slot from the form's movie; its answer as plain text.
+    std::wstring Slot(HWND hForm, int id, const std::vector<std::wstring>& vArguments)
+    {
+        std::wstring str = m_driver->Call(hForm, L"kiv.Test.Form.slot", id, vArguments);
+        for (const wchar_t* psz : {L"<string>", L"</string>", L"&quot;"}) {
+            for (std::size_t at = str.find(psz); at != std::wstring::npos; at = str.find(psz)) {
+                str.erase(at, std::wcslen(psz));
+            }
+        }
+        return str;
+    }
+
     bool TempFolderEmpty() const { return fs::is_empty(m_dir / "temp"); }
 
     std::string LeftInTemp() const
@@ -152,9 +178,10 @@ protected:
     }
 
     // Both forms of TwoForms, up and showing their movies.
-    void StartTwoForms(HWND& hMain, HWND& hSecond)
+    void StartTwoForms(HWND& hMain, HWND& hSecond,
+                       const package::PackageSource& source = TwoForms())
     {
-        ASSERT_TRUE(BuildAndLaunch(TwoForms()));
+        ASSERT_TRUE(BuildAndLaunch(source));
         hMain = m_driver->WaitForForm(L"Win App");
         hSecond = m_driver->WaitForForm(L"second window");
         ASSERT_NE(hMain, nullptr);
@@ -424,6 +451,7 @@ TEST_F(WinRunnerTest, ResourceRequestsAreServedFromTheCurrentFolder)
     HWND hSecond = nullptr;
     ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond));
     std::ofstream(m_dir / "page.txt", std::ios::binary) << "hello";
+    std::ofstream(m_dir.parent_path() / "outside.txt", std::ios::binary) << "outside";
     fs::create_directories(m_dir / "sub");
     std::ofstream(m_dir / "sub" / "deep.txt", std::ios::binary) << "deeper";
     {
@@ -444,6 +472,9 @@ TEST_F(WinRunnerTest, ResourceRequestsAreServedFromTheCurrentFolder)
         {L"http://kiv/big.bin", L"ok 1572864"},
         {L"http://kiv/missing.txt", L"declined"},
         {L"http://example.com/page.txt", L"declined"},
+        // Out of the current folder through the prefix: refused, though the file is there.
+        {L"http://kiv/../outside.txt", L"declined"},
+        {L"file:///../outside.txt", L"declined"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(m_driver->Ask(hMain, standin::kCommandResource, c.url), c.answer)
@@ -452,6 +483,7 @@ TEST_F(WinRunnerTest, ResourceRequestsAreServedFromTheCurrentFolder)
     // A full path is tried as it is.
     EXPECT_EQ(m_driver->Ask(hMain, standin::kCommandResource, (m_dir / "page.txt").wstring()),
               L"ok 5");
+    fs::remove(m_dir.parent_path() / "outside.txt");
     PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
     ExpectEndsWith(0);
 }
@@ -480,6 +512,353 @@ TEST_F(WinRunnerTest, TheScreenShowsTheStageColourInTheForm)
         },
         seconds(10)))
         << std::hex << seen;
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+} // namespace
+} // namespace kiv::winrunner::test
+
+namespace kiv::winrunner::test {
+namespace {
+
+RECT Rect(HWND hWnd)
+{
+    RECT rc = {};
+    GetWindowRect(hWnd, &rc);
+    return rc;
+}
+
+LONG Style(HWND hWnd)
+{
+    return GetWindowLongW(hWnd, GWL_STYLE);
+}
+
+LONG ExStyle(HWND hWnd)
+{
+    return GetWindowLongW(hWnd, GWL_EXSTYLE);
+}
+
+// -1 when the window has no opacity of its own.
+int Alpha(HWND hWnd)
+{
+    BYTE alpha = 0;
+    COLORREF key = 0;
+    DWORD flags = 0;
+    if (!GetLayeredWindowAttributes(hWnd, &key, &alpha, &flags) || (flags & LWA_ALPHA) == 0) {
+        return -1;
+    }
+    return alpha;
+}
+
+// A Windows bitmap file image: the left half black (see-through in a mask), the rest white.
+Bytes MaskImage(int width, int height)
+{
+    const int stride = width * 3 + ((4 - (width * 3) % 4) % 4);
+    Bytes image(54 + static_cast<std::size_t>(stride) * height, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            image[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        }
+    };
+    image[0] = 'B';
+    image[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(image.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    image[26] = 1;
+    image[28] = 24;
+    for (int y = 0; y < height; ++y) {
+        for (int x = width / 2; x < width; ++x) {
+            const std::size_t at = 54 + static_cast<std::size_t>(y) * stride + x * 3;
+            image[at] = image[at + 1] = image[at + 2] = 0xFF;
+        }
+    }
+    return image;
+}
+
+COLORREF ScreenPixel(int x, int y)
+{
+    HDC hdc = GetDC(nullptr);
+    const COLORREF colour = GetPixel(hdc, x, y);
+    ReleaseDC(nullptr, hdc);
+    return colour;
+}
+
+TEST_F(WinRunnerTest, FormOperationsReachedByTheirSlotsActOnTheRealWindow)
+{
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond, WithSlots(TwoForms())));
+
+    EXPECT_EQ(Slot(hMain, 0, {L"GetId"}), L"0");
+    EXPECT_EQ(Slot(hSecond, 1, {L"GetId"}), L"1");
+    EXPECT_EQ(Slot(hMain, 0, {L"GetCaption"}), L"Win App");
+
+    // Geometry: the window rectangle, outer size.
+    Slot(hMain, 0, {L"setx", L"100"});
+    Slot(hMain, 0, {L"sety", L"120"});
+    Slot(hMain, 0, {L"setwidth", L"400"});
+    Slot(hMain, 0, {L"setheight", L"300"});
+    RECT rc = Rect(hMain);
+    EXPECT_EQ(rc.left, 100);
+    EXPECT_EQ(rc.top, 120);
+    EXPECT_EQ(rc.right - rc.left, 400);
+    EXPECT_EQ(rc.bottom - rc.top, 300);
+    EXPECT_EQ(Slot(hMain, 0, {L"getx"}), L"100");
+    EXPECT_EQ(Slot(hMain, 0, {L"gety"}), L"120");
+    EXPECT_EQ(Slot(hMain, 0, {L"getwidth"}), L"400");
+    EXPECT_EQ(Slot(hMain, 0, {L"getheight"}), L"300");
+    // The player fills the client area.
+    RECT client = {};
+    RECT player = {};
+    GetClientRect(hMain, &client);
+    GetWindowRect(GetParent(CWinDriver::StandInOf(hMain)), &player);
+    EXPECT_EQ(player.right - player.left, client.right);
+    EXPECT_EQ(player.bottom - player.top, client.bottom);
+
+    // Constraints snap a size back into the range.
+    Slot(hMain, 0, {L"constraints", L"800", L"600", L"200", L"100"});
+    Slot(hMain, 0, {L"setwidth", L"120"});
+    EXPECT_EQ(Rect(hMain).right - Rect(hMain).left, 200);
+    Slot(hMain, 0, {L"setheight", L"900"});
+    EXPECT_EQ(Rect(hMain).bottom - Rect(hMain).top, 600);
+
+    // Opacity.
+    Slot(hMain, 0, {L"setalpha", L"128"});
+    EXPECT_NE(ExStyle(hMain) & WS_EX_LAYERED, 0);
+    EXPECT_EQ(Alpha(hMain), 128);
+    EXPECT_EQ(Slot(hMain, 0, {L"getalpha"}), L"128");
+    Slot(hMain, 0, {L"setalpha", L"999"});
+    EXPECT_EQ(Alpha(hMain), 255);
+
+    // Title, visibility and state.
+    Slot(hMain, 0, {L"settitle", L"Slot title"});
+    EXPECT_EQ(Slot(hMain, 0, {L"gettitle"}), L"Slot title");
+    Slot(hSecond, 1, {L"setvisible", L"false"});
+    EXPECT_FALSE(IsWindowVisible(hSecond));
+    EXPECT_EQ(Slot(hSecond, 1, {L"getvisible"}), L"false");
+    Slot(hSecond, 1, {L"setvisible", L"no"});
+    EXPECT_TRUE(IsWindowVisible(hSecond));
+    EXPECT_EQ(Slot(hSecond, 1, {L"getwindowState"}), L"nor");
+    Slot(hSecond, 1, {L"maximize"});
+    EXPECT_EQ(Slot(hSecond, 1, {L"getwindowState"}), L"max");
+    Slot(hSecond, 1, {L"restore"});
+    EXPECT_EQ(Slot(hSecond, 1, {L"getwindowState"}), L"nor");
+    Slot(hSecond, 1, {L"minimize"});
+    EXPECT_EQ(Slot(hSecond, 1, {L"getwindowState"}), L"min");
+    Slot(hSecond, 1, {L"restore"});
+    EXPECT_EQ(Slot(hSecond, 1, {L"getwindowState"}), L"nor");
+    EXPECT_EQ(Slot(hMain, 0, {L"getisCreated"}), L"false");
+
+    // Styles and frame buttons.
+    Slot(hMain, 0, {L"setstyle", L"tool"});
+    EXPECT_NE(ExStyle(hMain) & WS_EX_TOOLWINDOW, 0);
+    EXPECT_EQ(Style(hMain) & WS_THICKFRAME, 0);
+    Slot(hMain, 0, {L"setstyle", L"sizeablestandard"});
+    EXPECT_EQ(ExStyle(hMain) & WS_EX_TOOLWINDOW, 0);
+    EXPECT_NE(Style(hMain) & WS_THICKFRAME, 0);
+    Slot(hMain, 0, {L"setshowMaxBtn", L"false"});
+    EXPECT_EQ(Style(hMain) & WS_MAXIMIZEBOX, 0);
+    Slot(hMain, 0, {L"setshowMaxBtn", L"true"});
+    EXPECT_NE(Style(hMain) & WS_MAXIMIZEBOX, 0);
+    Slot(hMain, 0, {L"hideCaption", L"true"});
+    EXPECT_EQ(Style(hMain) & WS_CAPTION, 0);
+    Slot(hMain, 0, {L"hideCaption", L"false"});
+    EXPECT_EQ(Style(hMain) & WS_CAPTION, WS_CAPTION);
+    Slot(hMain, 0, {L"dndEnable"});
+    EXPECT_NE(ExStyle(hMain) & WS_EX_ACCEPTFILES, 0);
+    Slot(hMain, 0, {L"dndDisable"});
+    EXPECT_EQ(ExStyle(hMain) & WS_EX_ACCEPTFILES, 0);
+
+    // The status bar is a real common control.
+    Slot(hMain, 0, {L"showStatusBar"});
+    Slot(hMain, 0, {L"setStatusBarText", L"ready"});
+    HWND hStatus = FindWindowExW(hMain, nullptr, L"msctls_statusbar32", nullptr);
+    ASSERT_NE(hStatus, nullptr);
+    EXPECT_EQ(LOWORD(SendMessageW(hStatus, SB_GETTEXTLENGTHW, 0, 0)), 5);
+
+    // Requests to the player.
+    Slot(hMain, 0, {L"goToFrame", L"3"});
+    Slot(hMain, 0, {L"goToLabel", L"intro"});
+    EXPECT_EQ(Slot(hMain, 0, {L"SetVariable", L"answer", L"42"}), L"true");
+    EXPECT_EQ(Slot(hMain, 0, {L"GetVariable", L"answer"}), L"42");
+    EXPECT_EQ(Slot(hMain, 0, {L"GetVariable", L"unset"}), L"");
+    EXPECT_EQ(Slot(hMain, 0, {L"SetScaleMode", L"2"}), L"true");
+    EXPECT_EQ(Slot(hMain, 0, {L"SetAlignMode", L"1"}), L"true");
+    EXPECT_EQ(Slot(hMain, 0, {L"SetSWFDir", L"C:\\movies"}), L"true");
+    Slot(hMain, 0, {L"setbgColor", L"#00FF00"});
+    EXPECT_EQ(Slot(hMain, 0, {L"callFunction", L"myFunction", L"a|b", L"|"}), L"true");
+    EXPECT_EQ(Slot(hSecond, 1, {L"callFunction", L"old", L"x|y", L"|"}), L"true");
+    const std::wstring strMain = m_driver->Log(hMain);
+    for (const wchar_t* psz :
+         {L"GotoFrame(3)", L"TGotoLabel(/|intro)", L"SetVariable(answer|42)", L"ScaleMode=2",
+          L"AlignMode=1", L"Base=C:\\movies", L"BGColor=#00FF00",
+          L"CallFunction(<invoke name=\"myFunction\" returntype=\"xml\"><arguments><string>a"
+          L"</string><string>b</string></arguments></invoke>)"}) {
+        EXPECT_TRUE(Contains(strMain, psz)) << Narrow(psz) << "\n" << Narrow(strMain);
+    }
+    EXPECT_EQ(m_driver->Ask(hSecond, standin::kCommandVariable, L"kiv.__callFunction"),
+              L"old!}}v{}!x!}}v{}!y");
+
+    // Closing a secondary form takes it out of the dispatcher; the window stays hidden.
+    Slot(hSecond, 1, {L"close"});
+    EXPECT_FALSE(IsWindowVisible(hSecond));
+    EXPECT_EQ(m_driver->Call(hMain, L"kiv.Application.getFormNames", 0),
+              L"<string>[&quot;main&quot;]</string>");
+
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, AMaskShapesTheWindowOnTheScreen)
+{
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond, WithSlots(TwoForms())));
+    const fs::path mask = m_dir / "mask.bmp";
+    {
+        const Bytes image = MaskImage(320, 240);
+        std::ofstream(mask, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()),
+                   static_cast<std::streamsize>(image.size()));
+    }
+    Slot(hMain, 0, {L"hideCaption", L"true"});
+    Slot(hMain, 0, {L"setstyle", L"noborder"});
+    Slot(hMain, 0, {L"showMask", mask.wstring()});
+    HRGN hRegion = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(hMain, hRegion), ERROR);
+    // The white right half belongs to the window, the black left half does not.
+    EXPECT_TRUE(PtInRegion(hRegion, 240, 100));
+    EXPECT_FALSE(PtInRegion(hRegion, 40, 100));
+    DeleteObject(hRegion);
+
+    SetForegroundWindow(hMain);
+    POINT inside = {240, 100};
+    POINT outside = {40, 100};
+    ClientToScreen(hMain, &inside);
+    ClientToScreen(hMain, &outside);
+    const COLORREF stage = RGB(0xCC, 0x33, 0x11);
+    EXPECT_TRUE(CWinDriver::WaitUntil(
+        [&] {
+            RedrawWindow(hMain, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            return ScreenPixel(inside.x, inside.y) == stage;
+        },
+        seconds(10)));
+    EXPECT_NE(ScreenPixel(outside.x, outside.y), stage);
+
+    Slot(hMain, 0, {L"hideMask"});
+    HRGN hNone = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(hMain, hNone), ERROR);
+    DeleteObject(hNone);
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, ALayeredFormFadesInAndOutOnItsOwnThread)
+{
+    package::PackageSource source = TwoForms();
+    source.forms[0].kind = 1;
+    source.forms[0].fadeIn = 1;
+    source.forms[0].fadeOut = 1;
+    source.forms[0].fadeDelay = 2;
+    source.forms[0].alpha = 200;
+    ASSERT_TRUE(BuildAndLaunch(source));
+    HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    std::vector<int> vSeen;
+    ASSERT_TRUE(CWinDriver::WaitUntil(
+        [&] {
+            vSeen.push_back(Alpha(hMain));
+            return vSeen.back() == 200;
+        },
+        seconds(20)))
+        << "last " << int(vSeen.back()) << " first " << int(vSeen.front()) << " of "
+        << vSeen.size();
+    // It came up from below, step by step.
+    EXPECT_LT(vSeen.front(), 200);
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    // The fade-out runs before the window goes and the run ends.
+    std::vector<int> vOut;
+    CWinDriver::WaitUntil(
+        [&] {
+            if (IsWindow(hMain) && IsWindowVisible(hMain)) {
+                vOut.push_back(Alpha(hMain));
+            }
+            return m_driver->HasExited();
+        },
+        seconds(20));
+    ASSERT_FALSE(vOut.empty());
+    EXPECT_LT(*std::min_element(vOut.begin(), vOut.end()), 200);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, ATransparentFormCarriesASeparatePlayerThatFollowsIt)
+{
+    package::PackageSource source = TwoForms();
+    source.forms[1].kind = 3;
+    source.forms[1].alpha = 180;
+    ASSERT_TRUE(BuildAndLaunch(WithSlots(source)));
+    HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    HWND hSecond = nullptr;
+    ASSERT_TRUE(CWinDriver::WaitUntil(
+        [&] {
+            for (HWND h : m_driver->Forms()) {
+                if (h != hMain && IsWindowVisible(h) && CWinDriver::StandInOf(h) != nullptr) {
+                    hSecond = h;
+                }
+            }
+            return hSecond != nullptr;
+        },
+        seconds(10)));
+    // The carrier is see-through; the player is a layered popup it owns.
+    EXPECT_NE(ExStyle(hSecond) & WS_EX_LAYERED, 0);
+    EXPECT_EQ(Alpha(hSecond), 0);
+    HWND hPlayer = FindWindowExW(nullptr, nullptr, L"KIVPLAYERWINDOW", nullptr);
+    while (hPlayer != nullptr && GetWindow(hPlayer, GW_OWNER) != hSecond) {
+        hPlayer = FindWindowExW(nullptr, hPlayer, L"KIVPLAYERWINDOW", nullptr);
+    }
+    ASSERT_NE(hPlayer, nullptr);
+    EXPECT_NE(ExStyle(hPlayer) & WS_EX_LAYERED, 0);
+    // The form's opacity is the player's.
+    EXPECT_EQ(Slot(hSecond, 1, {L"getalpha"}), L"180");
+    EXPECT_EQ(Alpha(hPlayer), 180);
+    Slot(hSecond, 1, {L"setalpha", L"90"});
+    EXPECT_EQ(Alpha(hPlayer), 90);
+    EXPECT_EQ(Alpha(hSecond), 0);
+    MoveWindow(hSecond, 300, 200, 320, 240, TRUE);
+    EXPECT_TRUE(CWinDriver::WaitUntil([&] { return Rect(hPlayer).left == 300; }, seconds(10)));
+    EXPECT_EQ(Rect(hPlayer).top, 200);
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, CreateFormMakesAWindowAtRunTime)
+{
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond));
+    const fs::path movie = m_dir / "extra.swf";
+    {
+        const Bytes bytes = MakeMovie(9, 0x112233);
+        std::ofstream(movie, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    EXPECT_EQ(m_driver->Call(hMain, L"kiv.Application.createForm", 0,
+                             {L"extra", L"tool", movie.wstring(), L"10", L"20", L"300", L"200"}),
+              L"<string>true</string>");
+    HWND hExtra = m_driver->WaitForForm(L"form", seconds(10));
+    ASSERT_NE(hExtra, nullptr);
+    EXPECT_NE(ExStyle(hExtra) & WS_EX_TOOLWINDOW, 0);
+    EXPECT_EQ(m_driver->Ask(hExtra, standin::kCommandStage), L"320x240 #112233");
+    // The name is taken now.
+    EXPECT_EQ(m_driver->Call(hMain, L"kiv.Application.createForm", 0,
+                             {L"extra", L"tool", movie.wstring(), L"10", L"20", L"300", L"200"}),
+              L"<string>false</string>");
     PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
     ExpectEndsWith(0);
 }
