@@ -9,8 +9,8 @@
 #include <oleidl.h>
 
 #include <initializer_list>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kiv::playerkit {
@@ -67,7 +67,8 @@ private:
     DWORD m_cookie = 0;
     CPlayerSite* m_pSite = nullptr;
     CEventSink* m_pSink = nullptr;
-    std::map<std::wstring, DISPID> m_mDispids;
+    // Member names are the kit's literals, so their addresses identify them.
+    std::vector<std::pair<const wchar_t*, DISPID>> m_vDispids;
     std::vector<unsigned char> m_vMemoryMovie;
     LONG m_opacity = 255;
     bool m_bActive = false;

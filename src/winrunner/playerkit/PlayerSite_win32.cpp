@@ -7,6 +7,7 @@
 
 #include <olectl.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kiv::playerkit {
@@ -391,16 +392,20 @@ HRESULT CPlayer::Invoke(const wchar_t* pszName, WORD flags, std::vector<VARIANT>
     if (m_pScript == nullptr) {
         return E_FAIL;
     }
-    auto it = m_mDispids.find(pszName);
-    if (it == m_mDispids.end()) {
-        DISPID dispid = DISPID_UNKNOWN;
+    DISPID dispid = DISPID_UNKNOWN;
+    const auto found =
+        std::find_if(m_vDispids.begin(), m_vDispids.end(),
+                     [pszName](const auto& entry) { return entry.first == pszName; });
+    if (found != m_vDispids.end()) {
+        dispid = found->second;
+    } else {
         auto* pszMember = const_cast<LPOLESTR>(pszName);
         const HRESULT hr =
             m_pScript->GetIDsOfNames(IID_NULL, &pszMember, 1, LOCALE_USER_DEFAULT, &dispid);
         if (FAILED(hr)) {
             return hr;
         }
-        it = m_mDispids.emplace(pszName, dispid).first;
+        m_vDispids.emplace_back(pszName, dispid);
     }
     // Arguments go in reverse order.
     std::vector<VARIANT> vReversed(vArgs.rbegin(), vArgs.rend());
@@ -411,7 +416,7 @@ HRESULT CPlayer::Invoke(const wchar_t* pszName, WORD flags, std::vector<VARIANT>
         params.rgdispidNamedArgs = &putId;
         params.cNamedArgs = 1;
     }
-    return m_pScript->Invoke(it->second, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, pResult,
+    return m_pScript->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, pResult,
                              nullptr, nullptr);
 }
 

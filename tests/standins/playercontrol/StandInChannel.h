@@ -11,12 +11,13 @@ namespace kiv::standin {
 inline constexpr wchar_t kWindowClass[] = L"KIVSTANDINPLAYER";
 
 enum ECommand : ULONG_PTR {
-    kCommandCall = 1,     // "the movie" makes an ExternalInterface call; answer: its return value
-    kCommandLog = 2,      // answer: every recorded request, one per line
-    kCommandResource = 3, // "the movie" loads a URL; answer: "ok <bytes>", "declined"
-    kCommandStage = 4,    // answer: "<width>x<height> #RRGGBB" of the loaded movie
-    kCommandFs = 5,       // "the movie" sends a command event
-    kCommandVariable = 6, // answer: the movie variable's value, "(unset)" when none
+    kCommandCall = 1,      // "the movie" makes an ExternalInterface call; answer: its return value
+    kCommandLog = 2,       // answer: every recorded request, one per line
+    kCommandResource = 3,  // "the movie" loads a URL; answer: "ok <bytes>", "declined"
+    kCommandStage = 4,     // answer: "<width>x<height> #RRGGBB" of the loaded movie
+    kCommandFs = 5,        // "the movie" sends a command event
+    kCommandVariable = 6,  // answer: the movie variable's value, "(unset)" when none
+    kCommandRecording = 7, // "off" stops recording requests (for benchmarks), "on" resumes
 };
 inline constexpr ULONG_PTR kReply = 0xA11;
 

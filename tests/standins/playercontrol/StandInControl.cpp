@@ -41,6 +41,10 @@ bool Refuses(const char* pszWhat)
 
 std::wstring Text(const VARIANT& v)
 {
+    if (v.vt == VT_BSTR) {
+        return std::wstring(v.bstrVal != nullptr ? v.bstrVal : L"",
+                            v.bstrVal != nullptr ? SysStringLen(v.bstrVal) : 0);
+    }
     VARIANT copy;
     VariantInit(&copy);
     if (FAILED(VariantChangeType(&copy, const_cast<VARIANT*>(&v), 0, VT_BSTR))) {
@@ -425,7 +429,12 @@ private:
         InterlockedDecrement(&g_objects);
     }
 
-    void Record(const std::wstring& strLine) { m_vLog.push_back(strLine); }
+    void Record(const std::wstring& strLine)
+    {
+        if (m_bRecording) {
+            m_vLog.push_back(strLine);
+        }
+    }
 
     void ReadAmbients()
     {
@@ -544,14 +553,16 @@ private:
     HRESULT Member(const std::wstring& strName, bool bPut, const std::vector<VARIANT>& vArgs,
                    VARIANT* pResult)
     {
-        std::wstring strLine = strName + (bPut ? L"=" : L"(");
-        for (std::size_t i = 0; i < vArgs.size(); ++i) {
-            strLine += (i == 0 ? L"" : L"|") + Text(vArgs[i]);
+        if (m_bRecording) {
+            std::wstring strLine = strName + (bPut ? L"=" : L"(");
+            for (std::size_t i = 0; i < vArgs.size(); ++i) {
+                strLine += (i == 0 ? L"" : L"|") + Text(vArgs[i]);
+            }
+            if (!bPut) {
+                strLine += L")";
+            }
+            Record(strLine);
         }
-        if (!bPut) {
-            strLine += L")";
-        }
-        Record(strLine);
         const std::wstring strFirst = vArgs.empty() ? std::wstring() : Text(vArgs[0]);
         if (bPut) {
             m_mProperties[strName] = strFirst;
@@ -643,6 +654,10 @@ private:
         case standin::kCommandStage:
             strReply = standin::DescribeStage(m_stage);
             break;
+        case standin::kCommandRecording:
+            m_bRecording = strText != L"off";
+            strReply = m_bRecording ? L"on" : L"off";
+            break;
         case standin::kCommandVariable: {
             const auto it = m_mVariables.find(strText);
             strReply = it != m_mVariables.end() ? it->second : L"(unset)";
@@ -673,6 +688,7 @@ private:
     std::map<std::wstring, std::wstring> m_mProperties;
     std::wstring m_strReturnValue;
     bool m_bReturned = false;
+    bool m_bRecording = true;
 };
 
 STDMETHODIMP CConnectionPoint::QueryInterface(REFIID riid, void** ppv)
