@@ -6,7 +6,12 @@
 #include "commandsplugin/CommandsPlugin.h"
 #include "system/SysStringHelper.h"
 
+#include <windows.h>
+
+#include <shlobj.h>
+
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -151,6 +156,26 @@ const std::map<std::wstring, Slot>& Slots()
         {L"SetVariable", [](CCommandsHandlerForm& f,
                             const Args& a) { return Text(f.SetVariable(At(a, 0), At(a, 1))); }},
         KIV_VOID_SLOT(EnableExitHandler),
+        // Not a slot: files dropped on the form's window, as the shell delivers them.
+        {L"dropFiles",
+         [](CCommandsHandlerForm& f, const Args& a) {
+             std::wstring strList;
+             for (const std::wstring& strPath : a) {
+                 strList += strPath;
+                 strList += L'\0';
+             }
+             strList += L'\0';
+             const SIZE_T size = sizeof(DROPFILES) + strList.size() * sizeof(wchar_t);
+             HGLOBAL hDrop = GlobalAlloc(GHND, size);
+             auto* pDrop = static_cast<DROPFILES*>(GlobalLock(hDrop));
+             pDrop->pFiles = sizeof(DROPFILES);
+             pDrop->fWide = TRUE;
+             std::memcpy(pDrop + 1, strList.data(), strList.size() * sizeof(wchar_t));
+             GlobalUnlock(hDrop);
+             SendMessageW(static_cast<HWND>(f.GetHWND()), WM_DROPFILES,
+                          reinterpret_cast<WPARAM>(hDrop), 0);
+             return std::wstring();
+         }},
     };
     return slots;
 }

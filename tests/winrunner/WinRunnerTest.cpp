@@ -703,6 +703,15 @@ TEST_F(WinRunnerTest, FormOperationsReachedByTheirSlotsActOnTheRealWindow)
     EXPECT_EQ(m_driver->Ask(hSecond, standin::kCommandVariable, L"kiv.__callFunction"),
               L"old!}}v{}!x!}}v{}!y");
 
+    // Dropped files reach the movie in drop order, joined by "|", then as the DragDrop event.
+    Slot(hMain, 0, {L"dndEnable"});
+    Slot(hMain, 0, {L"dropFiles", L"C:\\a.txt", L"C:\\b.txt", L"C:\\c.txt"});
+    const std::wstring strDropped = m_driver->Log(hMain);
+    EXPECT_TRUE(Contains(strDropped, L"onDragDrop!}}v{}!C:\\a.txt|C:\\b.txt|C:\\c.txt</string>"))
+        << Narrow(strDropped);
+    EXPECT_TRUE(Contains(strDropped, L"kiv.__dispatchEvent!}}v{}!DragDrop!}}v{}!"))
+        << Narrow(strDropped);
+
     // Closing a secondary form takes it out of the dispatcher; the window stays hidden.
     Slot(hSecond, 1, {L"close"});
     EXPECT_FALSE(IsWindowVisible(hSecond));
