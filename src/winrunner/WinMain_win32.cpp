@@ -4,6 +4,7 @@
 #include "hostkit/HostKit.h"
 #include "projector/Projector.h"
 #include "winrunner/WinHost.h"
+#include "winrunner/playerkit/PlayerKit.h"
 
 #include <windows.h>
 
@@ -48,6 +49,23 @@ private:
     ITaskbarList* m_pList = nullptr;
 };
 
+// Escape and Alt+F4 pressed while the movie has the focus reach the control's own window; the
+// player window, which the form watches, hears of them instead.
+bool RouteToPlayer(const MSG& msg)
+{
+    const bool bEscape = msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE;
+    const bool bAltF4 = msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4;
+    if (!bEscape && !bAltF4) {
+        return false;
+    }
+    const HWND hPlayer = kiv::playerkit::PlayerWindowOf(msg.hwnd);
+    if (hPlayer == nullptr || hPlayer == msg.hwnd) {
+        return false;
+    }
+    SendMessageW(hPlayer, msg.message, msg.wParam, msg.lParam);
+    return true;
+}
+
 int Run(HINSTANCE hInstance)
 {
     CWinHost host(hInstance);
@@ -63,8 +81,10 @@ int Run(HINSTANCE hInstance)
     }
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        if (!RouteToPlayer(msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
         kit.RunDue();
         if (host.IsMainFormQuitting()) {
             if (CCommandsHandlerForm* pMain = CProjector::GetSingleton().GetMainForm()) {

@@ -239,7 +239,8 @@ TEST_F(WinRunnerTest, StartUpHostsEachFormsMovieInAnInPlaceActiveControl)
                             KEY_READ, &hKey),
               ERROR_SUCCESS);
 
-    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    // Escape pressed while the movie has the focus: the key reaches the control's own window.
+    PostMessageW(CWinDriver::StandInOf(hMain), WM_KEYDOWN, VK_ESCAPE, 0);
     ExpectEndsWith(0);
 }
 

@@ -128,6 +128,10 @@ HWND CreatePlayerWindow(HKITCONTROL hControl, DWORD exStyle, LPCWSTR pszTitle, D
                         int y, int width, int height, HWND hParent, HMENU hMenu,
                         HINSTANCE hInstance, void* pParam);
 
+// The player window a window belongs to (itself, or the control's window inside it); null for any
+// other window.
+HWND PlayerWindowOf(HWND hWnd);
+
 bool CallFunction(HWND hPlayer, LPCWSTR pszRequest, LPWSTR pszAnswer, int answerLength);
 bool SetReturnValue(HWND hPlayer, LPCWSTR pszText);
 HRESULT QueryControlInterface(HWND hPlayer, const IID& iid, void** ppv);

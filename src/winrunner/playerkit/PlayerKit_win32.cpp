@@ -7,6 +7,7 @@
 #include "winrunner/playerkit/PlayerSite.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <utility>
 #include <vector>
@@ -418,6 +419,18 @@ HWND CreatePlayerWindow(HKITCONTROL hControl, DWORD exStyle, LPCWSTR pszTitle, D
     // The class belongs to the program; the instance given is the caller's.
     return CreateWindowExW(exStyle, kPlayerClassName, pszTitle, style, x, y, width, height, hParent,
                            hMenu, GetModuleHandleW(nullptr), pParam);
+}
+
+HWND PlayerWindowOf(HWND hWnd)
+{
+    for (HWND h = hWnd; h != nullptr; h = GetAncestor(h, GA_PARENT)) {
+        wchar_t szClass[32] = {};
+        GetClassNameW(h, szClass, 32);
+        if (std::wcscmp(szClass, kPlayerClassName) == 0) {
+            return h;
+        }
+    }
+    return nullptr;
 }
 
 bool CallFunction(HWND hPlayer, LPCWSTR pszRequest, LPWSTR pszAnswer, int answerLength)
