@@ -44,6 +44,8 @@ public:
 private:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnPlayerMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // A mouse message over the player (its coordinates the player's); true when it is consumed.
+    bool OnPlayerMouse(UINT message, POINT point);
     static LRESULT CALLBACK PlayerSubclassProc(HWND hWnd, UINT message, WPARAM wParam,
                                                LPARAM lParam);
     bool CreateNormalWindow(const CPackageForm& entry, int x, int y, int width, int height);
@@ -97,6 +99,9 @@ private:
     int m_maxWidth = 0;
     int m_maxHeight = 0;
     bool m_bDrag = false;
+    bool m_bDragging = false;
+    POINT m_dragCursor = {}; // screen position of the cursor when the drag started
+    POINT m_dragWindow = {}; // the form window's left and top then
     int m_leftMouse = 1;
     int m_rightMouse = 1;
     int m_middleMouse = 1;

@@ -16,6 +16,7 @@
 
 #include <mmsystem.h>
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -824,6 +825,61 @@ LRESULT CWinForm::OnPlayerMessage(UINT message, WPARAM wParam, LPARAM)
     return 1;
 }
 
+bool CWinForm::OnPlayerMouse(UINT message, POINT point)
+{
+    POINT screen = point;
+    ClientToScreen(m_hPlayer, &screen);
+    if (message == WM_MOUSEMOVE) {
+        if (m_bDragging && m_bDrag) {
+            const RECT rc = [this] {
+                RECT r = {};
+                GetWindowRect(m_hWnd, &r);
+                return r;
+            }();
+            MoveWindow(m_hWnd, m_dragWindow.x + screen.x - m_dragCursor.x,
+                       m_dragWindow.y + screen.y - m_dragCursor.y, rc.right - rc.left,
+                       rc.bottom - rc.top, TRUE);
+        }
+        return false;
+    }
+    const bool bDown =
+        message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+    const int mode = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP   ? m_leftMouse
+                     : message == WM_RBUTTONDOWN || message == WM_RBUTTONUP ? m_rightMouse
+                                                                            : m_middleMouse;
+    auto noteAnchor = [&] {
+        RECT rc = {};
+        GetWindowRect(m_hWnd, &rc);
+        m_dragCursor = screen;
+        m_dragWindow = {rc.left, rc.top};
+        m_bDragging = true;
+    };
+    if (mode == 1) {
+        return true;
+    }
+    if (mode == 2) {
+        if (bDown) {
+            if (!m_bDrag) {
+                startDrag();
+            }
+            noteAnchor();
+        } else {
+            if (m_bDrag) {
+                stopDrag();
+            }
+            m_bDragging = false;
+        }
+        return true;
+    }
+    // The movie gets the button; a drag the movie switched on follows the left one.
+    if (message == WM_LBUTTONDOWN && m_bDrag) {
+        noteAnchor();
+    } else if (message == WM_LBUTTONUP) {
+        m_bDragging = false;
+    }
+    return false;
+}
+
 LRESULT CALLBACK CWinForm::PlayerSubclassProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CWinForm* pForm = FormOfPlayer(hWnd);
@@ -851,6 +907,17 @@ LRESULT CALLBACK CWinForm::PlayerSubclassProc(HWND hWnd, UINT message, WPARAM wP
     }
     case WM_ERASEBKGND:
         return 1;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        if (pForm->OnPlayerMouse(message, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
+            return 1;
+        }
+        break;
     default:
         break;
     }

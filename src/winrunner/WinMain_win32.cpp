@@ -11,6 +11,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 #include <shobjidl.h>
+#include <windowsx.h>
 
 namespace {
 
@@ -49,21 +50,44 @@ private:
     ITaskbarList* m_pList = nullptr;
 };
 
-// Escape and Alt+F4 pressed while the movie has the focus reach the control's own window; the
-// player window, which the form watches, hears of them instead.
+bool IsMouseButtonOrMove(UINT message)
+{
+    switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Input over the movie arrives at the control's own window. The player window, which the form
+// watches, hears of it first: Escape and Alt+F4 go to it instead, and a mouse button the form
+// ignores or drags with never reaches the control. True when the message was consumed.
 bool RouteToPlayer(const MSG& msg)
 {
     const bool bEscape = msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE;
     const bool bAltF4 = msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4;
-    if (!bEscape && !bAltF4) {
+    const bool bMouse = IsMouseButtonOrMove(msg.message);
+    if (!bEscape && !bAltF4 && !bMouse) {
         return false;
     }
     const HWND hPlayer = kiv::playerkit::PlayerWindowOf(msg.hwnd);
     if (hPlayer == nullptr || hPlayer == msg.hwnd) {
         return false;
     }
-    SendMessageW(hPlayer, msg.message, msg.wParam, msg.lParam);
-    return true;
+    if (!bMouse) {
+        SendMessageW(hPlayer, msg.message, msg.wParam, msg.lParam);
+        return true;
+    }
+    POINT point = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+    MapWindowPoints(msg.hwnd, hPlayer, &point, 1);
+    return SendMessageW(hPlayer, msg.message, msg.wParam, MAKELPARAM(point.x, point.y)) == 1;
 }
 
 int Run(HINSTANCE hInstance)

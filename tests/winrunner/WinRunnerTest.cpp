@@ -846,6 +846,36 @@ TEST_F(WinRunnerTest, ATransparentFormCarriesASeparatePlayerThatFollowsIt)
     ExpectEndsWith(0);
 }
 
+TEST_F(WinRunnerTest, MouseButtonsFollowTheFormsModes)
+{
+    package::PackageSource source = TwoForms();
+    source.forms[0].leftMouse = 2;  // drags the window
+    source.forms[1].leftMouse = 1;  // ignored
+    source.forms[1].rightMouse = 0; // the movie's
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond, source));
+
+    const RECT before = Rect(hMain);
+    const HWND hMovie = CWinDriver::StandInOf(hMain);
+    PostMessageW(hMovie, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    PostMessageW(hMovie, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 40));
+    PostMessageW(hMovie, WM_LBUTTONUP, 0, MAKELPARAM(60, 40));
+    EXPECT_TRUE(CWinDriver::WaitUntil(
+        [&] { return Rect(hMain).left == before.left + 50 && Rect(hMain).top == before.top + 30; },
+        seconds(10)));
+    EXPECT_FALSE(Contains(m_driver->Log(hMain), L"click")) << "the drag button reached the movie";
+
+    const HWND hSecondMovie = CWinDriver::StandInOf(hSecond);
+    PostMessageW(hSecondMovie, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6));
+    PostMessageW(hSecondMovie, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(7, 8));
+    EXPECT_TRUE(CWinDriver::WaitUntil(
+        [&] { return Contains(m_driver->Log(hSecond), L"click right 7,8"); }, seconds(10)));
+    EXPECT_FALSE(Contains(m_driver->Log(hSecond), L"click left"));
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
 TEST_F(WinRunnerTest, CreateFormMakesAWindowAtRunTime)
 {
     HWND hMain = nullptr;

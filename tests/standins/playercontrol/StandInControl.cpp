@@ -408,6 +408,13 @@ public:
                 return 0;
             case WM_ERASEBKGND:
                 return 1;
+            case WM_LBUTTONDOWN:
+            case WM_RBUTTONDOWN:
+                pThis->Record(
+                    std::wstring(message == WM_LBUTTONDOWN ? L"click left " : L"click right ") +
+                    std::to_wstring(static_cast<short>(LOWORD(lParam))) + L"," +
+                    std::to_wstring(static_cast<short>(HIWORD(lParam))));
+                return 0;
             case WM_COPYDATA:
                 return pThis->Automation(reinterpret_cast<HWND>(wParam),
                                          *reinterpret_cast<COPYDATASTRUCT*>(lParam));
