@@ -115,10 +115,21 @@ bool Spawn(const fs::path& program, const std::wstring& strArguments, const fs::
            PROCESS_INFORMATION& process)
 {
     std::wstring strCommand = L"\"" + program.wstring() + L"\" " + strArguments;
+    // The headless runner's lines are not the benchmark's output.
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE hNull =
+        CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    return CreateProcessW(program.wstring().c_str(), &strCommand[0], nullptr, nullptr, FALSE, 0,
-                          nullptr, folder.wstring().c_str(), &startup, &process) != FALSE;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = hNull;
+    startup.hStdError = hNull;
+    const bool bStarted =
+        CreateProcessW(program.wstring().c_str(), &strCommand[0], nullptr, nullptr, TRUE, 0,
+                       nullptr, folder.wstring().c_str(), &startup, &process) != FALSE;
+    CloseHandle(hNull);
+    return bStarted;
 }
 
 BOOL CALLBACK CloseMain(HWND hWnd, LPARAM lParam)
