@@ -29,11 +29,15 @@ else()
   message(FATAL_ERROR "KIV_FLAVOUR must be Windows or Mac, not '${KIV_FLAVOUR}'")
 endif()
 
-set(KIV_HOSTS "headless" CACHE STRING "Hosts to build, a list: headless, mac (GNUstep), linux")
+set(KIV_HOSTS "headless" CACHE STRING "Hosts to build, a list: headless, mac (GNUstep), linux, win")
 foreach(_kiv_host IN LISTS KIV_HOSTS)
-  if(NOT _kiv_host MATCHES "^(headless|mac|linux)$")
-    message(FATAL_ERROR "unknown host '${_kiv_host}' in KIV_HOSTS (known: headless, mac, linux)")
+  if(NOT _kiv_host MATCHES "^(headless|mac|linux|win)$")
+    message(FATAL_ERROR "unknown host '${_kiv_host}' in KIV_HOSTS (known: headless, mac, linux, win)")
   endif()
 endforeach()
+# The Windows host is Win32 through and through and follows the Windows rules.
+if("win" IN_LIST KIV_HOSTS AND (NOT WIN32 OR NOT KIV_FLAVOUR_WINDOWS))
+  message(FATAL_ERROR "the win host needs a Windows target and KIV_FLAVOUR=Windows")
+endif()
 
 message(STATUS "kiv: ${KIV_FLAVOUR_NAME} flavour, hosts: ${KIV_HOSTS}")

@@ -1,0 +1,60 @@
+// The Windows host: the form window class, the player kit loaded from the program's BIN/135, the
+// loader movie from BIN/137, and one CWinForm per form. The tray icon, menus, splash, password
+// dialog, kiosk and screensaver hooks keep the kit's defaults until they come (AddTrayIcon,
+// PrepareMenus, ShowSplash, AskPassword, GetPlatformModule).
+#pragma once
+
+#include "hostkit/KitHost.h"
+#include "projector/application/ApplicationHostOperations.h"
+
+#include <windows.h>
+
+class CWindowRules;
+
+namespace kiv::winrunner {
+
+class CWinForm;
+
+class CWinHost : public CKitHost
+{
+public:
+    explicit CWinHost(HINSTANCE hInstance);
+    ~CWinHost() override;
+    CWinHost(const CWinHost&) = delete;
+    CWinHost& operator=(const CWinHost&) = delete;
+
+    // The kit's rules, which every form reports its happenings to; set before start-up.
+    void SetRules(CWindowRules& rules) { m_pRules = &rules; }
+
+    bool LoadPlayer(const std::wstring& strResourcePath) override;
+    CCommandsHandlerForm* CreateFormWindow(int id, CPackageForm& packageForm,
+                                           const SPreparedMovie& movie) override;
+    bool GetLoaderMovie(std::vector<unsigned char>& vLoader) override;
+    void GetScreenSize(int& width, int& height) override;
+    bool FinishStartup() override;
+    void WakeLoop() override;
+
+    // Whether the main form has closed: the loop ends.
+    bool IsMainFormQuitting() const;
+    // After the kit's shutdown: the hidden owner window and the loaded control go.
+    void ReleasePlayer();
+
+private:
+    HINSTANCE m_hInstance;
+    DWORD m_uiThread;
+    CWindowRules* m_pRules = nullptr;
+    void* m_hControl = nullptr;
+    HWND m_hOwnerWindow = nullptr;
+    CWinForm* m_pMainForm = nullptr;
+};
+
+// "kiv.Application" operations that need the window system's own messages.
+class CWinApplicationOperations : public CApplicationHostOperations
+{
+public:
+    using CApplicationHostOperations::CApplicationHostOperations;
+    // Closing goes through WM_CLOSE, so an exit handler hears of it.
+    void EndWithCode(int code) override;
+};
+
+} // namespace kiv::winrunner

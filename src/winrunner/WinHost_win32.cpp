@@ -1,0 +1,148 @@
+#include "winrunner/WinHost.h"
+
+#include "commandshandler/CommandsHandlerForm.h"
+#include "package/Package.h"
+#include "package/PackageForm.h"
+#include "projector/Projector.h"
+#include "winrunner/WinForm.h"
+#include "winrunner/WinResources.h"
+#include "winrunner/playerkit/PlayerKit.h"
+
+namespace kiv::winrunner {
+namespace kit = kiv::playerkit;
+
+namespace {
+
+bool ResourceBytes(HINSTANCE hInstance, int id, const void*& pData, std::size_t& size)
+{
+    HRSRC hInfo = FindResourceW(hInstance, MAKEINTRESOURCEW(id), kBinaryResourceType);
+    if (hInfo == nullptr) {
+        return false;
+    }
+    HGLOBAL hData = LoadResource(hInstance, hInfo);
+    pData = hData != nullptr ? LockResource(hData) : nullptr;
+    size = SizeofResource(hInstance, hInfo);
+    return pData != nullptr && size > 0;
+}
+
+} // namespace
+
+CWinHost::CWinHost(HINSTANCE hInstance) : m_hInstance(hInstance), m_uiThread(GetCurrentThreadId())
+{}
+
+CWinHost::~CWinHost()
+{
+    ReleasePlayer();
+}
+
+bool CWinHost::LoadPlayer(const std::wstring&)
+{
+    // The form class comes first; its registration result does not matter.
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = &CWinForm::FormWindowProc;
+    wc.hInstance = m_hInstance;
+    wc.hIcon = LoadIconW(m_hInstance, MAKEINTRESOURCEW(kIconResource));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = kFormClassName;
+    RegisterClassExW(&wc);
+
+    const void* pData = nullptr;
+    std::size_t size = 0;
+    if (!ResourceBytes(m_hInstance, kControlResource, pData, size)) {
+        return false;
+    }
+    m_hControl = kit::LoadControlFromMemory(pData, size);
+    return m_hControl != nullptr;
+}
+
+bool CWinHost::GetLoaderMovie(std::vector<unsigned char>& vLoader)
+{
+    const void* pData = nullptr;
+    std::size_t size = 0;
+    if (!ResourceBytes(m_hInstance, kLoaderResource, pData, size)) {
+        return false;
+    }
+    const auto* p = static_cast<const unsigned char*>(pData);
+    vLoader.assign(p, p + size);
+    return true;
+}
+
+void CWinHost::GetScreenSize(int& width, int& height)
+{
+    width = GetSystemMetrics(SM_CXSCREEN);
+    height = GetSystemMetrics(SM_CYSCREEN);
+}
+
+CCommandsHandlerForm* CWinHost::CreateFormWindow(int id, CPackageForm& packageForm,
+                                                 const SPreparedMovie& movie)
+{
+    if (m_pRules == nullptr || m_hControl == nullptr) {
+        return nullptr;
+    }
+    const CPackage& package = CProjector::GetSingleton().GetPackage();
+    HWND hOwner = nullptr;
+    if (id == 0) {
+        // An owner that is a hidden tool window keeps the main form off the taskbar.
+        if (!package.m_bTaskbarButton && m_hOwnerWindow == nullptr) {
+            m_hOwnerWindow = CreateWindowExW(WS_EX_TOOLWINDOW, kFormClassName, L"", 0, -128, -128,
+                                             64, 64, nullptr, nullptr, m_hInstance, nullptr);
+        }
+        hOwner = m_hOwnerWindow;
+    } else if (m_pMainForm != nullptr) {
+        hOwner = static_cast<HWND>(m_pMainForm->GetHWND());
+    }
+    auto* pForm = new CWinForm(id, m_hInstance, hOwner, *m_pRules, m_hControl);
+    if (id == 0) {
+        m_pMainForm = pForm;
+    }
+    if (!pForm->Initialise(packageForm, movie)) {
+        if (m_pMainForm == pForm) {
+            m_pMainForm = nullptr;
+        }
+        delete pForm;
+        return nullptr;
+    }
+    return pForm;
+}
+
+bool CWinHost::FinishStartup()
+{
+    return true;
+}
+
+void CWinHost::WakeLoop()
+{
+    PostThreadMessageW(m_uiThread, WM_NULL, 0, 0);
+}
+
+bool CWinHost::IsMainFormQuitting() const
+{
+    const CCommandsHandlerForm* pMain = CProjector::GetSingleton().GetMainForm();
+    return pMain != nullptr && m_pMainForm != nullptr && m_pMainForm->IsQuitting();
+}
+
+void CWinHost::ReleasePlayer()
+{
+    m_pMainForm = nullptr;
+    if (m_hOwnerWindow != nullptr) {
+        DestroyWindow(m_hOwnerWindow);
+        m_hOwnerWindow = nullptr;
+    }
+    if (m_hControl != nullptr) {
+        kit::UnloadControl(m_hControl);
+        m_hControl = nullptr;
+    }
+}
+
+void CWinApplicationOperations::EndWithCode(int code)
+{
+    GetProjector().SetExitCode(code);
+    if (CCommandsHandlerForm* pMain = GetProjector().GetMainForm()) {
+        SendMessageW(static_cast<HWND>(pMain->GetHWND()), WM_CLOSE, 0, 0);
+    }
+}
+
+} // namespace kiv::winrunner

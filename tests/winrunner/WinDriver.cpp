@@ -1,0 +1,281 @@
+#include "WinDriver.h"
+
+#include "StandInChannel.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace kiv::winrunner::test {
+
+std::wstring CWinDriver::s_strReply;
+bool CWinDriver::s_bReplied = false;
+
+namespace {
+
+constexpr wchar_t kReplyClass[] = L"KIVTESTDRIVERREPLY";
+constexpr wchar_t kFormClass[] = L"KIVKEST3WINDOW";
+
+std::wstring XmlEscape(const std::wstring& str)
+{
+    std::wstring out;
+    for (wchar_t c : str) {
+        switch (c) {
+        case L'<':
+            out += L"&lt;";
+            break;
+        case L'>':
+            out += L"&gt;";
+            break;
+        case L'&':
+            out += L"&amp;";
+            break;
+        case L'"':
+            out += L"&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+void ReplaceAll(std::wstring& str, const std::wstring& from, const std::wstring& to)
+{
+    for (std::size_t at = str.find(from); at != std::wstring::npos;
+         at = str.find(from, at + to.size())) {
+        str.replace(at, from.size(), to);
+    }
+}
+
+struct SFind
+{
+    DWORD processId;
+    std::vector<HWND> vWindows;
+};
+
+BOOL CALLBACK CollectForms(HWND hWnd, LPARAM lParam)
+{
+    auto* pFind = reinterpret_cast<SFind*>(lParam);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(hWnd, &processId);
+    wchar_t szClass[64] = {};
+    GetClassNameW(hWnd, szClass, 64);
+    if (processId == pFind->processId && std::wstring(szClass) == kFormClass) {
+        pFind->vWindows.push_back(hWnd);
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK FindStandIn(HWND hWnd, LPARAM lParam)
+{
+    wchar_t szClass[64] = {};
+    GetClassNameW(hWnd, szClass, 64);
+    if (std::wstring(szClass) == kiv::standin::kWindowClass) {
+        *reinterpret_cast<HWND*>(lParam) = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+std::wstring ParameterText(const std::vector<std::wstring>& vArguments)
+{
+    if (vArguments.empty()) {
+        return std::wstring();
+    }
+    std::wstring strText = L"<{kest}>\"";
+    for (std::size_t i = 0; i < vArguments.size(); ++i) {
+        std::wstring strArgument = vArguments[i];
+        ReplaceAll(strArgument, L",", L"@co@");
+        ReplaceAll(strArgument, L"\"", L"@dq@");
+        ReplaceAll(strArgument, L"&", L"@amp@");
+        strText += (i > 0 ? L"\",\"" : L"") + strArgument;
+    }
+    return strText + L"\"";
+}
+
+std::wstring InvokeRequest(const std::wstring& strFunction, int formId,
+                           const std::wstring& strParameterText)
+{
+    std::wstring strId = std::to_wstring(formId);
+    strId.insert(0, 6 - std::min<std::size_t>(6, strId.size()), L'0');
+    std::wstring strRequest = L"<invoke name=\"" + XmlEscape(strFunction) +
+                              L"\" returntype=\"xml\"><arguments><string>" + strId + L"</string>";
+    // The player drops empty string arguments.
+    if (!strParameterText.empty()) {
+        strRequest += L"<string>" + XmlEscape(strParameterText) + L"</string>";
+    }
+    return strRequest + L"</arguments></invoke>";
+}
+
+CWinDriver::CWinDriver()
+{
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &CWinDriver::ReplyWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kReplyClass;
+    RegisterClassExW(&wc);
+    m_hReplyWindow = CreateWindowExW(0, kReplyClass, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+}
+
+CWinDriver::~CWinDriver()
+{
+    if (m_process.hProcess != nullptr) {
+        if (!HasExited()) {
+            TerminateProcess(m_process.hProcess, kStillRunning);
+            WaitForSingleObject(m_process.hProcess, 10000);
+        }
+        CloseHandle(m_process.hProcess);
+        CloseHandle(m_process.hThread);
+    }
+    if (m_hReplyWindow != nullptr) {
+        DestroyWindow(m_hReplyWindow);
+    }
+}
+
+bool CWinDriver::Start(const std::wstring& strProgram, const std::wstring& strFolder,
+                       const std::map<std::wstring, std::wstring>& extraEnvironment)
+{
+    std::map<std::wstring, std::wstring> environment;
+    if (wchar_t* pBlock = GetEnvironmentStringsW()) {
+        for (const wchar_t* p = pBlock; *p != L'\0'; p += wcslen(p) + 1) {
+            const std::wstring strEntry = p;
+            const std::size_t eq = strEntry.find(L'=', 1);
+            if (eq != std::wstring::npos) {
+                environment[strEntry.substr(0, eq)] = strEntry.substr(eq + 1);
+            }
+        }
+        FreeEnvironmentStringsW(pBlock);
+    }
+    for (const auto& [strName, strValue] : extraEnvironment) {
+        environment[strName] = strValue;
+    }
+    std::wstring strBlock;
+    for (const auto& [strName, strValue] : environment) {
+        strBlock += strName + L"=" + strValue;
+        strBlock += L'\0';
+    }
+    strBlock += L'\0';
+    std::wstring strCommand = L"\"" + strProgram + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    return CreateProcessW(strProgram.c_str(), &strCommand[0], nullptr, nullptr, FALSE,
+                          CREATE_UNICODE_ENVIRONMENT, &strBlock[0], strFolder.c_str(), &startup,
+                          &m_process) != FALSE;
+}
+
+bool CWinDriver::HasExited() const
+{
+    return m_process.hProcess == nullptr || WaitForSingleObject(m_process.hProcess, 0) == 0;
+}
+
+DWORD CWinDriver::WaitForExit(std::chrono::milliseconds timeout)
+{
+    if (m_process.hProcess == nullptr) {
+        return kStillRunning;
+    }
+    if (!WaitUntil([this] { return HasExited(); }, timeout)) {
+        TerminateProcess(m_process.hProcess, kStillRunning);
+        WaitForSingleObject(m_process.hProcess, 10000);
+        return kStillRunning;
+    }
+    DWORD code = kStillRunning;
+    GetExitCodeProcess(m_process.hProcess, &code);
+    return code;
+}
+
+std::vector<HWND> CWinDriver::Forms() const
+{
+    SFind find = {m_process.dwProcessId, {}};
+    EnumWindows(&CollectForms, reinterpret_cast<LPARAM>(&find));
+    return find.vWindows;
+}
+
+HWND CWinDriver::WaitForForm(const std::wstring& strTitle, std::chrono::milliseconds timeout)
+{
+    HWND hFound = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND hWnd : Forms()) {
+                wchar_t szTitle[256] = {};
+                GetWindowTextW(hWnd, szTitle, 256);
+                if (strTitle == szTitle && IsWindowVisible(hWnd) && StandInOf(hWnd) != nullptr) {
+                    hFound = hWnd;
+                    return true;
+                }
+            }
+            return HasExited();
+        },
+        timeout);
+    return hFound;
+}
+
+HWND CWinDriver::StandInOf(HWND hForm)
+{
+    HWND hFound = nullptr;
+    EnumChildWindows(hForm, &FindStandIn, reinterpret_cast<LPARAM>(&hFound));
+    // A transparent form's player is a popup the form window owns.
+    for (HWND hPlayer = FindWindowExW(nullptr, nullptr, L"KIVPLAYERWINDOW", nullptr);
+         hFound == nullptr && hPlayer != nullptr;
+         hPlayer = FindWindowExW(nullptr, hPlayer, L"KIVPLAYERWINDOW", nullptr)) {
+        if (GetWindow(hPlayer, GW_OWNER) == hForm) {
+            EnumChildWindows(hPlayer, &FindStandIn, reinterpret_cast<LPARAM>(&hFound));
+        }
+    }
+    return hFound;
+}
+
+std::wstring CWinDriver::Ask(HWND hForm, ULONG_PTR command, const std::wstring& strText)
+{
+    const HWND hStandIn = StandInOf(hForm);
+    if (hStandIn == nullptr) {
+        return L"(no stand-in)";
+    }
+    s_strReply.clear();
+    s_bReplied = false;
+    COPYDATASTRUCT data = {command, static_cast<DWORD>((strText.size() + 1) * sizeof(wchar_t)),
+                           const_cast<wchar_t*>(strText.c_str())};
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(hStandIn, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hReplyWindow),
+                        reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 20000, &result);
+    return s_bReplied ? s_strReply : L"(no reply)";
+}
+
+std::wstring CWinDriver::Call(HWND hForm, const std::wstring& strFunction, int formId,
+                              const std::vector<std::wstring>& vArguments)
+{
+    return Ask(hForm, kiv::standin::kCommandCall,
+               InvokeRequest(strFunction, formId, ParameterText(vArguments)));
+}
+
+void CWinDriver::Pump(DWORD milliseconds)
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT);
+}
+
+LRESULT CALLBACK CWinDriver::ReplyWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COPYDATA) {
+        const auto* pData = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (pData->dwData == kiv::standin::kReply && pData->lpData != nullptr) {
+            s_strReply.assign(static_cast<const wchar_t*>(pData->lpData),
+                              pData->cbData / sizeof(wchar_t));
+            while (!s_strReply.empty() && s_strReply.back() == L'\0') {
+                s_strReply.pop_back();
+            }
+            s_bReplied = true;
+        }
+        return TRUE;
+    }
+    return DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+} // namespace kiv::winrunner::test

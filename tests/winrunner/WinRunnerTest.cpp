@@ -1,0 +1,907 @@
+// End-to-end runs of winrunner.exe with real windows: a package appended by the package writer
+// (what "kivpack build --runtime" does), the program started as a child process, its windows
+// driven with real messages, and "the movie" played by the stand-in player control.
+#include "StandInChannel.h"
+#include "WinDriver.h"
+#include "package/PackageSource.h"
+#include "package/PackageWriter.h"
+#include "swfwriter/SwfMovie.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <atomic>
+#include <chrono>
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace kiv::winrunner::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+using std::chrono::seconds;
+namespace standin = kiv::standin;
+
+constexpr DWORD kStartupFailed = 0xFFFFFFFF; // -1
+constexpr std::uint32_t kMainStage = 0xCC3311;
+constexpr std::uint32_t kSecondStage = 0x22AA44;
+
+fs::path WindowsPath(const std::string& strPath)
+{
+    std::string str = strPath;
+    // Build paths are Unix paths; Wine sees the root file system as drive Z.
+    if (!str.empty() && str[0] == '/') {
+        str = "Z:" + str;
+    }
+    for (char& c : str) {
+        c = c == '/' ? '\\' : c;
+    }
+    return fs::path(str);
+}
+
+const fs::path& Runner()
+{
+    static const fs::path path = WindowsPath(KIV_WINRUNNER);
+    return path;
+}
+
+Bytes MakeMovie(int version, std::uint32_t background)
+{
+    swf::MovieSettings settings;
+    settings.version = version;
+    settings.width = 320;
+    settings.height = 240;
+    settings.background = background;
+    Bytes out;
+    std::string error;
+    EXPECT_TRUE(swf::BuildMovie(settings, out, error)) << error;
+    return out;
+}
+
+package::FormSource Form(const std::string& name, int version, std::uint32_t background)
+{
+    package::FormSource form;
+    form.name = name;
+    form.windowTitle = name + " window";
+    form.swf = MakeMovie(version, background);
+    form.width = 320;
+    form.height = 240;
+    form.x = 40;
+    form.y = 60;
+    return form;
+}
+
+// A Flash 9 main form and a Flash 8 second form, with one global variable.
+package::PackageSource TwoForms()
+{
+    package::PackageSource source;
+    source.title = "Win App";
+    source.wideCharSize = 2;
+    source.forms = {Form("main", 9, kMainStage), Form("second", 8, kSecondStage)};
+    source.forms[0].escapeCloses = true;
+    source.forms[1].x = 420;
+    source.globalVars = {{"colour", "blue", 1}};
+    return source;
+}
+
+std::string Narrow(const std::wstring& str)
+{
+    return std::string(str.begin(), str.end());
+}
+
+class WinRunnerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static std::atomic<int> counter{0};
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        std::string name = info->name();
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+        }
+        m_dir = fs::temp_directory_path() /
+                ("kiv_win_" + name + "_" + std::to_string(++counter) + "_" + std::to_string(stamp));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "temp");
+    }
+    void TearDown() override
+    {
+        m_driver.reset();
+        std::error_code error;
+        fs::remove_all(m_dir, error);
+    }
+
+    fs::path App() const { return m_dir / "app.exe"; }
+
+    bool Build(const package::PackageSource& source, const fs::path& runtime = Runner())
+    {
+        std::string error;
+        const bool bOk = package::CPackageWriter::AppendToProgram(source, runtime.wstring(),
+                                                                  App().wstring(), error);
+        EXPECT_TRUE(bOk) << error;
+        return bOk;
+    }
+
+    bool Launch(const fs::path& program, std::map<std::wstring, std::wstring> environment = {})
+    {
+        const std::wstring strTemp = (m_dir / "temp").wstring();
+        environment[L"TMP"] = strTemp;
+        environment[L"TEMP"] = strTemp;
+        m_driver = std::make_unique<CWinDriver>();
+        return m_driver->Start(program.wstring(), m_dir.wstring(), environment);
+    }
+
+    bool BuildAndLaunch(const package::PackageSource& source)
+    {
+        return Build(source) && Launch(App());
+    }
+
+    // The form operations extension of FormSlotsModule.cpp goes into the package.
+    static package::PackageSource WithSlots(package::PackageSource source)
+    {
+        std::ifstream in(WindowsPath(KIV_FORMSLOTS_MODULE), std::ios::binary);
+        package::BinarySource module;
+        module.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(module.data.empty());
+        source.modules.push_back(module);
+        return source;
+    }
+
+    // One form operation run by its slot from the form's movie; its answer as plain text.
+    std::wstring Slot(HWND hForm, int id, const std::vector<std::wstring>& vArguments)
+    {
+        std::wstring str = m_driver->Call(hForm, L"kiv.Test.Form.slot", id, vArguments);
+        for (const wchar_t* psz : {L"<string>", L"</string>", L"&quot;"}) {
+            for (std::size_t at = str.find(psz); at != std::wstring::npos; at = str.find(psz)) {
+                str.erase(at, std::wcslen(psz));
+            }
+        }
+        return str;
+    }
+
+    bool TempFolderEmpty() const { return fs::is_empty(m_dir / "temp"); }
+
+    std::string LeftInTemp() const
+    {
+        std::string str;
+        for (const auto& entry : fs::recursive_directory_iterator(m_dir / "temp")) {
+            str += entry.path().string() + " ";
+        }
+        return str;
+    }
+
+    // Both forms of TwoForms, up and showing their movies.
+    void StartTwoForms(HWND& hMain, HWND& hSecond,
+                       const package::PackageSource& source = TwoForms())
+    {
+        ASSERT_TRUE(BuildAndLaunch(source));
+        hMain = m_driver->WaitForForm(L"Win App");
+        hSecond = m_driver->WaitForForm(L"second window");
+        ASSERT_NE(hMain, nullptr);
+        ASSERT_NE(hSecond, nullptr);
+    }
+
+    void ExpectEndsWith(DWORD code)
+    {
+        EXPECT_EQ(m_driver->WaitForExit(), code);
+        EXPECT_TRUE(TempFolderEmpty()) << LeftInTemp();
+    }
+
+    fs::path m_dir;
+    std::unique_ptr<CWinDriver> m_driver;
+};
+
+bool Contains(const std::wstring& strHaystack, const std::wstring& strNeedle)
+{
+    return strHaystack.find(strNeedle) != std::wstring::npos;
+}
+
+// ---- Start-up.
+
+TEST_F(WinRunnerTest, StartUpHostsEachFormsMovieInAnInPlaceActiveControl)
+{
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond));
+
+    const std::wstring strMain = m_driver->Log(hMain);
+    // Site, ambient properties and in-place activation before any movie.
+    EXPECT_TRUE(Contains(strMain, L"ambient usermode=")) << Narrow(strMain);
+    EXPECT_TRUE(Contains(strMain, L"activated frame=yes site=yes")) << Narrow(strMain);
+    EXPECT_TRUE(Contains(strMain, L"WMode=opaque")) << Narrow(strMain);
+    EXPECT_TRUE(Contains(strMain, L"Menu=")) << Narrow(strMain);
+    EXPECT_TRUE(Contains(strMain, L"FlashVars=colour=blue")) << Narrow(strMain);
+    // Flash 9: base folder, then the movie from memory, then the scale.
+    const std::size_t base = strMain.find(L"Base=");
+    const std::size_t movie = strMain.find(L"Movie=kivmem://movie.swf");
+    const std::size_t scale = strMain.find(L"Scale=ShowAll");
+    EXPECT_LT(base, movie) << Narrow(strMain);
+    EXPECT_LT(movie, scale) << Narrow(strMain);
+    EXPECT_EQ(m_driver->Ask(hMain, standin::kCommandStage), L"320x240 #CC3311");
+
+    // Flash 8: the loader's path in the run's folder, read through the host's resource handler.
+    const std::wstring strSecond = m_driver->Log(hSecond);
+    EXPECT_TRUE(Contains(strSecond, L"Movie=" + (m_dir / "temp").wstring())) << Narrow(strSecond);
+    EXPECT_TRUE(Contains(strSecond, L".swf) ok ")) << Narrow(strSecond);
+    EXPECT_TRUE(Contains(strSecond, L"BackgroundColor=")) << Narrow(strSecond);
+    EXPECT_FALSE(Contains(strSecond, L"kivmem:")) << Narrow(strSecond);
+
+    // Nothing of the control is registered: its class id is unknown to the system.
+    HKEY hKey = nullptr;
+    EXPECT_NE(RegOpenKeyExW(HKEY_CLASSES_ROOT, L"CLSID\\{f5675a1a-153b-4b2b-8f18-0d3653e47cac}", 0,
+                            KEY_READ, &hKey),
+              ERROR_SUCCESS);
+
+    // Escape pressed while the movie has the focus: the key reaches the control's own window.
+    PostMessageW(CWinDriver::StandInOf(hMain), WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+struct StartupFailure
+{
+    const char* name;
+    std::map<std::wstring, std::wstring> environment;
+};
+
+class WinRunnerStartupFailure : public WinRunnerTest,
+                                public ::testing::WithParamInterface<StartupFailure>
+{
+};
+
+TEST_P(WinRunnerStartupFailure, EndsWithMinusOneAndLeavesNothingBehind)
+{
+    ASSERT_TRUE(Build(TwoForms()));
+    ASSERT_TRUE(Launch(App(), GetParam().environment));
+    ExpectEndsWith(kStartupFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Control, WinRunnerStartupFailure,
+    ::testing::Values(StartupFailure{"RefusesCreation", {{L"KIV_STANDIN_REFUSE", L"create"}}},
+                      StartupFailure{"RefusesScripting", {{L"KIV_STANDIN_REFUSE", L"scripting"}}},
+                      StartupFailure{"HasNoEvents", {{L"KIV_STANDIN_REFUSE", L"events"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WinRunnerTest, WithoutAPackageStartUpFails)
+{
+    const fs::path bare = m_dir / "bare.exe";
+    fs::copy_file(Runner(), bare);
+    ASSERT_TRUE(Launch(bare));
+    ExpectEndsWith(kStartupFailed);
+}
+
+BOOL CALLBACK TakeLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR param)
+{
+    *reinterpret_cast<WORD*>(param) = language;
+    return FALSE;
+}
+
+// The program with its BIN/135 replaced, in the language it was stored in.
+fs::path WithControlBytes(const fs::path& folder, const Bytes& bytes)
+{
+    const fs::path program = folder / "patched.exe";
+    fs::copy_file(Runner(), program);
+    WORD language = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+    if (HMODULE hImage =
+            LoadLibraryExW(program.wstring().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+        EnumResourceLanguagesW(hImage, L"BIN", MAKEINTRESOURCEW(135), &TakeLanguage,
+                               reinterpret_cast<LONG_PTR>(&language));
+        FreeLibrary(hImage);
+    }
+    HANDLE hUpdate = BeginUpdateResourceW(program.wstring().c_str(), FALSE);
+    EXPECT_NE(hUpdate, nullptr);
+    EXPECT_TRUE(UpdateResourceW(hUpdate, L"BIN", MAKEINTRESOURCEW(135), language,
+                                const_cast<unsigned char*>(bytes.data()),
+                                static_cast<DWORD>(bytes.size())));
+    EXPECT_TRUE(EndUpdateResourceW(hUpdate, FALSE));
+    return program;
+}
+
+TEST_F(WinRunnerTest, AControlResourceThatIsNoLibraryFailsStartUp)
+{
+    const Bytes junk = {'M', 'Z', 'n', 'o', 't', ' ', 'a', ' ', 'c', 'o', 'n', 't', 'r', 'o', 'l'};
+    ASSERT_TRUE(Build(TwoForms(), WithControlBytes(m_dir, junk)));
+    ASSERT_TRUE(Launch(App()));
+    ExpectEndsWith(kStartupFailed);
+}
+
+// A library, but no control: it has no class factory to give.
+TEST_F(WinRunnerTest, AControlResourceThatIsNoControlFailsStartUp)
+{
+    wchar_t szSystem[MAX_PATH] = {};
+    GetSystemDirectoryW(szSystem, MAX_PATH);
+    std::ifstream in(fs::path(szSystem) / "version.dll", std::ios::binary);
+    const Bytes library((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(library.empty());
+    ASSERT_TRUE(Build(TwoForms(), WithControlBytes(m_dir, library)));
+    ASSERT_TRUE(Launch(App()));
+    ExpectEndsWith(kStartupFailed);
+}
+
+TEST_F(WinRunnerTest, AFormWhoseWindowCannotBeMadeFailsStartUp)
+{
+    package::PackageSource source = TwoForms();
+    // A shaped form without a mask image has no outline to take.
+    source.forms[1].kind = 2;
+    ASSERT_TRUE(BuildAndLaunch(source));
+    ExpectEndsWith(kStartupFailed);
+}
+
+// ---- Calls between the movie and the host.
+
+TEST_F(WinRunnerTest, AFlash9CallGoesThroughTheNotificationAndReturnsTheAnswer)
+{
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond));
+    EXPECT_EQ(m_driver->Call(hMain, L"kiv.Application.getGlobalVar", 0, {L"colour"}),
+              L"<string>&quot;blue&quot;</string>");
+    // A missing variable, and a request that is no call at all: answers, no crash.
+    EXPECT_EQ(m_driver->Call(hMain, L"kiv.Application.getGlobalVar", 0, {L"nope"}),
+              L"<string>&quot;kiv_notfound&quot;</string>");
+    EXPECT_EQ(m_driver->Ask(hMain, standin::kCommandCall, L"not an invoke"), L"<string></string>");
+    EXPECT_EQ(m_driver->Call(hMain, L"kiv.Application.exitWithCode", 0, {L"7"}),
+              L"<string></string>");
+    ExpectEndsWith(7);
+}
+
+TEST_F(WinRunnerTest, EventsReachAFlash8MovieThroughTheCallVariable)
+{
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond));
+    SetWindowPos(hSecond, nullptr, 500, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hMain, nullptr, 30, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(CWinDriver::WaitUntil(
+        [&] {
+            return Contains(
+                m_driver->Ask(hSecond, standin::kCommandVariable, L"kiv.__callFunction"),
+                L"kiv.__dispatchEvent");
+        },
+        seconds(10)));
+    const std::wstring strSecond = m_driver->Log(hSecond);
+    EXPECT_TRUE(Contains(strSecond,
+                         L"SetVariable(kiv.__callFunction|onFormReposition!}}v{}!second!}}v{}!500"))
+        << Narrow(strSecond);
+    // The Flash 9 form hears the same event through its callback function.
+    const std::wstring strMain = m_driver->Log(hMain);
+    EXPECT_TRUE(Contains(strMain, L"CallFunction(<invoke name=\"KIVAS3EVENTCALLBACK\""))
+        << Narrow(strMain);
+    EXPECT_TRUE(Contains(strMain, L"onFormReposition!}}v{}!main!}}v{}!30")) << Narrow(strMain);
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+// ---- Form operations and window happenings on the real windows.
+
+TEST_F(WinRunnerTest, WindowOperationsChangeTheRealWindow)
+{
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond));
+
+    m_driver->Call(hMain, L"kiv.Application.settitle", 0, {L"Renamed"});
+    wchar_t szTitle[64] = {};
+    GetWindowTextW(hMain, szTitle, 64);
+    EXPECT_STREQ(szTitle, L"Renamed");
+
+    m_driver->Call(hSecond, L"kiv.Application.maximize", 1);
+    EXPECT_TRUE(IsZoomed(hSecond));
+    EXPECT_TRUE(Contains(m_driver->Log(hSecond), L"onFormMaximize!}}v{}!second"));
+    m_driver->Call(hSecond, L"kiv.Application.restore", 1);
+    EXPECT_FALSE(IsZoomed(hSecond));
+    m_driver->Call(hMain, L"kiv.Application.minimize", 0);
+    EXPECT_TRUE(IsIconic(hMain));
+    EXPECT_EQ(m_driver->Call(hMain, L"kiv.Application.getisMinimized", 0),
+              L"<string>true</string>");
+    m_driver->Call(hMain, L"kiv.Application.restore", 0);
+    EXPECT_FALSE(IsIconic(hMain));
+
+    RECT before = {};
+    RECT after = {};
+    GetWindowRect(hMain, &before);
+    m_driver->Call(hMain, L"kiv.Application.shake", 0, {L"3"});
+    GetWindowRect(hMain, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+
+    // The close box of a secondary form hides it; it stays and shows again.
+    PostMessageW(hSecond, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(CWinDriver::WaitUntil([&] { return !IsWindowVisible(hSecond); }, seconds(10)));
+    EXPECT_FALSE(m_driver->HasExited());
+    EXPECT_EQ(m_driver->Call(hMain, L"kiv.Application.getFormNames", 0),
+              L"<string>[&quot;main&quot;,&quot;second&quot;]</string>");
+
+    // Alt+F4 on the main form closes it, and with it the application.
+    PostMessageW(hMain, WM_SYSKEYDOWN, VK_F4, 1 << 29);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, WithTheExitHandlerTheCloseBoxAsksTheMovie)
+{
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond));
+    m_driver->Call(hMain, L"kiv.Application.enableExitHandler", 0);
+    SendMessageW(hMain, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(IsWindowVisible(hMain));
+    EXPECT_FALSE(m_driver->HasExited());
+    const std::wstring strLog = m_driver->Log(hMain);
+    const std::size_t appExit = strLog.find(L"onAppExit!}}v{}!true");
+    const std::size_t formClose = strLog.find(L"onFormClose!}}v{}!true");
+    ASSERT_NE(appExit, std::wstring::npos) << Narrow(strLog);
+    EXPECT_LT(appExit, formClose) << Narrow(strLog);
+    m_driver->Call(hMain, L"kiv.Application.exitWithCode", 0, {L"3"});
+    // With the handler on, the close the code asks for is the movie's to answer: it ends itself.
+    EXPECT_FALSE(m_driver->HasExited());
+    m_driver->Call(hMain, L"kiv.Application.exit", 0);
+    ExpectEndsWith(3);
+}
+
+// ---- The movie's file requests.
+
+TEST_F(WinRunnerTest, ResourceRequestsAreServedFromTheCurrentFolder)
+{
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond));
+    std::ofstream(m_dir / "page.txt", std::ios::binary) << "hello";
+    std::ofstream(m_dir.parent_path() / "outside.txt", std::ios::binary) << "outside";
+    fs::create_directories(m_dir / "sub");
+    std::ofstream(m_dir / "sub" / "deep.txt", std::ios::binary) << "deeper";
+    {
+        // More than one chunk of 1 MiB.
+        std::ofstream big(m_dir / "big.bin", std::ios::binary);
+        const std::string strBlock(1024, 'x');
+        for (int i = 0; i < 1536; ++i) {
+            big << strBlock;
+        }
+    }
+    const struct
+    {
+        const wchar_t* url;
+        const wchar_t* answer;
+    } cases[] = {
+        {L"http://kiv/page.txt", L"ok 5"},
+        {L"file:///sub/deep.txt", L"ok 6"},
+        {L"http://kiv/big.bin", L"ok 1572864"},
+        {L"http://kiv/missing.txt", L"declined"},
+        {L"http://example.com/page.txt", L"declined"},
+        // Out of the current folder through the prefix: refused, though the file is there.
+        {L"http://kiv/../outside.txt", L"declined"},
+        {L"file:///../outside.txt", L"declined"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(m_driver->Ask(hMain, standin::kCommandResource, c.url), c.answer)
+            << Narrow(c.url);
+    }
+    // A full path is tried as it is.
+    EXPECT_EQ(m_driver->Ask(hMain, standin::kCommandResource, (m_dir / "page.txt").wstring()),
+              L"ok 5");
+    fs::remove(m_dir.parent_path() / "outside.txt");
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+// ---- What reaches the screen.
+
+TEST_F(WinRunnerTest, TheScreenShowsTheStageColourInTheForm)
+{
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond));
+    SetForegroundWindow(hMain);
+    RECT client = {};
+    GetClientRect(hMain, &client);
+    POINT centre = {client.right / 2, client.bottom / 2};
+    ClientToScreen(hMain, &centre);
+    const COLORREF expected = RGB(0xCC, 0x33, 0x11);
+    COLORREF seen = CLR_INVALID;
+    EXPECT_TRUE(CWinDriver::WaitUntil(
+        [&] {
+            RedrawWindow(hMain, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            HDC hdc = GetDC(nullptr);
+            seen = GetPixel(hdc, centre.x, centre.y);
+            ReleaseDC(nullptr, hdc);
+            return seen == expected;
+        },
+        seconds(10)))
+        << std::hex << seen;
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+} // namespace
+} // namespace kiv::winrunner::test
+
+namespace kiv::winrunner::test {
+namespace {
+
+RECT Rect(HWND hWnd)
+{
+    RECT rc = {};
+    GetWindowRect(hWnd, &rc);
+    return rc;
+}
+
+LONG Style(HWND hWnd)
+{
+    return GetWindowLongW(hWnd, GWL_STYLE);
+}
+
+LONG ExStyle(HWND hWnd)
+{
+    return GetWindowLongW(hWnd, GWL_EXSTYLE);
+}
+
+// -1 when the window has no opacity of its own.
+int Alpha(HWND hWnd)
+{
+    BYTE alpha = 0;
+    COLORREF key = 0;
+    DWORD flags = 0;
+    if (!GetLayeredWindowAttributes(hWnd, &key, &alpha, &flags) || (flags & LWA_ALPHA) == 0) {
+        return -1;
+    }
+    return alpha;
+}
+
+// A Windows bitmap file image: the left half black (see-through in a mask), the rest white.
+Bytes MaskImage(int width, int height)
+{
+    const int stride = width * 3 + ((4 - (width * 3) % 4) % 4);
+    Bytes image(54 + static_cast<std::size_t>(stride) * height, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            image[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        }
+    };
+    image[0] = 'B';
+    image[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(image.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    image[26] = 1;
+    image[28] = 24;
+    for (int y = 0; y < height; ++y) {
+        for (int x = width / 2; x < width; ++x) {
+            const std::size_t at = 54 + static_cast<std::size_t>(y) * stride + x * 3;
+            image[at] = image[at + 1] = image[at + 2] = 0xFF;
+        }
+    }
+    return image;
+}
+
+COLORREF ScreenPixel(int x, int y)
+{
+    HDC hdc = GetDC(nullptr);
+    const COLORREF colour = GetPixel(hdc, x, y);
+    ReleaseDC(nullptr, hdc);
+    return colour;
+}
+
+TEST_F(WinRunnerTest, FormOperationsReachedByTheirSlotsActOnTheRealWindow)
+{
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond, WithSlots(TwoForms())));
+
+    EXPECT_EQ(Slot(hMain, 0, {L"GetId"}), L"0");
+    EXPECT_EQ(Slot(hSecond, 1, {L"GetId"}), L"1");
+    EXPECT_EQ(Slot(hMain, 0, {L"GetCaption"}), L"Win App");
+
+    // Geometry: the window rectangle, outer size.
+    Slot(hMain, 0, {L"setx", L"100"});
+    Slot(hMain, 0, {L"sety", L"120"});
+    Slot(hMain, 0, {L"setwidth", L"400"});
+    Slot(hMain, 0, {L"setheight", L"300"});
+    RECT rc = Rect(hMain);
+    EXPECT_EQ(rc.left, 100);
+    EXPECT_EQ(rc.top, 120);
+    EXPECT_EQ(rc.right - rc.left, 400);
+    EXPECT_EQ(rc.bottom - rc.top, 300);
+    EXPECT_EQ(Slot(hMain, 0, {L"getx"}), L"100");
+    EXPECT_EQ(Slot(hMain, 0, {L"gety"}), L"120");
+    EXPECT_EQ(Slot(hMain, 0, {L"getwidth"}), L"400");
+    EXPECT_EQ(Slot(hMain, 0, {L"getheight"}), L"300");
+    // The player fills the client area.
+    RECT client = {};
+    RECT player = {};
+    GetClientRect(hMain, &client);
+    GetWindowRect(GetParent(CWinDriver::StandInOf(hMain)), &player);
+    EXPECT_EQ(player.right - player.left, client.right);
+    EXPECT_EQ(player.bottom - player.top, client.bottom);
+
+    // Constraints snap a size back into the range.
+    Slot(hMain, 0, {L"constraints", L"800", L"600", L"200", L"100"});
+    Slot(hMain, 0, {L"setwidth", L"120"});
+    EXPECT_EQ(Rect(hMain).right - Rect(hMain).left, 200);
+    Slot(hMain, 0, {L"setheight", L"900"});
+    EXPECT_EQ(Rect(hMain).bottom - Rect(hMain).top, 600);
+
+    // Opacity.
+    Slot(hMain, 0, {L"setalpha", L"128"});
+    EXPECT_NE(ExStyle(hMain) & WS_EX_LAYERED, 0);
+    EXPECT_EQ(Alpha(hMain), 128);
+    EXPECT_EQ(Slot(hMain, 0, {L"getalpha"}), L"128");
+    Slot(hMain, 0, {L"setalpha", L"999"});
+    EXPECT_EQ(Alpha(hMain), 255);
+
+    // Title, visibility and state.
+    Slot(hMain, 0, {L"settitle", L"Slot title"});
+    EXPECT_EQ(Slot(hMain, 0, {L"gettitle"}), L"Slot title");
+    Slot(hSecond, 1, {L"setvisible", L"false"});
+    EXPECT_FALSE(IsWindowVisible(hSecond));
+    EXPECT_EQ(Slot(hSecond, 1, {L"getvisible"}), L"false");
+    Slot(hSecond, 1, {L"setvisible", L"no"});
+    EXPECT_TRUE(IsWindowVisible(hSecond));
+    EXPECT_EQ(Slot(hSecond, 1, {L"getwindowState"}), L"nor");
+    Slot(hSecond, 1, {L"maximize"});
+    EXPECT_EQ(Slot(hSecond, 1, {L"getwindowState"}), L"max");
+    Slot(hSecond, 1, {L"restore"});
+    EXPECT_EQ(Slot(hSecond, 1, {L"getwindowState"}), L"nor");
+    Slot(hSecond, 1, {L"minimize"});
+    EXPECT_EQ(Slot(hSecond, 1, {L"getwindowState"}), L"min");
+    Slot(hSecond, 1, {L"restore"});
+    EXPECT_EQ(Slot(hSecond, 1, {L"getwindowState"}), L"nor");
+    EXPECT_EQ(Slot(hMain, 0, {L"getisCreated"}), L"false");
+
+    // Styles and frame buttons.
+    Slot(hMain, 0, {L"setstyle", L"tool"});
+    EXPECT_NE(ExStyle(hMain) & WS_EX_TOOLWINDOW, 0);
+    EXPECT_EQ(Style(hMain) & WS_THICKFRAME, 0);
+    Slot(hMain, 0, {L"setstyle", L"sizeablestandard"});
+    EXPECT_EQ(ExStyle(hMain) & WS_EX_TOOLWINDOW, 0);
+    EXPECT_NE(Style(hMain) & WS_THICKFRAME, 0);
+    Slot(hMain, 0, {L"setshowMaxBtn", L"false"});
+    EXPECT_EQ(Style(hMain) & WS_MAXIMIZEBOX, 0);
+    Slot(hMain, 0, {L"setshowMaxBtn", L"true"});
+    EXPECT_NE(Style(hMain) & WS_MAXIMIZEBOX, 0);
+    Slot(hMain, 0, {L"hideCaption", L"true"});
+    EXPECT_EQ(Style(hMain) & WS_CAPTION, 0);
+    Slot(hMain, 0, {L"hideCaption", L"false"});
+    EXPECT_EQ(Style(hMain) & WS_CAPTION, WS_CAPTION);
+    Slot(hMain, 0, {L"dndEnable"});
+    EXPECT_NE(ExStyle(hMain) & WS_EX_ACCEPTFILES, 0);
+    Slot(hMain, 0, {L"dndDisable"});
+    EXPECT_EQ(ExStyle(hMain) & WS_EX_ACCEPTFILES, 0);
+
+    // The status bar is a real common control.
+    Slot(hMain, 0, {L"showStatusBar"});
+    Slot(hMain, 0, {L"setStatusBarText", L"ready"});
+    HWND hStatus = FindWindowExW(hMain, nullptr, L"msctls_statusbar32", nullptr);
+    ASSERT_NE(hStatus, nullptr);
+    EXPECT_EQ(LOWORD(SendMessageW(hStatus, SB_GETTEXTLENGTHW, 0, 0)), 5);
+
+    // Requests to the player.
+    Slot(hMain, 0, {L"goToFrame", L"3"});
+    Slot(hMain, 0, {L"goToLabel", L"intro"});
+    EXPECT_EQ(Slot(hMain, 0, {L"SetVariable", L"answer", L"42"}), L"true");
+    EXPECT_EQ(Slot(hMain, 0, {L"GetVariable", L"answer"}), L"42");
+    EXPECT_EQ(Slot(hMain, 0, {L"GetVariable", L"unset"}), L"");
+    EXPECT_EQ(Slot(hMain, 0, {L"SetScaleMode", L"2"}), L"true");
+    EXPECT_EQ(Slot(hMain, 0, {L"SetAlignMode", L"1"}), L"true");
+    EXPECT_EQ(Slot(hMain, 0, {L"SetSWFDir", L"C:\\movies"}), L"true");
+    Slot(hMain, 0, {L"setbgColor", L"#00FF00"});
+    EXPECT_EQ(Slot(hMain, 0, {L"callFunction", L"myFunction", L"a|b", L"|"}), L"true");
+    EXPECT_EQ(Slot(hSecond, 1, {L"callFunction", L"old", L"x|y", L"|"}), L"true");
+    const std::wstring strMain = m_driver->Log(hMain);
+    for (const wchar_t* psz :
+         {L"GotoFrame(3)", L"TGotoLabel(/|intro)", L"SetVariable(answer|42)", L"ScaleMode=2",
+          L"AlignMode=1", L"Base=C:\\movies", L"BGColor=#00FF00",
+          L"CallFunction(<invoke name=\"myFunction\" returntype=\"xml\"><arguments><string>a"
+          L"</string><string>b</string></arguments></invoke>)"}) {
+        EXPECT_TRUE(Contains(strMain, psz)) << Narrow(psz) << "\n" << Narrow(strMain);
+    }
+    EXPECT_EQ(m_driver->Ask(hSecond, standin::kCommandVariable, L"kiv.__callFunction"),
+              L"old!}}v{}!x!}}v{}!y");
+
+    // Dropped files reach the movie in drop order, joined by "|", then as the DragDrop event.
+    Slot(hMain, 0, {L"dndEnable"});
+    Slot(hMain, 0, {L"dropFiles", L"C:\\a.txt", L"C:\\b.txt", L"C:\\c.txt"});
+    const std::wstring strDropped = m_driver->Log(hMain);
+    EXPECT_TRUE(Contains(strDropped, L"onDragDrop!}}v{}!C:\\a.txt|C:\\b.txt|C:\\c.txt</string>"))
+        << Narrow(strDropped);
+    EXPECT_TRUE(Contains(strDropped, L"kiv.__dispatchEvent!}}v{}!DragDrop!}}v{}!"))
+        << Narrow(strDropped);
+
+    // Closing a secondary form takes it out of the dispatcher; the window stays hidden.
+    Slot(hSecond, 1, {L"close"});
+    EXPECT_FALSE(IsWindowVisible(hSecond));
+    EXPECT_EQ(m_driver->Call(hMain, L"kiv.Application.getFormNames", 0),
+              L"<string>[&quot;main&quot;]</string>");
+
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, AMaskShapesTheWindowOnTheScreen)
+{
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond, WithSlots(TwoForms())));
+    const fs::path mask = m_dir / "mask.bmp";
+    {
+        const Bytes image = MaskImage(320, 240);
+        std::ofstream(mask, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()),
+                   static_cast<std::streamsize>(image.size()));
+    }
+    Slot(hMain, 0, {L"hideCaption", L"true"});
+    Slot(hMain, 0, {L"setstyle", L"noborder"});
+    Slot(hMain, 0, {L"showMask", mask.wstring()});
+    HRGN hRegion = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(hMain, hRegion), ERROR);
+    // The white right half belongs to the window, the black left half does not.
+    EXPECT_TRUE(PtInRegion(hRegion, 240, 100));
+    EXPECT_FALSE(PtInRegion(hRegion, 40, 100));
+    DeleteObject(hRegion);
+
+    SetForegroundWindow(hMain);
+    POINT inside = {240, 100};
+    POINT outside = {40, 100};
+    ClientToScreen(hMain, &inside);
+    ClientToScreen(hMain, &outside);
+    const COLORREF stage = RGB(0xCC, 0x33, 0x11);
+    EXPECT_TRUE(CWinDriver::WaitUntil(
+        [&] {
+            RedrawWindow(hMain, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            return ScreenPixel(inside.x, inside.y) == stage;
+        },
+        seconds(10)));
+    EXPECT_NE(ScreenPixel(outside.x, outside.y), stage);
+
+    Slot(hMain, 0, {L"hideMask"});
+    HRGN hNone = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(hMain, hNone), ERROR);
+    DeleteObject(hNone);
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, ALayeredFormFadesInAndOutOnItsOwnThread)
+{
+    package::PackageSource source = TwoForms();
+    source.forms[0].kind = 1;
+    source.forms[0].fadeIn = 1;
+    source.forms[0].fadeOut = 1;
+    source.forms[0].fadeDelay = 2;
+    source.forms[0].alpha = 200;
+    ASSERT_TRUE(BuildAndLaunch(source));
+    HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    std::vector<int> vSeen;
+    ASSERT_TRUE(CWinDriver::WaitUntil(
+        [&] {
+            vSeen.push_back(Alpha(hMain));
+            return vSeen.back() == 200;
+        },
+        seconds(20)))
+        << "last " << int(vSeen.back()) << " first " << int(vSeen.front()) << " of "
+        << vSeen.size();
+    // It came up from below, step by step.
+    EXPECT_LT(vSeen.front(), 200);
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    // The fade-out runs before the window goes and the run ends.
+    std::vector<int> vOut;
+    CWinDriver::WaitUntil(
+        [&] {
+            if (IsWindow(hMain) && IsWindowVisible(hMain)) {
+                vOut.push_back(Alpha(hMain));
+            }
+            return m_driver->HasExited();
+        },
+        seconds(20));
+    ASSERT_FALSE(vOut.empty());
+    EXPECT_LT(*std::min_element(vOut.begin(), vOut.end()), 200);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, ATransparentFormCarriesASeparatePlayerThatFollowsIt)
+{
+    package::PackageSource source = TwoForms();
+    source.forms[1].kind = 3;
+    source.forms[1].alpha = 180;
+    ASSERT_TRUE(BuildAndLaunch(WithSlots(source)));
+    HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    HWND hSecond = nullptr;
+    ASSERT_TRUE(CWinDriver::WaitUntil(
+        [&] {
+            for (HWND h : m_driver->Forms()) {
+                if (h != hMain && IsWindowVisible(h) && CWinDriver::StandInOf(h) != nullptr) {
+                    hSecond = h;
+                }
+            }
+            return hSecond != nullptr;
+        },
+        seconds(10)));
+    // The carrier is see-through; the player is a layered popup it owns.
+    EXPECT_NE(ExStyle(hSecond) & WS_EX_LAYERED, 0);
+    EXPECT_EQ(Alpha(hSecond), 0);
+    HWND hPlayer = FindWindowExW(nullptr, nullptr, L"KIVPLAYERWINDOW", nullptr);
+    while (hPlayer != nullptr && GetWindow(hPlayer, GW_OWNER) != hSecond) {
+        hPlayer = FindWindowExW(nullptr, hPlayer, L"KIVPLAYERWINDOW", nullptr);
+    }
+    ASSERT_NE(hPlayer, nullptr);
+    EXPECT_NE(ExStyle(hPlayer) & WS_EX_LAYERED, 0);
+    // The form's opacity is the player's.
+    EXPECT_EQ(Slot(hSecond, 1, {L"getalpha"}), L"180");
+    EXPECT_EQ(Alpha(hPlayer), 180);
+    Slot(hSecond, 1, {L"setalpha", L"90"});
+    EXPECT_EQ(Alpha(hPlayer), 90);
+    EXPECT_EQ(Alpha(hSecond), 0);
+    MoveWindow(hSecond, 300, 200, 320, 240, TRUE);
+    EXPECT_TRUE(CWinDriver::WaitUntil([&] { return Rect(hPlayer).left == 300; }, seconds(10)));
+    EXPECT_EQ(Rect(hPlayer).top, 200);
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, MouseButtonsFollowTheFormsModes)
+{
+    package::PackageSource source = TwoForms();
+    source.forms[0].leftMouse = 2;  // drags the window
+    source.forms[1].leftMouse = 1;  // ignored
+    source.forms[1].rightMouse = 0; // the movie's
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond, source));
+
+    const RECT before = Rect(hMain);
+    const HWND hMovie = CWinDriver::StandInOf(hMain);
+    PostMessageW(hMovie, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    PostMessageW(hMovie, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 40));
+    PostMessageW(hMovie, WM_LBUTTONUP, 0, MAKELPARAM(60, 40));
+    EXPECT_TRUE(CWinDriver::WaitUntil(
+        [&] { return Rect(hMain).left == before.left + 50 && Rect(hMain).top == before.top + 30; },
+        seconds(10)));
+    EXPECT_FALSE(Contains(m_driver->Log(hMain), L"click")) << "the drag button reached the movie";
+
+    const HWND hSecondMovie = CWinDriver::StandInOf(hSecond);
+    PostMessageW(hSecondMovie, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6));
+    PostMessageW(hSecondMovie, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(7, 8));
+    EXPECT_TRUE(CWinDriver::WaitUntil(
+        [&] { return Contains(m_driver->Log(hSecond), L"click right 7,8"); }, seconds(10)));
+    EXPECT_FALSE(Contains(m_driver->Log(hSecond), L"click left"));
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, CreateFormMakesAWindowAtRunTime)
+{
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond));
+    const fs::path movie = m_dir / "extra.swf";
+    {
+        const Bytes bytes = MakeMovie(9, 0x112233);
+        std::ofstream(movie, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    EXPECT_EQ(m_driver->Call(hMain, L"kiv.Application.createForm", 0,
+                             {L"extra", L"tool", movie.wstring(), L"10", L"20", L"300", L"200"}),
+              L"<string>true</string>");
+    HWND hExtra = m_driver->WaitForForm(L"form", seconds(10));
+    ASSERT_NE(hExtra, nullptr);
+    EXPECT_NE(ExStyle(hExtra) & WS_EX_TOOLWINDOW, 0);
+    EXPECT_EQ(m_driver->Ask(hExtra, standin::kCommandStage), L"320x240 #112233");
+    // The name is taken now.
+    EXPECT_EQ(m_driver->Call(hMain, L"kiv.Application.createForm", 0,
+                             {L"extra", L"tool", movie.wstring(), L"10", L"20", L"300", L"200"}),
+              L"<string>false</string>");
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+} // namespace
+} // namespace kiv::winrunner::test
