@@ -7,6 +7,7 @@
 #include "linuxrunner/GtkForm.h"
 #include "linuxrunner/GtkHost.h"
 #include "linuxrunner/LinuxServices.h"
+#include "projector/Projector.h"
 #include "system/SysStringHelper.h"
 
 #include <algorithm>
@@ -81,6 +82,7 @@ public:
     CRun& operator=(const CRun&) = delete;
 
     bool Start() { return m_kit.Start(); }
+    std::wstring StartupProblem() { return m_kit.GetProjector().GetStartupProblem(); }
 
     int Serve()
     {
@@ -211,14 +213,20 @@ int RunLinux(SLinuxOptions options)
     }
     int exitCode = kLinuxStartupFailed;
     bool bStarted = false;
+    std::wstring strProblem;
     {
         CRun run(options, strResources);
         bStarted = run.Start();
         if (bStarted) {
             exitCode = run.Serve();
+        } else {
+            strProblem = run.StartupProblem();
         }
     }
-    if (!bStarted && !options.bQuiet) {
+    if (!bStarted && !options.bQuiet && !strProblem.empty()) {
+        // The projector knows the reason (a package of the other flavour, say).
+        std::fprintf(stderr, "linuxrunner: start-up failed: %s\n", Narrow(strProblem).c_str());
+    } else if (!bStarted && !options.bQuiet) {
         std::fprintf(stderr,
                      "linuxrunner: start-up failed (no readable %s/kiv.dat, or a module "
                      "or form could not start)\n",

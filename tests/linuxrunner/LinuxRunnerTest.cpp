@@ -237,6 +237,20 @@ protected:
     std::string m_strError;
 };
 
+// A failed start-up says the projector's own reason in one line, and opens no window.
+TEST_F(LinuxRunnerTest, PackageOfTheOtherFlavourFailsWithItsReason)
+{
+    package::PackageSource source = Package({Form("main", BridgeMovie())});
+    source.wideCharSize = 2;
+    Run(source, {});
+    EXPECT_EQ(Finish(), 255);
+    EXPECT_EQ(ErrorText(),
+              "linuxrunner: start-up failed: the package's enciphered variables were made for the "
+              "Windows flavour (UTF-16) and this runtime is the Mac flavour (UTF-32): rebuild the "
+              "package with \"target\": \"mac\"\n");
+    EXPECT_EQ(LeftInTemp(), std::vector<std::string>{});
+}
+
 TEST_F(LinuxRunnerTest, CallsArriveExactAndAnswersComeBackDecoded)
 {
     Run(Package({Form("main", BridgeMovie())}), {"echo", kTricky});
