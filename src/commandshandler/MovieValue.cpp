@@ -291,17 +291,6 @@ private:
 
 } // namespace
 
-std::wstring UndoPlayerXmlEscapes(const std::wstring& text)
-{
-    std::wstring result = text;
-    ReplaceAll(result, L"&lt;", L"<");
-    ReplaceAll(result, L"&gt;", L">");
-    ReplaceAll(result, L"&quot;", L"\"");
-    ReplaceAll(result, L"&apos;", L"'");
-    ReplaceAll(result, L"&amp;", L"&");
-    return result;
-}
-
 MovieValue DecodeMovieValue(const std::wstring& text)
 {
     return CValueReader(text).Read();

@@ -3,6 +3,8 @@
 // movie finally sees with it, and the headless runner shows drivers the same values.
 #pragma once
 
+#include "commandshandler/PlayerXml.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,9 +22,6 @@ struct MovieValue
     std::vector<MovieValue> elements;
     std::vector<std::wstring> keys;
 };
-
-// "&lt;", "&gt;", "&quot;", "&apos;" and "&amp;" back to their characters.
-std::wstring UndoPlayerXmlEscapes(const std::wstring& text);
 
 // The first value of the text; Undefined where the grammar has none.
 MovieValue DecodeMovieValue(const std::wstring& text);

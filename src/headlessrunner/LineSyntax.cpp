@@ -1,6 +1,7 @@
 #include "headlessrunner/LineSyntax.h"
 
 #include "commandshandler/BridgeTokens.h"
+#include "commandshandler/PlayerXml.h"
 
 namespace kiv::headless {
 
@@ -19,33 +20,6 @@ void ReplaceAll(std::wstring& strText, const std::wstring& strFind, const std::w
          at = strText.find(strFind, at + strWith.size())) {
         strText.replace(at, strFind.size(), strWith);
     }
-}
-
-std::wstring XmlEscape(const std::wstring& strText)
-{
-    std::wstring strOut;
-    for (wchar_t c : strText) {
-        switch (c) {
-        case L'&':
-            strOut += L"&amp;";
-            break;
-        case L'<':
-            strOut += L"&lt;";
-            break;
-        case L'>':
-            strOut += L"&gt;";
-            break;
-        case L'"':
-            strOut += L"&quot;";
-            break;
-        case L'\'':
-            strOut += L"&apos;";
-            break;
-        default:
-            strOut += c;
-        }
-    }
-    return strOut;
 }
 
 } // namespace
@@ -128,9 +102,7 @@ std::wstring BuildInvokeRequest(const std::wstring& strFunction, int formId,
     if (strId.size() < 6) {
         strId.insert(0, 6 - strId.size(), L'0');
     }
-    return tokens::kInvokeStart + XmlEscape(strFunction) + tokens::kInvokeReturnTypeXml +
-           tokens::kStringStart + strId + tokens::kStringEnd + tokens::kStringStart +
-           XmlEscape(strParameterText) + tokens::kStringEnd + tokens::kInvokeEnd;
+    return bridge::BuildPlayerInvoke(strFunction, {strId, strParameterText});
 }
 
 std::wstring FirstStringElement(const std::wstring& strXml)
@@ -144,13 +116,7 @@ std::wstring FirstStringElement(const std::wstring& strXml)
     if (end == std::wstring::npos || end < from) {
         return std::wstring();
     }
-    std::wstring strText = strXml.substr(from, end - from);
-    ReplaceAll(strText, L"&lt;", L"<");
-    ReplaceAll(strText, L"&gt;", L">");
-    ReplaceAll(strText, L"&quot;", L"\"");
-    ReplaceAll(strText, L"&apos;", L"'");
-    ReplaceAll(strText, L"&amp;", L"&");
-    return strText;
+    return bridge::UndoPlayerXmlEscapes(strXml.substr(from, end - from));
 }
 
 } // namespace kiv::headless

@@ -1,5 +1,6 @@
 #include "linuxrunner/WebBridge.h"
 
+#include "commandshandler/PlayerXml.h"
 #include "system/SysStringHelper.h"
 
 #include <cctype>
@@ -14,35 +15,6 @@ namespace {
 std::wstring FromUtf8(const std::string& strText)
 {
     return CSysStringHelper::GetSingleton().FromUTF8(strText);
-}
-
-// The escapes a Flash player applies inside an invoke request's string elements.
-std::wstring XmlEscaped(const std::wstring& strText)
-{
-    std::wstring strOut;
-    strOut.reserve(strText.size() + strText.size() / 8);
-    for (const wchar_t c : strText) {
-        switch (c) {
-        case L'&':
-            strOut += L"&amp;";
-            break;
-        case L'<':
-            strOut += L"&lt;";
-            break;
-        case L'>':
-            strOut += L"&gt;";
-            break;
-        case L'"':
-            strOut += L"&quot;";
-            break;
-        case L'\'':
-            strOut += L"&apos;";
-            break;
-        default:
-            strOut += c;
-        }
-    }
-    return strOut;
 }
 
 bool IsPlainFileName(const std::string& strName)
@@ -91,42 +63,12 @@ std::optional<SPageCall> ParsePageCall(const std::string& strBody)
 
 std::wstring BuildInvokeRequest(const SPageCall& call)
 {
-    std::wstring strRequest = L"<invoke name=\"" + XmlEscaped(call.strFunction) +
-                              L"\" returntype=\"xml\"><arguments><string>" +
-                              XmlEscaped(call.strFormId) + L"</string>";
-    strRequest += L"<string>" + XmlEscaped(call.strParameters) + L"</string>";
-    strRequest += L"</arguments></invoke>";
-    return strRequest;
+    return bridge::BuildPlayerInvoke(call.strFunction, {call.strFormId, call.strParameters});
 }
 
 std::wstring AnswerForMovie(const std::wstring& strEncodedResult)
 {
-    static const struct
-    {
-        const wchar_t* entity;
-        wchar_t c;
-    } kEntities[] = {
-        {L"&lt;", L'<'}, {L"&gt;", L'>'}, {L"&quot;", L'"'}, {L"&apos;", L'\''}, {L"&amp;", L'&'}};
-    std::wstring strOut;
-    strOut.reserve(strEncodedResult.size());
-    for (std::size_t i = 0; i < strEncodedResult.size();) {
-        bool bReplaced = false;
-        if (strEncodedResult[i] == L'&') {
-            for (const auto& e : kEntities) {
-                const std::wstring entity(e.entity);
-                if (strEncodedResult.compare(i, entity.size(), entity) == 0) {
-                    strOut += e.c;
-                    i += entity.size();
-                    bReplaced = true;
-                    break;
-                }
-            }
-        }
-        if (!bReplaced) {
-            strOut += strEncodedResult[i++];
-        }
-    }
-    return strOut;
+    return bridge::UndoPlayerXmlEscapes(strEncodedResult);
 }
 
 std::string JsStringLiteral(const std::wstring& strText)
