@@ -169,4 +169,33 @@ std::vector<std::wstring> CollectDecodedParameters(const std::wstring& parameter
     return arguments;
 }
 
+std::wstring EncodeMovieArguments(const std::vector<std::wstring>& arguments)
+{
+    if (arguments.empty()) {
+        return std::wstring();
+    }
+    std::wstring text = std::wstring(tokens::kParameterMarker) + L"\"";
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i > 0) {
+            text += L"\",\"";
+        }
+        for (const wchar_t c : arguments[i]) {
+            switch (c) {
+            case L',':
+                text += tokens::kCommaEscape;
+                break;
+            case L'"':
+                text += tokens::kQuoteEscape;
+                break;
+            case L'&':
+                text += tokens::kAmpersandEscape;
+                break;
+            default:
+                text += c;
+            }
+        }
+    }
+    return text + L"\"";
+}
+
 } // namespace kiv::bridge

@@ -22,6 +22,10 @@ std::vector<std::wstring> CollectDecodedParameters(const std::wstring& parameter
                                                    bool macArgumentStep = kBuildFlavour ==
                                                                           EFlavour::Mac);
 
+// The parameter text the bridge movie sends for these arguments: each escaped ("," "@co@",
+// '"' "@dq@", "&" "@amp@"), quoted, behind the parameter marker; empty without arguments.
+std::wstring EncodeMovieArguments(const std::vector<std::wstring>& arguments);
+
 // The same, step by step as the wire format states it: the reference the fast path is checked
 // against.
 std::vector<std::wstring> ReferenceCollectDecodedParameters(const std::wstring& parameterText,

@@ -4,6 +4,7 @@
 #include "commandshandler/BridgeTokens.h"
 #include "commandshandler/CommandsHandler.h"
 #include "commandshandler/EventRaiser.h"
+#include "commandshandler/ParameterCollector.h"
 #include "commandshandler/TextReplacement.h"
 #include "headlessrunner/HeadlessForm.h"
 #include "headlessrunner/HeadlessOutput.h"
@@ -177,7 +178,7 @@ void CLineInterpreter::HandleWords(const std::vector<std::wstring>& vWords)
         }
         const std::vector<std::wstring> vArguments(vWords.begin() + 3, vWords.end());
         Answer(kiv::headless::BuildInvokeRequest(vWords[2], id,
-                                                 kiv::headless::EncodeParameterText(vArguments)),
+                                                 kiv::bridge::EncodeMovieArguments(vArguments)),
                vWords[1]);
         return;
     }

@@ -14,14 +14,6 @@ bool IsSpace(wchar_t c)
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
 }
 
-void ReplaceAll(std::wstring& strText, const std::wstring& strFind, const std::wstring& strWith)
-{
-    for (std::size_t at = strText.find(strFind); at != std::wstring::npos;
-         at = strText.find(strFind, at + strWith.size())) {
-        strText.replace(at, strFind.size(), strWith);
-    }
-}
-
 } // namespace
 
 std::optional<std::vector<std::wstring>> SplitWords(const std::wstring& strLine)
@@ -74,25 +66,6 @@ std::wstring QuoteWord(const std::wstring& strWord)
         strOut += c;
     }
     return strOut + L"\"";
-}
-
-std::wstring EncodeParameterText(const std::vector<std::wstring>& vArguments)
-{
-    if (vArguments.empty()) {
-        return std::wstring();
-    }
-    std::wstring strText = std::wstring(tokens::kParameterMarker) + L"\"";
-    for (std::size_t i = 0; i < vArguments.size(); ++i) {
-        std::wstring strArgument = vArguments[i];
-        ReplaceAll(strArgument, L",", tokens::kCommaEscape);
-        ReplaceAll(strArgument, L"\"", tokens::kQuoteEscape);
-        ReplaceAll(strArgument, L"&", tokens::kAmpersandEscape);
-        if (i > 0) {
-            strText += L"\",\"";
-        }
-        strText += strArgument;
-    }
-    return strText + L"\"";
 }
 
 std::wstring BuildInvokeRequest(const std::wstring& strFunction, int formId,

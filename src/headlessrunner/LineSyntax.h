@@ -15,10 +15,6 @@ std::optional<std::vector<std::wstring>> SplitWords(const std::wstring& strLine)
 // (a bare backslash is taken literally).
 std::wstring QuoteWord(const std::wstring& strWord);
 
-// The parameter text the bridge movie sends for these arguments: each escaped ("," "@co@",
-// '"' "@dq@", "&" "@amp@"), then the quoted form behind the marker; empty without arguments.
-std::wstring EncodeParameterText(const std::vector<std::wstring>& vArguments);
-
 // The player's XML invoke request: function name, the six-digit form id and the parameter text,
 // XML-escaped inside their string elements.
 std::wstring BuildInvokeRequest(const std::wstring& strFunction, int formId,

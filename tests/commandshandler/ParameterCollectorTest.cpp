@@ -1,4 +1,5 @@
 #include "commandshandler/ParameterCollector.h"
+#include "commandshandler/PlayerXml.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,24 @@ TEST(ParameterCollectorDifferential, OnePassMatchesTheOrderedReplacements)
                 << testing::PrintToString(text) << (mac ? " (Mac)" : " (Windows)");
         }
     }
+}
+
+// What the movie encodes and the player escapes into its request, the dispatcher decodes to the
+// same arguments (Windows: the Mac decodes script literals, whose extra step this text lacks).
+TEST(ParameterEncoding, MovieArgumentsComeBackAsSent)
+{
+    const std::vector<std::vector<std::wstring>> kArgumentLists = {
+        {L"plain"},
+        {L"", L""},
+        {L"a,b", L"say \"hi\"", L"x & y"},
+        {L"<tag attr='v'/>", L"\u00E9\u4E2D", L"back\\slash"},
+        {L"line\nbreak", L" spaced "},
+    };
+    for (const auto& arguments : kArgumentLists) {
+        const std::wstring sent = PlayerXmlEscaped(EncodeMovieArguments(arguments));
+        EXPECT_EQ(CollectDecodedParameters(sent, false), arguments) << testing::PrintToString(sent);
+    }
+    EXPECT_EQ(EncodeMovieArguments({}), L"");
 }
 
 } // namespace
