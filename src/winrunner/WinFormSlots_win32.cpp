@@ -4,6 +4,7 @@
 #include "commandshandler/BridgeTokens.h"
 #include "commandshandler/CommandsHandler.h"
 #include "commandshandler/EventRaiser.h"
+#include "commandshandler/PlayerXml.h"
 #include "projector/application/CommandsPluginApplication.h"
 #include "winrunner/playerkit/PlayerKit.h"
 
@@ -94,12 +95,8 @@ bool CWinForm::callFunction(const std::wstring& strFunction, const std::wstring&
 {
     const std::vector<std::wstring> vArgs = Split(strArgumentText, strSeparator);
     if (IsFlash9()) {
-        std::wstring strRequest =
-            L"<invoke name=\"" + strFunction + L"\" returntype=\"xml\"><arguments>";
-        for (const std::wstring& strArg : vArgs) {
-            strRequest += L"<string>" + strArg + L"</string>";
-        }
-        strRequest += L"</arguments></invoke>";
+        // Arguments are text; escaped, a "<" or "&" in one cannot break the request's XML.
+        const std::wstring strRequest = kiv::bridge::BuildPlayerInvoke(strFunction, vArgs);
         wchar_t szAnswer[1024] = {};
         kit::CallFunction(m_hPlayer, strRequest.c_str(), szAnswer, 1023);
         return true;

@@ -1,6 +1,8 @@
 #include "WinDriver.h"
 
 #include "StandInChannel.h"
+#include "commandshandler/ParameterCollector.h"
+#include "commandshandler/PlayerXml.h"
 
 #include <algorithm>
 #include <thread>
@@ -14,38 +16,6 @@ namespace {
 
 constexpr wchar_t kReplyClass[] = L"KIVTESTDRIVERREPLY";
 constexpr wchar_t kFormClass[] = L"KIVKEST3WINDOW";
-
-std::wstring XmlEscape(const std::wstring& str)
-{
-    std::wstring out;
-    for (wchar_t c : str) {
-        switch (c) {
-        case L'<':
-            out += L"&lt;";
-            break;
-        case L'>':
-            out += L"&gt;";
-            break;
-        case L'&':
-            out += L"&amp;";
-            break;
-        case L'"':
-            out += L"&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-void ReplaceAll(std::wstring& str, const std::wstring& from, const std::wstring& to)
-{
-    for (std::size_t at = str.find(from); at != std::wstring::npos;
-         at = str.find(from, at + to.size())) {
-        str.replace(at, from.size(), to);
-    }
-}
 
 struct SFind
 {
@@ -81,18 +51,7 @@ BOOL CALLBACK FindStandIn(HWND hWnd, LPARAM lParam)
 
 std::wstring ParameterText(const std::vector<std::wstring>& vArguments)
 {
-    if (vArguments.empty()) {
-        return std::wstring();
-    }
-    std::wstring strText = L"<{kest}>\"";
-    for (std::size_t i = 0; i < vArguments.size(); ++i) {
-        std::wstring strArgument = vArguments[i];
-        ReplaceAll(strArgument, L",", L"@co@");
-        ReplaceAll(strArgument, L"\"", L"@dq@");
-        ReplaceAll(strArgument, L"&", L"@amp@");
-        strText += (i > 0 ? L"\",\"" : L"") + strArgument;
-    }
-    return strText + L"\"";
+    return kiv::bridge::EncodeMovieArguments(vArguments);
 }
 
 std::wstring InvokeRequest(const std::wstring& strFunction, int formId,
@@ -100,13 +59,11 @@ std::wstring InvokeRequest(const std::wstring& strFunction, int formId,
 {
     std::wstring strId = std::to_wstring(formId);
     strId.insert(0, 6 - std::min<std::size_t>(6, strId.size()), L'0');
-    std::wstring strRequest = L"<invoke name=\"" + XmlEscape(strFunction) +
-                              L"\" returntype=\"xml\"><arguments><string>" + strId + L"</string>";
     // The player drops empty string arguments.
-    if (!strParameterText.empty()) {
-        strRequest += L"<string>" + XmlEscape(strParameterText) + L"</string>";
+    if (strParameterText.empty()) {
+        return kiv::bridge::BuildPlayerInvoke(strFunction, {strId});
     }
-    return strRequest + L"</arguments></invoke>";
+    return kiv::bridge::BuildPlayerInvoke(strFunction, {strId, strParameterText});
 }
 
 CWinDriver::CWinDriver()

@@ -691,14 +691,14 @@ TEST_F(WinRunnerTest, FormOperationsReachedByTheirSlotsActOnTheRealWindow)
     EXPECT_EQ(Slot(hMain, 0, {L"SetAlignMode", L"1"}), L"true");
     EXPECT_EQ(Slot(hMain, 0, {L"SetSWFDir", L"C:\\movies"}), L"true");
     Slot(hMain, 0, {L"setbgColor", L"#00FF00"});
-    EXPECT_EQ(Slot(hMain, 0, {L"callFunction", L"myFunction", L"a|b", L"|"}), L"true");
+    EXPECT_EQ(Slot(hMain, 0, {L"callFunction", L"myFunction", L"a<&'|b", L"|"}), L"true");
     EXPECT_EQ(Slot(hSecond, 1, {L"callFunction", L"old", L"x|y", L"|"}), L"true");
     const std::wstring strMain = m_driver->Log(hMain);
     for (const wchar_t* psz :
          {L"GotoFrame(3)", L"TGotoLabel(/|intro)", L"SetVariable(answer|42)", L"ScaleMode=2",
           L"AlignMode=1", L"Base=C:\\movies", L"BGColor=#00FF00",
           L"CallFunction(<invoke name=\"myFunction\" returntype=\"xml\"><arguments><string>a"
-          L"</string><string>b</string></arguments></invoke>)"}) {
+          L"&lt;&amp;&apos;</string><string>b</string></arguments></invoke>)"}) {
         EXPECT_TRUE(Contains(strMain, psz)) << Narrow(psz) << "\n" << Narrow(strMain);
     }
     EXPECT_EQ(m_driver->Ask(hSecond, standin::kCommandVariable, L"kiv.__callFunction"),
