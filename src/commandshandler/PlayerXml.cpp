@@ -4,8 +4,6 @@
 
 namespace kiv::bridge {
 
-namespace tokens = kiv::bridge::tokens;
-
 namespace {
 
 void AppendEscaped(std::wstring& out, const std::wstring& text)

@@ -1,5 +1,6 @@
 #include "commandshandler/ParameterCollector.h"
 #include "commandshandler/PlayerXml.h"
+#include "support/EscapePieces.h"
 
 #include <gtest/gtest.h>
 
@@ -118,45 +119,12 @@ namespace {
 // replacements give, in both flavours.
 TEST(ParameterCollectorDifferential, OnePassMatchesTheOrderedReplacements)
 {
-    const wchar_t* const pieces[] = {L"@",
-                                     L"q",
-                                     L"c",
-                                     L"o",
-                                     L"d",
-                                     L"a",
-                                     L"m",
-                                     L"p",
-                                     L"&",
-                                     L"quot;",
-                                     L"apos;",
-                                     L"lt;",
-                                     L"gt;",
-                                     L",",
-                                     L"\\\"",
-                                     L"x",
-                                     L"@q@",
-                                     L"@co@",
-                                     L"@dq@",
-                                     L"@c@",
-                                     L"@amp@",
-                                     L"&quot;",
-                                     L"&lt;",
-                                     L"&gt;",
-                                     L"&apos;",
-                                     L"@q@c@q@",
-                                     L"@c@q@c@",
-                                     L"<{kest}>",
-                                     L"&lt;{kest}&gt;",
-                                     L"\u00E9",
-                                     L" ",
-                                     L"\""};
-    const std::size_t pieceCount = sizeof pieces / sizeof *pieces;
     std::mt19937 random(20261215);
     for (int i = 0; i < 20000; ++i) {
         std::wstring text = random() % 8 == 0 ? L"" : L"<{kest}>";
         const std::size_t length = random() % 24;
         for (std::size_t j = 0; j < length; ++j) {
-            text += pieces[random() % pieceCount];
+            text += test::kEscapePieces[random() % test::kEscapePieceCount];
         }
         for (const bool mac : {false, true}) {
             ASSERT_EQ(CollectDecodedParameters(text, mac),
