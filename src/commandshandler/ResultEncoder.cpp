@@ -4,6 +4,7 @@
 #include "commandshandler/TextReplacement.h"
 #include "system/SysStringHelper.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace kiv::bridge {
@@ -45,52 +46,121 @@ std::wstring ReferenceEncodeResult(std::wstring r, bool doubleBackslashes)
     return r;
 }
 
+namespace {
+
+static_assert(tokens::Length(tokens::kXmlLessThan) == tokens::Length(tokens::kXmlGreaterThan),
+              "both angle brackets grow alike");
+
+enum EChange : unsigned char { kKeep, kLessThan, kGreaterThan, kQuote, kBackslash };
+
+struct SChangeTable
+{
+    EChange of[128] = {};
+    explicit constexpr SChangeTable(bool backslashes)
+    {
+        of[static_cast<unsigned>('<')] = kLessThan;
+        of[static_cast<unsigned>('>')] = kGreaterThan;
+        of[static_cast<unsigned>('"')] = kQuote;
+        of[static_cast<unsigned>('\\')] = backslashes ? kBackslash : kKeep;
+    }
+};
+
+constexpr SChangeTable kWithBackslashes(true);
+constexpr SChangeTable kWithoutBackslashes(false);
+
+template <std::size_t N> void Put(wchar_t*& to, const wchar_t (&token)[N])
+{
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        *to++ = token[i];
+    }
+}
+
+} // namespace
+
 // No step's output holds a character a later step replaces, so the steps amount to one
-// replacement per character of the answer: the output's length is counted first, then it is
-// written in place.
+// replacement per character of the answer. A first pass counts the characters that change, in a
+// loop without branches the compiler can vectorise; the second writes each character once,
+// picking its change from a table.
 std::wstring EncodeResult(std::wstring r, bool doubleBackslashes)
 {
     const std::size_t size = r.size();
     if (size == 0) {
         return r;
     }
-    const bool scalar = r.front() != L'[' && r.back() != L']';
-    const std::size_t last = size - 1;
-    // What replaces the character at i, or null when it stays.
-    const auto replacement = [&](std::size_t i) -> const wchar_t* {
-        switch (r[i]) {
-        case L'"':
-            // The quotes that open and close a string, and every quote of an array, stay quotes
-            // for the movie; a scalar's inner ones become "@q@".
-            return i == 0 || i == last || !scalar ? tokens::kXmlQuote : tokens::kQuoteEscapeShort;
-        case L'<':
-            return tokens::kXmlLessThan;
-        case L'>':
-            return tokens::kXmlGreaterThan;
-        case L'\\':
-            return doubleBackslashes ? L"\\\\" : nullptr;
-        default:
-            return nullptr;
+    const wchar_t* const in = r.data();
+    std::size_t angles = 0;
+    std::size_t quotes = 0;
+    std::size_t backslashes = 0;
+    // 32-bit counters keep the vector lanes as wide as the characters; blocks keep them small.
+    constexpr std::size_t kBlock = std::size_t{1} << 24;
+    for (std::size_t from = 0; from < size; from += kBlock) {
+        const std::size_t blockEnd = size - from < kBlock ? size : from + kBlock;
+        std::uint32_t blockAngles = 0;
+        std::uint32_t blockQuotes = 0;
+        std::uint32_t blockBackslashes = 0;
+        for (std::size_t i = from; i < blockEnd; ++i) {
+            const wchar_t c = in[i];
+            blockAngles +=
+                static_cast<std::uint32_t>(c == L'<') + static_cast<std::uint32_t>(c == L'>');
+            blockQuotes += static_cast<std::uint32_t>(c == L'"');
+            blockBackslashes += static_cast<std::uint32_t>(c == L'\\');
         }
-    };
-    std::size_t grown = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (const wchar_t* token = replacement(i)) {
-            grown += std::char_traits<wchar_t>::length(token) - 1;
-        }
+        angles += blockAngles;
+        quotes += blockQuotes;
+        backslashes += blockBackslashes;
     }
-    if (grown == 0) {
+    if (!doubleBackslashes) {
+        backslashes = 0;
+    }
+    if (angles + quotes + backslashes == 0) {
         return r;
     }
+    const std::size_t last = size - 1;
+    const bool scalar = in[0] != L'[' && in[last] != L']';
+    // The quotes that open and close a string, and every quote of an array, stay quotes for the
+    // movie; a scalar's inner ones become "@q@".
+    const std::size_t quoteGrowth = tokens::Length(tokens::kXmlQuote) - 1;
+    const std::size_t innerGrowth = tokens::Length(tokens::kQuoteEscapeShort) - 1;
+    std::size_t outerQuotes = quotes;
+    if (scalar) {
+        outerQuotes = static_cast<std::size_t>(in[0] == L'"') +
+                      static_cast<std::size_t>(last != 0 && in[last] == L'"');
+    }
+    const std::size_t grown = angles * (tokens::Length(tokens::kXmlLessThan) - 1) +
+                              outerQuotes * quoteGrowth + (quotes - outerQuotes) * innerGrowth +
+                              backslashes;
+
     std::wstring out(size + grown, L'\0');
     wchar_t* to = &out[0];
+    const SChangeTable& table = doubleBackslashes ? kWithBackslashes : kWithoutBackslashes;
     for (std::size_t i = 0; i < size; ++i) {
-        if (const wchar_t* token = replacement(i)) {
-            while (*token != L'\0') {
-                *to++ = *token++;
+        const wchar_t c = in[i];
+        const auto code = static_cast<std::uint32_t>(c);
+        const EChange change = code < 128 ? table.of[code] : kKeep;
+        if (change == kKeep) {
+            *to++ = c;
+            continue;
+        }
+        switch (change) {
+        case kKeep:
+            break;
+        case kLessThan:
+            Put(to, tokens::kXmlLessThan);
+            break;
+        case kGreaterThan:
+            Put(to, tokens::kXmlGreaterThan);
+            break;
+        case kQuote:
+            if (i == 0 || i == last || !scalar) {
+                Put(to, tokens::kXmlQuote);
+            } else {
+                Put(to, tokens::kQuoteEscapeShort);
             }
-        } else {
-            *to++ = r[i];
+            break;
+        case kBackslash:
+            *to++ = L'\\';
+            *to++ = L'\\';
+            break;
         }
     }
     return out;

@@ -62,8 +62,9 @@ TEST(ResultEncoding, WrapsInTheStringElement)
 // give what the ordered steps give, for both kinds of movie.
 TEST(ResultEncoderDifferential, OnePassMatchesTheOrderedSteps)
 {
-    const wchar_t pieces[] = {L'"', L'<', L'>', L'\\', L'[', L']',
-                              L'a', L',', L'@', L'q',  L'&', L';'};
+    // The last three share their low seven bits with '<', '"' and '\\'.
+    const wchar_t pieces[] = {L'"', L'<', L'>', L'\\', L'[',      L']',      L'a',     L',',
+                              L'@', L'q', L'&', L';',  L'\u00BC', L'\u00A2', L'\u00DC'};
     std::mt19937 random(1215);
     for (int i = 0; i < 20000; ++i) {
         std::wstring answer;
