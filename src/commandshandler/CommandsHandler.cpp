@@ -189,29 +189,36 @@ std::wstring CCommandsHandler::OnExecuteCommand(const std::wstring& strFunction,
                                                 const std::wstring& strFormId,
                                                 const std::wstring& strParams)
 {
+    return Execute(strFunction, strFormId, strParams);
+}
+
+std::wstring CCommandsHandler::Execute(std::wstring_view function, std::wstring_view formId,
+                                       std::wstring_view params)
+{
     // The trace lines cost more than some calls; they are made only for a sink.
     if (m_pTraceSink != nullptr) {
-        Trace(kiv::dispatch::TraceCallLine(strFunction, strParams));
+        Trace(kiv::dispatch::TraceCallLine(std::wstring(function), std::wstring(params)));
     }
-    CCommandsHandlerForm* pForm = FindForm(CSysStringHelper::GetSingleton().ToInt(strFormId));
+    CCommandsHandlerForm* pForm = FindForm(CSysStringHelper::GetSingleton().ToInt(formId));
 
+    // Whether backslashes double is asked after the call: the Flash 9 notice changes it.
     std::wstring strResult;
-    if (const kiv::bridge::SReservedCall* pReserved = kiv::bridge::FindReservedCall(strFunction)) {
-        strResult = RunReservedCall(*pReserved, pForm, strFormId);
+    if (const kiv::bridge::SReservedCall* pReserved = kiv::bridge::FindReservedCall(function)) {
+        std::wstring strAnswer = RunReservedCall(*pReserved, pForm, formId);
+        strResult = kiv::bridge::EncodeResult(std::move(strAnswer), pForm && !pForm->IsFlash9());
     } else {
-        strResult = RunModuleCommand(strFunction, pForm, strParams);
+        const std::wstring_view answer = RunModuleCommand(function, pForm, params);
+        strResult = kiv::bridge::EncodeResultText(answer, pForm && !pForm->IsFlash9());
     }
-
-    strResult = kiv::bridge::EncodeResult(std::move(strResult), pForm && !pForm->IsFlash9());
     if (m_pTraceSink != nullptr) {
-        Trace(kiv::dispatch::TraceResultLine(strFunction, strResult));
+        Trace(kiv::dispatch::TraceResultLine(std::wstring(function), strResult));
     }
     return strResult;
 }
 
 std::wstring CCommandsHandler::RunReservedCall(const kiv::bridge::SReservedCall& reserved,
                                                CCommandsHandlerForm* pForm,
-                                               const std::wstring& strFormId)
+                                               std::wstring_view formId)
 {
     using kiv::bridge::EReservedCall;
     switch (reserved.call) {
@@ -220,7 +227,7 @@ std::wstring CCommandsHandler::RunReservedCall(const kiv::bridge::SReservedCall&
     case EReservedCall::Initialise:
         return InitialiseStr();
     case EReservedCall::InitForms:
-        return InitForms(CSysStringHelper::GetSingleton().ToInt(strFormId));
+        return InitForms(CSysStringHelper::GetSingleton().ToInt(formId));
     case EReservedCall::Flash9Ready:
         if (pForm != nullptr) {
             pForm->SetFlash9(true);
@@ -232,21 +239,23 @@ std::wstring CCommandsHandler::RunReservedCall(const kiv::bridge::SReservedCall&
     return reserved.fixedAnswer != nullptr ? reserved.fixedAnswer : L"";
 }
 
-std::wstring CCommandsHandler::RunModuleCommand(const std::wstring& strFunction,
-                                                CCommandsHandlerForm* pForm,
-                                                const std::wstring& strParams)
+std::wstring_view CCommandsHandler::RunModuleCommand(std::wstring_view function,
+                                                     CCommandsHandlerForm* pForm,
+                                                     std::wstring_view params)
 {
-    const std::size_t lastDot = strFunction.rfind(L'.');
-    if (lastDot == std::wstring::npos) {
+    const std::size_t lastDot = function.rfind(L'.');
+    if (lastDot == std::wstring_view::npos) {
         return {};
     }
-    const std::wstring strModule = strFunction.substr(0, lastDot);
-    const std::wstring strMethod = strFunction.substr(lastDot + 1);
+    const std::wstring_view module = function.substr(0, lastDot);
+    // Modules look commands up by string; one buffer per thread spares a call the allocation.
+    thread_local std::wstring strMethod;
+    strMethod.assign(function.substr(lastDot + 1));
 
     CCommandsPlugin* pPlugin = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const auto found = m_mCommandPlugins.find(strModule);
+        const auto found = m_mCommandPlugins.find(module);
         if (found == m_mCommandPlugins.end()) {
             pPlugin = nullptr;
         } else if (found->second == nullptr) {
@@ -256,28 +265,28 @@ std::wstring CCommandsHandler::RunModuleCommand(const std::wstring& strFunction,
         }
     }
     if (pPlugin == nullptr) {
-        ShowRuntimeError(L"Error: couldn't locate runtime module: " + strModule);
+        ShowRuntimeError(L"Error: couldn't locate runtime module: " + std::wstring(module));
         return {};
     }
     CCommand* pCommand = pPlugin->GetCommand(strMethod);
     if (pCommand == nullptr) {
         ShowRuntimeError(L"Error: couldn't locate method '" + strMethod + L"' in runtime module: " +
-                         strModule);
+                         std::wstring(module));
         return {};
     }
-    std::vector<std::wstring> vParams;
-    CollectParams(strParams, vParams);
+    const std::vector<std::wstring> vParams = kiv::bridge::CollectDecodedParameters(params);
     if (pForm == nullptr) {
         return {};
     }
+    // The command keeps its answer until it runs again, which is after it has been encoded.
     const wchar_t* pResult = pCommand->OnExecute(pForm, vParams);
-    return pResult ? pResult : L"";
+    return pResult != nullptr ? std::wstring_view(pResult) : std::wstring_view();
 }
 
 std::wstring CCommandsHandler::OnExecuteCommandEI(const std::wstring& strRequest)
 {
-    const kiv::bridge::BridgeCall call = kiv::bridge::CutBridgeCall(strRequest);
-    return OnExecuteCommand(call.functionName, call.formId, call.parameterText);
+    const kiv::bridge::BridgeCallView call = kiv::bridge::CutBridgeCallView(strRequest);
+    return Execute(call.functionName, call.formId, call.parameterText);
 }
 
 void CCommandsHandler::CollectParams(const std::wstring& strParams,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,10 +80,13 @@ public:
     void CollectParams(const std::wstring& strParams, std::vector<std::wstring>& vParams) const;
 
 private:
+    // The call path works on views of the request: a call copies only what a command keeps.
+    std::wstring Execute(std::wstring_view function, std::wstring_view formId,
+                         std::wstring_view params);
     std::wstring RunReservedCall(const kiv::bridge::SReservedCall& reserved,
-                                 CCommandsHandlerForm* pForm, const std::wstring& strFormId);
-    std::wstring RunModuleCommand(const std::wstring& strFunction, CCommandsHandlerForm* pForm,
-                                  const std::wstring& strParams);
+                                 CCommandsHandlerForm* pForm, std::wstring_view formId);
+    std::wstring_view RunModuleCommand(std::wstring_view function, CCommandsHandlerForm* pForm,
+                                       std::wstring_view params);
     void Trace(const std::wstring& strLine) const;
     void UpdateLoop();
 
@@ -90,7 +94,8 @@ private:
     // update runs, so a command may register forms and modules.
     mutable std::mutex m_mutex;
     std::vector<std::unique_ptr<CCommandsPluginLibrary>> m_vPluginLoaders;
-    std::map<std::wstring, CCommandsPlugin*> m_mCommandPlugins;
+    // Transparent, so that a call finds its module by a view of its name.
+    std::map<std::wstring, CCommandsPlugin*, std::less<>> m_mCommandPlugins;
     std::map<int, CCommandsHandlerForm*> m_mForms;
     std::atomic<bool> m_bInitialised{false};
     std::atomic<CModuleDescriptionSource*> m_pDescriptionSource{nullptr};

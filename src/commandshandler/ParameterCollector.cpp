@@ -4,6 +4,7 @@
 #include "commandshandler/TextReplacement.h"
 #include "system/SysStringHelper.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <utility>
 #include <vector>
@@ -38,39 +39,28 @@ const std::vector<TextReplacement>& ArgumentEscapes()
     return replacements;
 }
 
-bool StartsWith(const std::wstring& text, const std::wstring& prefix)
-{
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool EndsWith(const std::wstring& text, const std::wstring& suffix)
-{
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // The backslash-quote pair a script literal leaves at either end of an argument on the Mac.
 void StripScriptQuotes(std::wstring& field)
 {
-    const std::wstring backslashQuote = L"\\\"";
-    if (StartsWith(field, backslashQuote)) {
-        field.erase(0, backslashQuote.size());
+    if (field.size() >= 2 && field[0] == L'\\' && field[1] == L'"') {
+        field.erase(0, 2);
     }
-    if (EndsWith(field, backslashQuote)) {
-        field.erase(field.size() - backslashQuote.size());
+    const std::size_t size = field.size();
+    if (size >= 2 && field[size - 2] == L'\\' && field[size - 1] == L'"') {
+        field.erase(size - 2);
     }
 }
 
 // Where the arguments start, after the parameter marker; npos without one.
-std::size_t ArgumentsStart(const std::wstring& parameterText)
+std::size_t ArgumentsStart(std::wstring_view parameterText)
 {
     const std::size_t xmlMarker = parameterText.find(tokens::kParameterMarkerXml);
-    if (xmlMarker != std::wstring::npos) {
+    if (xmlMarker != std::wstring_view::npos) {
         return xmlMarker + tokens::Length(tokens::kParameterMarkerXml);
     }
     const std::size_t marker = parameterText.find(tokens::kParameterMarker);
-    if (marker == std::wstring::npos) {
-        return std::wstring::npos;
+    if (marker == std::wstring_view::npos) {
+        return std::wstring_view::npos;
     }
     return marker + tokens::Length(tokens::kParameterMarker);
 }
@@ -113,20 +103,23 @@ std::vector<std::wstring> ReferenceCollectDecodedParameters(const std::wstring& 
     return arguments;
 }
 
-std::vector<std::wstring> CollectDecodedParameters(const std::wstring& parameterText,
+std::vector<std::wstring> CollectDecodedParameters(std::wstring_view parameterText,
                                                    bool macArgumentStep)
 {
     std::vector<std::wstring> arguments;
     const std::size_t argumentsStart = ArgumentsStart(parameterText);
-    if (argumentsStart == std::wstring::npos) {
+    if (argumentsStart == std::wstring_view::npos) {
         return arguments;
     }
+    const wchar_t separator = tokens::kArgumentSeparator[0];
+    arguments.reserve(1 + static_cast<std::size_t>(std::count(
+                              parameterText.begin() + static_cast<std::ptrdiff_t>(argumentsStart),
+                              parameterText.end(), separator)));
     // Every escape holds an "@" or an "&". A field that has neither once the XML quotes are gone
     // can match none of them, so the ordered replacements would leave it as it is; the others
     // take the replacements. The quotes go, and the fields are cut, in the same pass.
     const wchar_t* const quote = tokens::kXmlQuote;
     const std::size_t quoteLength = tokens::Length(tokens::kXmlQuote);
-    const wchar_t separator = tokens::kArgumentSeparator[0];
     const wchar_t* p = parameterText.data() + argumentsStart;
     const wchar_t* const end = parameterText.data() + parameterText.size();
     std::wstring field;
@@ -149,7 +142,9 @@ std::vector<std::wstring> CollectDecodedParameters(const std::wstring& parameter
         while (p != end && *p != separator && *p != L'&' && *p != L'@') {
             ++p;
         }
-        field.append(run, static_cast<std::size_t>(p - run));
+        if (p != run) {
+            field.append(run, static_cast<std::size_t>(p - run));
+        }
         if (p == end) {
             break;
         }

@@ -4,6 +4,7 @@
 #include "system/Flavour.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kiv::bridge {
@@ -18,7 +19,7 @@ std::wstring DecodeArgument(std::wstring field,
 
 // CollectParameters followed by DecodeArgument of every field, in one pass over the text for
 // arguments without escapes.
-std::vector<std::wstring> CollectDecodedParameters(const std::wstring& parameterText,
+std::vector<std::wstring> CollectDecodedParameters(std::wstring_view parameterText,
                                                    bool macArgumentStep = kBuildFlavour ==
                                                                           EFlavour::Mac);
 

@@ -5,6 +5,7 @@
 #include "commandshandler/BridgeTokens.h"
 
 #include <string>
+#include <string_view>
 
 namespace kiv::bridge {
 
@@ -35,7 +36,7 @@ inline constexpr SReservedCall kReservedCalls[] = {
 };
 
 // Null for a name that is no reserved call.
-inline const SReservedCall* FindReservedCall(const std::wstring& name)
+inline const SReservedCall* FindReservedCall(std::wstring_view name)
 {
     for (const SReservedCall& reserved : kReservedCalls) {
         if (name == reserved.name) {

@@ -81,13 +81,16 @@ template <std::size_t N> void Put(wchar_t*& to, const wchar_t (&token)[N])
 // replacement per character of the answer. A first pass counts the characters that change, in a
 // loop without branches the compiler can vectorise; the second writes each character once,
 // picking its change from a table.
-std::wstring EncodeResult(std::wstring r, bool doubleBackslashes)
+namespace {
+
+// How many characters the encoding adds; 0 when it changes nothing.
+std::size_t EncodingGrowth(std::wstring_view text, bool doubleBackslashes)
 {
-    const std::size_t size = r.size();
+    const std::size_t size = text.size();
     if (size == 0) {
-        return r;
+        return 0;
     }
-    const wchar_t* const in = r.data();
+    const wchar_t* const in = text.data();
     std::size_t angles = 0;
     std::size_t quotes = 0;
     std::size_t backslashes = 0;
@@ -112,26 +115,27 @@ std::wstring EncodeResult(std::wstring r, bool doubleBackslashes)
     if (!doubleBackslashes) {
         backslashes = 0;
     }
-    if (angles + quotes + backslashes == 0) {
-        return r;
-    }
     const std::size_t last = size - 1;
     const bool scalar = in[0] != L'[' && in[last] != L']';
-    // The quotes that open and close a string, and every quote of an array, stay quotes for the
-    // movie; a scalar's inner ones become "@q@".
-    const std::size_t quoteGrowth = tokens::Length(tokens::kXmlQuote) - 1;
-    const std::size_t innerGrowth = tokens::Length(tokens::kQuoteEscapeShort) - 1;
     std::size_t outerQuotes = quotes;
     if (scalar) {
         outerQuotes = static_cast<std::size_t>(in[0] == L'"') +
                       static_cast<std::size_t>(last != 0 && in[last] == L'"');
     }
-    const std::size_t grown = angles * (tokens::Length(tokens::kXmlLessThan) - 1) +
-                              outerQuotes * quoteGrowth + (quotes - outerQuotes) * innerGrowth +
-                              backslashes;
+    return angles * (tokens::Length(tokens::kXmlLessThan) - 1) +
+           outerQuotes * (tokens::Length(tokens::kXmlQuote) - 1) +
+           (quotes - outerQuotes) * (tokens::Length(tokens::kQuoteEscapeShort) - 1) + backslashes;
+}
 
-    std::wstring out(size + grown, L'\0');
-    wchar_t* to = &out[0];
+// Writes the encoding of text, EncodingGrowth characters longer than text, at to.
+void WriteEncoding(std::wstring_view text, bool doubleBackslashes, wchar_t* to)
+{
+    const std::size_t size = text.size();
+    const wchar_t* const in = text.data();
+    const std::size_t last = size - 1;
+    // The quotes that open and close a string, and every quote of an array, stay quotes for the
+    // movie; a scalar's inner ones become "@q@".
+    const bool scalar = in[0] != L'[' && in[last] != L']';
     const SChangeTable& table = doubleBackslashes ? kWithBackslashes : kWithoutBackslashes;
     for (std::size_t i = 0; i < size; ++i) {
         const wchar_t c = in[i];
@@ -163,6 +167,28 @@ std::wstring EncodeResult(std::wstring r, bool doubleBackslashes)
             break;
         }
     }
+}
+
+} // namespace
+
+std::wstring EncodeResult(std::wstring r, bool doubleBackslashes)
+{
+    const std::size_t grown = EncodingGrowth(r, doubleBackslashes);
+    if (grown == 0) {
+        return r;
+    }
+    std::wstring out(r.size() + grown, L'\0');
+    WriteEncoding(r, doubleBackslashes, &out[0]);
+    return out;
+}
+
+std::wstring EncodeResultText(std::wstring_view resultText, bool doubleBackslashes)
+{
+    if (resultText.empty()) {
+        return std::wstring();
+    }
+    std::wstring out(resultText.size() + EncodingGrowth(resultText, doubleBackslashes), L'\0');
+    WriteEncoding(resultText, doubleBackslashes, &out[0]);
     return out;
 }
 

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kiv::bridge {
 
 // doubleBackslashes: the calling form exists and its movie is not a Flash 9 movie; the older
 // bridge movie reads the result through a string literal that halves them again.
 std::wstring EncodeResult(std::wstring resultText, bool doubleBackslashes);
+// The same for a text the command keeps, written straight into the one string returned.
+std::wstring EncodeResultText(std::wstring_view resultText, bool doubleBackslashes);
 // The same, step by step as the wire format states it: the reference EncodeResult is checked
 // against.
 std::wstring ReferenceEncodeResult(std::wstring resultText, bool doubleBackslashes);

@@ -189,7 +189,7 @@ std::wstring CSysStringHelper::Join(const std::vector<std::wstring>& vStrings,
     return strResult;
 }
 
-int CSysStringHelper::ToInt(const std::wstring& str) const
+int CSysStringHelper::ToInt(std::wstring_view str) const
 {
     std::size_t i = 0;
     while (i < str.size() && std::iswspace(static_cast<wint_t>(str[i]))) {

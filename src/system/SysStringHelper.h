@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Holds nothing: the one instance is a constant, so asking for it costs nothing.
@@ -33,7 +34,7 @@ public:
                           std::vector<std::wstring>& vStrings, bool bIncludeEmpties) const;
     std::wstring Join(const std::vector<std::wstring>& vStrings, const std::wstring& strJoin) const;
 
-    int ToInt(const std::wstring& str) const;
+    int ToInt(std::wstring_view str) const;
     float ToFloat(const std::wstring& str) const;
     std::wstring FromInt(int i) const;
     std::wstring FromFloat(float f) const;
