@@ -36,21 +36,13 @@ const PushValue kUnset = PushValue::Undefined();
 // Leaves _global.kiv on the stack.
 void PushKiv(CActionAssembler& a)
 {
-    a.Push({"_global"});
-    a.GetVariable();
-    a.Push({"kiv"});
-    a.GetMember();
+    a.PushPath("_global.kiv");
 }
 
 // Leaves flash.external.ExternalInterface on the stack.
 void PushExternalInterface(CActionAssembler& a)
 {
-    a.Push({"flash"});
-    a.GetVariable();
-    a.Push({"external"});
-    a.GetMember();
-    a.Push({"ExternalInterface"});
-    a.GetMember();
+    a.PushPath("flash.external.ExternalInterface");
 }
 
 // kiv.<name> = function ...; with registers from r1 on for the parameters.
@@ -167,6 +159,48 @@ void Store(CActionAssembler& f, std::uint8_t reg)
     f.Pop();
 }
 
+// reg = value.
+void SetRegister(CActionAssembler& f, std::uint8_t reg, const PushValue& value)
+{
+    f.Push({value});
+    Store(f, reg);
+}
+
+// Jumps to `label` unless r<index> < r<array>.length: the test that ends a loop over an array.
+void JumpUnlessBelow(CActionAssembler& f, std::uint8_t index, std::uint8_t array,
+                     const std::string& label)
+{
+    f.Push({R(index), R(array), "length"});
+    f.GetMember();
+    f.Less2();
+    f.Not();
+    f.If(label);
+}
+
+// r<target> = r<array>[r<index>].split(separator).
+void SplitElementInto(CActionAssembler& f, const PushValue& separator, std::uint8_t array,
+                      std::uint8_t index, std::uint8_t target)
+{
+    f.Push({separator, 1, R(array), R(index)});
+    f.GetMember();
+    f.Push({"split"});
+    f.CallMethod();
+    Store(f, target);
+}
+
+// Returns undefined unless r<reg> is a string; goes on at the label "text".
+void ReturnUnlessString(CActionAssembler& f, std::uint8_t reg)
+{
+    f.Push({R(reg)});
+    f.TypeOf();
+    f.Push({"string"});
+    f.StrictEquals();
+    f.If("text");
+    f.Push({kUnset});
+    f.Return();
+    f.Label("text");
+}
+
 // kiv.__at = <value left by `value`>: where the text's reader stopped.
 void SetAt(CActionAssembler& f, const CActionAssembler::Body& value)
 {
@@ -198,6 +232,26 @@ void IfCharIs(CActionAssembler& f, std::uint8_t reg, const std::string& text,
     f.Push({text});
     f.StrictEquals();
     f.If(label);
+}
+
+// r2 = kiv.__skip(r1, <the position on the stack>): on past white space and comments.
+void SkipFromStackIntoR2(CActionAssembler& f)
+{
+    f.Push({R(1), 2});
+    PushKiv(f);
+    f.Push({"__skip"});
+    f.CallMethod();
+    Store(f, 2);
+}
+
+// Jumps to "fail" unless s.charAt(reg) (s in r1) is `text`.
+void FailUnlessCharIs(CActionAssembler& f, std::uint8_t reg, const std::string& text)
+{
+    Method(f, R(1), "charAt", {R(reg)});
+    f.Push({text});
+    f.StrictEquals();
+    f.Not();
+    f.If("fail");
 }
 
 void Fail(CActionAssembler& f)
@@ -261,8 +315,7 @@ void EmitString(CActionAssembler& a)
 {
     DefineKivFunction(a, "__string", {"s", "i"}, 7, [](CActionAssembler& f) {
         // r3 = text so far, r4 = next quote, r5 = next backslash, r6 = escaped character
-        f.Push({""});
-        Store(f, 3);
+        SetRegister(f, 3, "");
         PushSum(f, 2, 1);
         Store(f, 2);
         f.Label("loop");
@@ -399,11 +452,7 @@ void EmitValue(CActionAssembler& a)
         f.InitArray();
         Store(f, 4);
         PushSum(f, 2, 1);
-        f.Push({R(1), 2});
-        PushKiv(f);
-        f.Push({"__skip"});
-        f.CallMethod();
-        Store(f, 2);
+        SkipFromStackIntoR2(f);
         IfCharIs(f, 2, "]", "closed");
         f.Label("element");
         CallKiv(f, "__value", {R(1), R(2)});
@@ -411,17 +460,9 @@ void EmitValue(CActionAssembler& a)
         f.CallMethod();
         f.Pop();
         PushAt(f);
-        f.Push({R(1), 2});
-        PushKiv(f);
-        f.Push({"__skip"});
-        f.CallMethod();
-        Store(f, 2);
+        SkipFromStackIntoR2(f);
         IfCharIs(f, 2, "]", "closed");
-        Method(f, R(1), "charAt", {R(2)});
-        f.Push({","});
-        f.StrictEquals();
-        f.Not();
-        f.If("fail");
+        FailUnlessCharIs(f, 2, ",");
         PushSum(f, 2, 1);
         Store(f, 2);
         f.Jump("element");
@@ -432,33 +473,17 @@ void EmitValue(CActionAssembler& a)
         f.InitObject();
         Store(f, 4);
         PushSum(f, 2, 1);
-        f.Push({R(1), 2});
-        PushKiv(f);
-        f.Push({"__skip"});
-        f.CallMethod();
-        Store(f, 2);
+        SkipFromStackIntoR2(f);
         IfCharIs(f, 2, "}", "closed");
         f.Label("member");
         CallKiv(f, "__skip", {R(1), R(2)});
         Store(f, 2);
-        Method(f, R(1), "charAt", {R(2)});
-        f.Push({"\""});
-        f.StrictEquals();
-        f.Not();
-        f.If("fail");
+        FailUnlessCharIs(f, 2, "\"");
         CallKiv(f, "__string", {R(1), R(2)});
         Store(f, 7);
         PushAt(f);
-        f.Push({R(1), 2});
-        PushKiv(f);
-        f.Push({"__skip"});
-        f.CallMethod();
-        Store(f, 2);
-        Method(f, R(1), "charAt", {R(2)});
-        f.Push({":"});
-        f.StrictEquals();
-        f.Not();
-        f.If("fail");
+        SkipFromStackIntoR2(f);
+        FailUnlessCharIs(f, 2, ":");
         f.Push({R(4), R(7)});
         PushSum(f, 2, 1);
         f.Push({R(1), 2});
@@ -467,17 +492,9 @@ void EmitValue(CActionAssembler& a)
         f.CallMethod();
         f.SetMember();
         PushAt(f);
-        f.Push({R(1), 2});
-        PushKiv(f);
-        f.Push({"__skip"});
-        f.CallMethod();
-        Store(f, 2);
+        SkipFromStackIntoR2(f);
         IfCharIs(f, 2, "}", "closed");
-        Method(f, R(1), "charAt", {R(2)});
-        f.Push({","});
-        f.StrictEquals();
-        f.Not();
-        f.If("fail");
+        FailUnlessCharIs(f, 2, ",");
         PushSum(f, 2, 1);
         Store(f, 2);
         f.Jump("member");
@@ -573,16 +590,8 @@ void EmitDecode(CActionAssembler& a)
     EmitString(a);
     EmitValue(a);
     DefineKivFunction(a, "__decode", {"text"}, 3, [](CActionAssembler& f) {
-        f.Push({R(1)});
-        f.TypeOf();
-        f.Push({"string"});
-        f.StrictEquals();
-        f.If("text");
-        f.Push({kUnset});
-        f.Return();
-        f.Label("text");
-        f.Push({kUnset});
-        Store(f, 2);
+        ReturnUnlessString(f, 1);
+        SetRegister(f, 2, kUnset);
         f.Try(
             avm1::CatchTarget::Register(2),
             [](CActionAssembler& t) {
@@ -606,17 +615,10 @@ void EmitCall(CActionAssembler& a)
         // r3 = escaped arguments, r4 = index, r5 = parameter text
         f.Push({0});
         f.InitArray();
-        f.StoreRegister(3);
-        f.Pop();
-        f.Push({0});
-        f.StoreRegister(4);
-        f.Pop();
+        Store(f, 3);
+        SetRegister(f, 4, 0);
         f.Label("loop");
-        f.Push({R(4), R(2), "length"});
-        f.GetMember();
-        f.Less2();
-        f.Not();
-        f.If("joined");
+        JumpUnlessBelow(f, 4, 2, "joined");
         f.Push({R(2), R(4)});
         f.GetMember();
         f.Push({1});
@@ -628,13 +630,10 @@ void EmitCall(CActionAssembler& a)
         f.Pop();
         f.Push({R(4)});
         f.Increment();
-        f.StoreRegister(4);
-        f.Pop();
+        Store(f, 4);
         f.Jump("loop");
         f.Label("joined");
-        f.Push({""});
-        f.StoreRegister(5);
-        f.Pop();
+        SetRegister(f, 5, "");
         f.Push({R(3), "length"});
         f.GetMember();
         f.Push({0});
@@ -648,8 +647,7 @@ void EmitCall(CActionAssembler& a)
                 "join"});
         f.CallMethod();
         f.Add2();
-        f.StoreRegister(5);
-        f.Pop();
+        Store(f, 5);
         f.Jump("send");
         f.Label("quoted");
         f.Push({Narrow(tokens::kParameterMarker) + "\"", "\",\"", 1, R(3), "join"});
@@ -657,8 +655,7 @@ void EmitCall(CActionAssembler& a)
         f.Add2();
         f.Push({"\""});
         f.Add2();
-        f.StoreRegister(5);
-        f.Pop();
+        Store(f, 5);
         f.Label("send");
         f.Push({R(5)});
         PushKiv(f);
@@ -668,8 +665,7 @@ void EmitCall(CActionAssembler& a)
         PushExternalInterface(f);
         f.Push({"call"});
         f.CallMethod();
-        f.StoreRegister(5);
-        f.Pop();
+        Store(f, 5);
         // Reserved names ("kiv." and no other dot) answer raw text.
         f.Push({".", 1, 4, 1, R(1), "substr"});
         f.CallMethod();
@@ -751,26 +747,16 @@ void EmitRun(CActionAssembler& a)
 {
     DefineKivFunction(a, "__run", {"text"}, 7, [](CActionAssembler& f) {
         // r2 = fields, r3 = path parts, r4 = owner, r5 = function, r6 = index
-        f.Push({R(1)});
-        f.TypeOf();
-        f.Push({"string"});
-        f.StrictEquals();
-        f.If("text");
-        f.Push({kUnset});
-        f.Return();
-        f.Label("text");
+        ReturnUnlessString(f, 1);
         f.Push({Narrow(tokens::kFieldSeparator), 1, R(1), "split"});
         f.CallMethod();
-        f.StoreRegister(2);
-        f.Pop();
+        Store(f, 2);
         f.Push({0, R(2), "shift"});
         f.CallMethod();
-        f.StoreRegister(3);
-        f.Pop();
+        Store(f, 3);
         f.Push({".", 1, R(3), "split"});
         f.CallMethod();
-        f.StoreRegister(3);
-        f.Pop();
+        Store(f, 3);
         // The first name: the root's own, else a global one.
         f.Push({"_root"});
         f.GetVariable();
@@ -778,8 +764,7 @@ void EmitRun(CActionAssembler& a)
         f.Push({R(3), 0});
         f.GetMember();
         f.GetMember();
-        f.StoreRegister(5);
-        f.Pop();
+        Store(f, 5);
         f.Push({R(5), kUnset});
         f.Equals2();
         f.Not();
@@ -790,18 +775,11 @@ void EmitRun(CActionAssembler& a)
         f.Push({R(3), 0});
         f.GetMember();
         f.GetMember();
-        f.StoreRegister(5);
-        f.Pop();
+        Store(f, 5);
         f.Label("walk");
-        f.Push({1});
-        f.StoreRegister(6);
-        f.Pop();
+        SetRegister(f, 6, 1);
         f.Label("next");
-        f.Push({R(6), R(3), "length"});
-        f.GetMember();
-        f.Less2();
-        f.Not();
-        f.If("found");
+        JumpUnlessBelow(f, 6, 3, "found");
         f.Push({R(5), kUnset});
         f.Equals2();
         f.If("drop");
@@ -810,12 +788,10 @@ void EmitRun(CActionAssembler& a)
         f.Push({R(3), R(6)});
         f.GetMember();
         f.GetMember();
-        f.StoreRegister(5);
-        f.Pop();
+        Store(f, 5);
         f.Push({R(6)});
         f.Increment();
-        f.StoreRegister(6);
-        f.Pop();
+        Store(f, 6);
         f.Jump("next");
         f.Label("found");
         f.Push({R(5)});
@@ -888,15 +864,9 @@ void EmitListeners(CActionAssembler& a)
             f.Push({kUnset});
             f.Equals2();
             f.If("done");
-            f.Push({0});
-            f.StoreRegister(4);
-            f.Pop();
+            SetRegister(f, 4, 0);
             f.Label("loop");
-            f.Push({R(4), R(3), "length"});
-            f.GetMember();
-            f.Less2();
-            f.Not();
-            f.If("done");
+            JumpUnlessBelow(f, 4, 3, "done");
             f.Push({R(3), R(4)});
             f.GetMember();
             f.Push({R(2)});
@@ -910,8 +880,7 @@ void EmitListeners(CActionAssembler& a)
             f.Label("skip");
             f.Push({R(4)});
             f.Increment();
-            f.StoreRegister(4);
-            f.Pop();
+            Store(f, 4);
             f.Jump("loop");
             f.Label("done");
         },
@@ -1048,14 +1017,9 @@ void EmitArgsFor(CActionAssembler& a)
         f.CallMethod();
         f.Pop();
         f.Label("arguments");
-        f.Push({0});
-        Store(f, 4);
+        SetRegister(f, 4, 0);
         f.Label("loop");
-        f.Push({R(4), R(2), "length"});
-        f.GetMember();
-        f.Less2();
-        f.Not();
-        f.If("done");
+        JumpUnlessBelow(f, 4, 2, "done");
         f.Push({R(2), R(4)});
         f.GetMember();
         f.Push({1, R(3), "push"});
@@ -1253,14 +1217,7 @@ void EmitForms(CActionAssembler& a)
 {
     DefineKivFunction(a, "__buildForms", {"list"}, 8, [](CActionAssembler& f) {
         // r2 = entries, r3 = index, r4 = fields, r5 = form, r6 = class
-        f.Push({R(1)});
-        f.TypeOf();
-        f.Push({"string"});
-        f.StrictEquals();
-        f.If("text");
-        f.Push({kUnset});
-        f.Return();
-        f.Label("text");
+        ReturnUnlessString(f, 1);
         PushKiv(f);
         f.Push({"Forms"});
         f.GetMember();
@@ -1277,19 +1234,10 @@ void EmitForms(CActionAssembler& a)
         Store(f, 6);
         Method(f, R(1), "split", {"<{!z!!}>"});
         Store(f, 2);
-        f.Push({0});
-        Store(f, 3);
+        SetRegister(f, 3, 0);
         f.Label("entries");
-        f.Push({R(3), R(2), "length"});
-        f.GetMember();
-        f.Less2();
-        f.Not();
-        f.If("done");
-        f.Push({"<{!z!}>", 1, R(2), R(3)});
-        f.GetMember();
-        f.Push({"split"});
-        f.CallMethod();
-        Store(f, 4);
+        JumpUnlessBelow(f, 3, 2, "done");
+        SplitElementInto(f, "<{!z!}>", 2, 3, 4);
         f.Push({R(4), 0});
         f.GetMember();
         f.Push({""});
@@ -1349,20 +1297,12 @@ void EmitScriptObject(CActionAssembler& a)
         // r2 = names, r3 = object, r4 = index, r5 = child
         f.Push({".", 1, R(1), "split"});
         f.CallMethod();
-        f.StoreRegister(2);
-        f.Pop();
+        Store(f, 2);
         PushKiv(f);
-        f.StoreRegister(3);
-        f.Pop();
-        f.Push({0});
-        f.StoreRegister(4);
-        f.Pop();
+        Store(f, 3);
+        SetRegister(f, 4, 0);
         f.Label("loop");
-        f.Push({R(4), R(2), "length"});
-        f.GetMember();
-        f.Less2();
-        f.Not();
-        f.If("done");
+        JumpUnlessBelow(f, 4, 2, "done");
         // Asked without reading the member, which would answer through __resolve.
         f.Push({R(2), R(4)});
         f.GetMember();
@@ -1373,14 +1313,12 @@ void EmitScriptObject(CActionAssembler& a)
         f.Push({R(3), R(2), R(4)});
         f.GetMember();
         f.GetMember();
-        f.StoreRegister(5);
-        f.Pop();
+        Store(f, 5);
         f.Jump("have");
         f.Label("make");
         f.Push({0});
         f.InitObject();
-        f.StoreRegister(5);
-        f.Pop();
+        Store(f, 5);
         // "kiv." and the names so far.
         f.Push({R(5), "__path", "kiv.", ".", 1, R(4), 1});
         f.Add2();
@@ -1403,12 +1341,10 @@ void EmitScriptObject(CActionAssembler& a)
         f.SetMember();
         f.Label("have");
         f.Push({R(5)});
-        f.StoreRegister(3);
-        f.Pop();
+        Store(f, 3);
         f.Push({R(4)});
         f.Increment();
-        f.StoreRegister(4);
-        f.Pop();
+        Store(f, 4);
         f.Jump("loop");
         f.Label("done");
         f.Push({R(3)});
@@ -1428,33 +1364,14 @@ void EmitTree(CActionAssembler& a)
     DefineKivFunction(a, "__buildTree", {"description"}, 12, [](CActionAssembler& f) {
         // r2 = entries, r3 = entry index, r4 = parts, r5 = object, r6 = properties,
         // r7 = property index, r8 = fields, r9 = value, r10 = class, r11 = path
-        f.Push({R(1)});
-        f.TypeOf();
-        f.Push({"string"});
-        f.StrictEquals();
-        f.If("text");
-        f.Push({kUnset});
-        f.Return();
-        f.Label("text");
+        ReturnUnlessString(f, 1);
         f.Push({"<{!z!!}>", 1, R(1), "split"});
         f.CallMethod();
-        f.StoreRegister(2);
-        f.Pop();
-        f.Push({0});
-        f.StoreRegister(3);
-        f.Pop();
+        Store(f, 2);
+        SetRegister(f, 3, 0);
         f.Label("entries");
-        f.Push({R(3), R(2), "length"});
-        f.GetMember();
-        f.Less2();
-        f.Not();
-        f.If("done");
-        f.Push({"<{!!z!!}>", 1, R(2), R(3)});
-        f.GetMember();
-        f.Push({"split"});
-        f.CallMethod();
-        f.StoreRegister(4);
-        f.Pop();
+        JumpUnlessBelow(f, 3, 2, "done");
+        SplitElementInto(f, "<{!!z!!}>", 2, 3, 4);
         f.Push({R(4), 0});
         f.GetMember();
         f.Push({""});
@@ -1511,23 +1428,11 @@ void EmitTree(CActionAssembler& a)
         f.GetMember();
         f.Push({"split"});
         f.CallMethod();
-        f.StoreRegister(6);
-        f.Pop();
-        f.Push({0});
-        f.StoreRegister(7);
-        f.Pop();
+        Store(f, 6);
+        SetRegister(f, 7, 0);
         f.Label("properties");
-        f.Push({R(7), R(6), "length"});
-        f.GetMember();
-        f.Less2();
-        f.Not();
-        f.If("nextEntry");
-        f.Push({"<{z}>", 1, R(6), R(7)});
-        f.GetMember();
-        f.Push({"split"});
-        f.CallMethod();
-        f.StoreRegister(8);
-        f.Pop();
+        JumpUnlessBelow(f, 7, 6, "nextEntry");
+        SplitElementInto(f, "<{z}>", 6, 7, 8);
         f.Push({R(8), 2});
         f.GetMember();
         f.Push({"ppsv"});
@@ -1568,8 +1473,7 @@ void EmitTree(CActionAssembler& a)
         f.Label("constant");
         f.Push({R(8), 3});
         f.GetMember();
-        f.StoreRegister(9);
-        f.Pop();
+        Store(f, 9);
         f.Push({R(8), 1});
         f.GetMember();
         f.Push({"boolean"});
@@ -1578,8 +1482,7 @@ void EmitTree(CActionAssembler& a)
         f.If("notBoolean");
         f.Push({R(9), "true"});
         f.StrictEquals();
-        f.StoreRegister(9);
-        f.Pop();
+        Store(f, 9);
         f.Jump("store");
         f.Label("notBoolean");
         f.Push({R(8), 1});
@@ -1589,8 +1492,7 @@ void EmitTree(CActionAssembler& a)
         f.If("string");
         f.Push({R(9)});
         f.ToNumber();
-        f.StoreRegister(9);
-        f.Pop();
+        Store(f, 9);
         f.Jump("store");
         f.Label("string");
         // The answer's backslashes arrive doubled.
@@ -1603,14 +1505,12 @@ void EmitTree(CActionAssembler& a)
         f.Label("nextProperty");
         f.Push({R(7)});
         f.Increment();
-        f.StoreRegister(7);
-        f.Pop();
+        Store(f, 7);
         f.Jump("properties");
         f.Label("nextEntry");
         f.Push({R(3)});
         f.Increment();
-        f.StoreRegister(3);
-        f.Pop();
+        Store(f, 3);
         f.Jump("entries");
         f.Label("done");
     });
@@ -1658,21 +1558,13 @@ void EmitDispatchEvent(CActionAssembler& a)
                           f.If("drop");
                           f.Push({"type", R(1), 1});
                           f.InitObject();
-                          f.StoreRegister(6);
-                          f.Pop();
+                          Store(f, 6);
                           f.Push({"<{!z!}>", 1, R(4), "split"});
                           f.CallMethod();
-                          f.StoreRegister(7);
-                          f.Pop();
-                          f.Push({0});
-                          f.StoreRegister(8);
-                          f.Pop();
+                          Store(f, 7);
+                          SetRegister(f, 8, 0);
                           f.Label("pairs");
-                          f.Push({R(8), R(7), "length"});
-                          f.GetMember();
-                          f.Less2();
-                          f.Not();
-                          f.If("deliver");
+                          JumpUnlessBelow(f, 8, 7, "deliver");
                           f.Push({"<{z}>", 1, R(7), R(8)});
                           f.GetMember();
                           f.Push({"split"});
@@ -1705,8 +1597,7 @@ void EmitDispatchEvent(CActionAssembler& a)
                           f.Label("nextPair");
                           f.Push({R(8)});
                           f.Increment();
-                          f.StoreRegister(8);
-                          f.Pop();
+                          Store(f, 8);
                           f.Jump("pairs");
                           f.Label("deliver");
                           // <name>Handler, then on<Name>, then the listeners.
@@ -1716,8 +1607,7 @@ void EmitDispatchEvent(CActionAssembler& a)
                           f.Pop();
                           f.Push({0, 1, R(1), "charAt"});
                           f.CallMethod();
-                          f.StoreRegister(10);
-                          f.Pop();
+                          Store(f, 10);
                           f.Push({R(6), 1, R(5), "on", 0, R(10), "toUpperCase"});
                           f.CallMethod();
                           f.Add2();
@@ -1736,17 +1626,10 @@ void EmitDispatchEvent(CActionAssembler& a)
                           f.If("drop");
                           f.Push({0, R(11), "concat"}); // a listener may remove itself
                           f.CallMethod();
-                          f.StoreRegister(11);
-                          f.Pop();
-                          f.Push({0});
-                          f.StoreRegister(8);
-                          f.Pop();
+                          Store(f, 11);
+                          SetRegister(f, 8, 0);
                           f.Label("listeners");
-                          f.Push({R(8), R(11), "length"});
-                          f.GetMember();
-                          f.Less2();
-                          f.Not();
-                          f.If("drop");
+                          JumpUnlessBelow(f, 8, 11, "drop");
                           f.Push({R(6), 1, R(11), R(8)});
                           f.GetMember();
                           f.PushDuplicate();
@@ -1763,8 +1646,7 @@ void EmitDispatchEvent(CActionAssembler& a)
                           f.Pop();
                           f.Push({R(8)});
                           f.Increment();
-                          f.StoreRegister(8);
-                          f.Pop();
+                          Store(f, 8);
                           f.Jump("listeners");
                           f.Label("drop");
                       });
