@@ -31,21 +31,11 @@ const char* const kTrickyArguments[] = {"a,b",
                                         "\xC3\xBC\xC3\xB1\xC3\xAF \xE2\x82\xAC \xF0\x9F\x8E\x88",
                                         ""};
 
-void PushExternalInterface(CActionAssembler& a)
-{
-    a.Push({"flash"});
-    a.GetVariable();
-    a.Push({"external"});
-    a.GetMember();
-    a.Push({"ExternalInterface"});
-    a.GetMember();
-}
-
 // ExternalInterface.call(function, <the values already on the stack>), result dropped.
 void CallPage(CActionAssembler& a, const std::string& function, int argumentCount)
 {
     a.Push({function, argumentCount + 1});
-    PushExternalInterface(a);
+    a.PushPath("flash.external.ExternalInterface");
     a.Push({"call"});
     a.CallMethod();
     a.Pop();
@@ -60,31 +50,13 @@ void Report(CActionAssembler& a, const std::string& text)
 // kiv.Extensions.Values
 void PushValuesModule(CActionAssembler& a)
 {
-    a.Push({"_global"});
-    a.GetVariable();
-    a.Push({"kiv"});
-    a.GetMember();
-    a.Push({"Extensions"});
-    a.GetMember();
-    a.Push({"Values"});
-    a.GetMember();
+    a.PushPath("_global.kiv.Extensions.Values");
 }
 
 // _global.kiv, then each name of the dotted path below it.
 void PushKivPath(CActionAssembler& a, const std::string& path)
 {
-    a.Push({"_global"});
-    a.GetVariable();
-    a.Push({"kiv"});
-    a.GetMember();
-    std::size_t start = 0;
-    while (start < path.size()) {
-        const std::size_t dot = path.find('.', start);
-        const std::size_t end = dot == std::string::npos ? path.size() : dot;
-        a.Push({path.substr(start, end - start)});
-        a.GetMember();
-        start = end + 1;
-    }
+    a.PushPath(path.empty() ? "_global.kiv" : "_global.kiv." + path);
 }
 
 // Properties, the forms and a class, the way an author's script uses them.

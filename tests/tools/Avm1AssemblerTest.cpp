@@ -545,3 +545,27 @@ TEST(Avm1Assembler, KeepsTheFirstErrorAndFinishesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A path is its first name as a variable, then one member read per further name; a path without
+// dots is just the variable.
+TEST(Avm1Assembler, PushPathReadsVariableThenMembers)
+{
+    EXPECT_EQ(Assemble([](CActionAssembler& a) { a.PushPath("flash.external.ExternalInterface"); }),
+              Assemble([](CActionAssembler& a) {
+                  a.Push({"flash"});
+                  a.GetVariable();
+                  a.Push({"external"});
+                  a.GetMember();
+                  a.Push({"ExternalInterface"});
+                  a.GetMember();
+              }));
+    EXPECT_EQ(Assemble([](CActionAssembler& a) { a.PushPath("_global"); }),
+              Assemble([](CActionAssembler& a) {
+                  a.Push({"_global"});
+                  a.GetVariable();
+              }));
+}
+
+} // namespace

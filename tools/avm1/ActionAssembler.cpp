@@ -308,6 +308,27 @@ void CActionAssembler::EncodeValue(const PushValue& value, std::vector<unsigned 
     }
 }
 
+void CActionAssembler::PushPath(const std::string& dottedPath)
+{
+    std::size_t start = 0;
+    bool first = true;
+    while (start <= dottedPath.size()) {
+        const std::size_t dot = dottedPath.find('.', start);
+        const std::size_t end = dot == std::string::npos ? dottedPath.size() : dot;
+        Push({dottedPath.substr(start, end - start)});
+        if (first) {
+            GetVariable();
+            first = false;
+        } else {
+            GetMember();
+        }
+        if (dot == std::string::npos) {
+            break;
+        }
+        start = dot + 1;
+    }
+}
+
 void CActionAssembler::Push(const std::vector<PushValue>& values)
 {
     if (values.empty()) {

@@ -105,6 +105,9 @@ public:
     // Stack
     void Push(const std::vector<PushValue>& values);
     void StoreRegister(std::uint8_t reg);
+    // Leaves the object a dotted path names on the stack: its first name read as a variable
+    // ("_global", "flash"), each further name as a member of what came before.
+    void PushPath(const std::string& dottedPath);
     // Replaces the pool that later pushes in this assembler refer to.
     void ConstantPool(const std::vector<std::string>& strings);
 
