@@ -61,8 +61,11 @@ class DemoMain {
 		field.x = 20;
 		field.y = top;
 		field.selectable = false;
+		// A long line wraps below itself instead of running off the window's edge.
+		field.wordWrap = true;
+		field.autoSize = flash.text.TextFieldAutoSize.LEFT;
 		field.text = value;
-		top += size + 14;
+		top += Std.int(Math.max(size + 14, field.height + 6));
 		flash.Lib.current.addChild(field);
 		lines.set(key, field);
 	}
