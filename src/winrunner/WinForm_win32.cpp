@@ -12,6 +12,7 @@
 #include "system/System.h"
 #include "winrunner/ResourceHandler.h"
 #include "winrunner/WinImages.h"
+#include "winrunner/WinStartupWindows.h"
 #include "winrunner/playerkit/PlayerKit.h"
 
 #include <mmsystem.h>
@@ -222,6 +223,9 @@ bool CWinForm::CreateNormalWindow(const CPackageForm& entry, int x, int y, int w
         outerWidth = rc.right - rc.left;
         outerHeight = rc.bottom - rc.top;
     }
+    if (m_id == 0) {
+        ShowSplashAndWait(m_hInstance, CProjector::GetSingleton().GetPackage(), *this, nullptr);
+    }
     m_hWnd = CreateWindowExW(exStyle, kFormClassName, L"", style | WS_CLIPCHILDREN, outerX, outerY,
                              outerWidth, outerHeight, m_hOwner, nullptr, m_hInstance, this);
     if (m_hWnd == nullptr) {
@@ -293,6 +297,9 @@ bool CWinForm::CreateTransparentWindow(const CPackageForm& entry, int x, int y, 
                                 y, width, height, m_hWnd, nullptr, m_hInstance, nullptr);
     if (m_hPlayer == nullptr) {
         return false;
+    }
+    if (m_id == 0) {
+        ShowSplashAndWait(m_hInstance, CProjector::GetSingleton().GetPackage(), *this, m_hWnd);
     }
     UpdateWindow(m_hPlayer);
     const EStartState start = entry.GetStartState();

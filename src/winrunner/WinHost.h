@@ -1,7 +1,5 @@
 // The Windows host: the form window class, the player kit loaded from the program's BIN/135, the
-// loader movie from BIN/137, and one CWinForm per form. The tray icon, menus, splash, password
-// dialog, kiosk and screensaver hooks keep the kit's defaults until they come (AddTrayIcon,
-// PrepareMenus, ShowSplash, AskPassword, GetPlatformModule).
+// loader movie from BIN/137, one CWinForm per form and the start-up password.
 #pragma once
 
 #include "hostkit/KitHost.h"
@@ -9,6 +7,7 @@
 
 #include <windows.h>
 
+class CPackage;
 class CWindowRules;
 
 namespace kiv::winrunner {
@@ -27,6 +26,7 @@ public:
     void SetRules(CWindowRules& rules) { m_pRules = &rules; }
 
     bool LoadPlayer(const std::wstring& strResourcePath) override;
+    bool AskPassword(const CPackage& package, std::wstring& strEntered) override;
     CCommandsHandlerForm* CreateFormWindow(int id, CPackageForm& packageForm,
                                            const SPreparedMovie& movie) override;
     bool GetLoaderMovie(std::vector<unsigned char>& vLoader) override;

@@ -6,6 +6,7 @@
 #include "projector/Projector.h"
 #include "winrunner/WinForm.h"
 #include "winrunner/WinResources.h"
+#include "winrunner/WinStartupWindows.h"
 #include "winrunner/playerkit/PlayerKit.h"
 
 namespace kiv::winrunner {
@@ -56,6 +57,11 @@ bool CWinHost::LoadPlayer(const std::wstring&)
     }
     m_hControl = kit::LoadControlFromMemory(pData, size);
     return m_hControl != nullptr;
+}
+
+bool CWinHost::AskPassword(const CPackage& package, std::wstring& strEntered)
+{
+    return AskStartupPassword(m_hInstance, package.m_strTitle, strEntered);
 }
 
 bool CWinHost::GetLoaderMovie(std::vector<unsigned char>& vLoader)

@@ -66,6 +66,36 @@ BOOL CALLBACK CollectForms(HWND hWnd, LPARAM lParam)
     return TRUE;
 }
 
+struct SClassFind
+{
+    DWORD processId;
+    std::wstring strClass;
+    HWND hFound;
+};
+
+BOOL CALLBACK FindByClass(HWND hWnd, LPARAM lParam)
+{
+    auto* pFind = reinterpret_cast<SClassFind*>(lParam);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(hWnd, &processId);
+    wchar_t szClass[64] = {};
+    GetClassNameW(hWnd, szClass, 64);
+    if (processId == pFind->processId && pFind->strClass == szClass && IsWindowVisible(hWnd)) {
+        pFind->hFound = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK CollectTexts(HWND hWnd, LPARAM lParam)
+{
+    wchar_t szText[512] = {};
+    GetWindowTextW(hWnd, szText, 512);
+    auto* pTexts = reinterpret_cast<std::wstring*>(lParam);
+    *pTexts += std::wstring(szText) + L"|";
+    return TRUE;
+}
+
 BOOL CALLBACK FindStandIn(HWND hWnd, LPARAM lParam)
 {
     wchar_t szClass[64] = {};
@@ -211,6 +241,32 @@ HWND CWinDriver::WaitForForm(const std::wstring& strTitle, std::chrono::millisec
         },
         timeout);
     return hFound;
+}
+
+bool CWinDriver::HasWindow(const std::wstring& strClass) const
+{
+    SClassFind find = {m_process.dwProcessId, strClass, nullptr};
+    EnumWindows(&FindByClass, reinterpret_cast<LPARAM>(&find));
+    return find.hFound != nullptr;
+}
+
+HWND CWinDriver::WaitForWindow(const std::wstring& strClass, std::chrono::milliseconds timeout)
+{
+    SClassFind find = {m_process.dwProcessId, strClass, nullptr};
+    WaitUntil(
+        [&] {
+            EnumWindows(&FindByClass, reinterpret_cast<LPARAM>(&find));
+            return find.hFound != nullptr || HasExited();
+        },
+        timeout);
+    return find.hFound;
+}
+
+std::wstring CWinDriver::ChildTexts(HWND hWnd)
+{
+    std::wstring strTexts;
+    EnumChildWindows(hWnd, &CollectTexts, reinterpret_cast<LPARAM>(&strTexts));
+    return strTexts;
 }
 
 HWND CWinDriver::StandInOf(HWND hForm)

@@ -33,6 +33,15 @@ public:
                      std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Every form window of the program, visible or not.
     std::vector<HWND> Forms() const;
+    // A visible top-level window of the program with this class (dialogs: "#32770"); null when
+    // none came in time or the program ended.
+    HWND WaitForWindow(const std::wstring& strClass,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // Whether the program has a visible top-level window of this class now.
+    bool HasWindow(const std::wstring& strClass) const;
+    // The texts of a window's children joined by "|" (a dialog's labels, buttons, fields).
+    static std::wstring ChildTexts(HWND hWnd);
+    DWORD ProcessId() const { return m_process.dwProcessId; }
     // The stand-in control's window inside a form; null when there is none.
     static HWND StandInOf(HWND hForm);
 

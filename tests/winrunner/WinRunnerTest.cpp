@@ -10,12 +10,15 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 
@@ -901,6 +904,220 @@ TEST_F(WinRunnerTest, CreateFormMakesAWindowAtRunTime)
               L"<string>false</string>");
     PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
     ExpectEndsWith(0);
+}
+
+} // namespace
+} // namespace kiv::winrunner::test
+
+// ---- Splash and start-up password.
+
+namespace kiv::winrunner::test {
+namespace {
+
+constexpr wchar_t kSplashClass[] = L"KIVKEST3SPLASHWINDOW";
+constexpr wchar_t kDialogClass[] = L"#32770";
+
+// An uncompressed 24-bit Windows bitmap file image of one colour (0xRRGGBB).
+Bytes SolidBitmap(int width, int height, std::uint32_t colour)
+{
+    const int stride = ((width * 24 + 31) / 32) * 4;
+    Bytes image(54 + static_cast<std::size_t>(stride) * height, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            image[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        }
+    };
+    image[0] = 'B';
+    image[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(image.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    image[26] = 1;
+    image[28] = 24;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = 54 + static_cast<std::size_t>(y) * stride + x * 3;
+            image[at] = static_cast<unsigned char>(colour);
+            image[at + 1] = static_cast<unsigned char>(colour >> 8);
+            image[at + 2] = static_cast<unsigned char>(colour >> 16);
+        }
+    }
+    return image;
+}
+
+package::PackageSource WithSplash(Bytes image, int time = 1500)
+{
+    package::PackageSource source = TwoForms();
+    source.splash = true;
+    source.splashWidth = 200;
+    source.splashHeight = 100;
+    source.splashTime = time;
+    source.splashImage = std::move(image);
+    return source;
+}
+
+COLORREF PixelAt(int x, int y)
+{
+    HDC hdc = GetDC(nullptr);
+    const COLORREF colour = GetPixel(hdc, x, y);
+    ReleaseDC(nullptr, hdc);
+    return colour;
+}
+
+TEST_F(WinRunnerTest, TheSplashShowsCentredBeforeTheMainFormAndGoes)
+{
+    // Half the window's size: it is stretched over the window.
+    ASSERT_TRUE(BuildAndLaunch(WithSplash(SolidBitmap(100, 50, 0x3366CC))));
+    const HWND hSplash = m_driver->WaitForWindow(kSplashClass);
+    ASSERT_NE(hSplash, nullptr);
+    RECT rc = {};
+    GetWindowRect(hSplash, &rc);
+    EXPECT_EQ(rc.left, GetSystemMetrics(SM_CXSCREEN) / 2 - 100);
+    EXPECT_EQ(rc.top, GetSystemMetrics(SM_CYSCREEN) / 2 - 50);
+    EXPECT_EQ(rc.right - rc.left, 200);
+    EXPECT_EQ(rc.bottom - rc.top, 100);
+    EXPECT_NE(GetWindowLongW(hSplash, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    // The main form is made once the splash has gone.
+    EXPECT_TRUE(m_driver->Forms().empty());
+    COLORREF seen = CLR_INVALID;
+    EXPECT_TRUE(CWinDriver::WaitUntil(
+        [&] {
+            seen = PixelAt((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+            return seen == RGB(0x33, 0x66, 0xCC) || !IsWindowVisible(hSplash);
+        },
+        seconds(10)));
+    EXPECT_EQ(seen, RGB(0x33, 0x66, 0xCC)) << std::hex << seen;
+
+    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    EXPECT_FALSE(m_driver->HasWindow(kSplashClass));
+    EXPECT_FALSE(IsWindow(hSplash));
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+struct DamagedSplash
+{
+    const char* name;
+    std::function<void(package::PackageSource&)> damage;
+};
+
+class WinRunnerDamagedSplash : public WinRunnerTest,
+                               public ::testing::WithParamInterface<DamagedSplash>
+{
+};
+
+TEST_P(WinRunnerDamagedSplash, IsPassedOverAndTheApplicationStarts)
+{
+    package::PackageSource source = WithSplash(SolidBitmap(100, 50, 0x3366CC), 60000);
+    GetParam().damage(source);
+    ASSERT_TRUE(BuildAndLaunch(source));
+    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    EXPECT_FALSE(m_driver->HasWindow(kSplashClass));
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, WinRunnerDamagedSplash,
+    ::testing::Values(
+        DamagedSplash{"NotZlib",
+                      [](package::PackageSource& s) {
+                          s.storedSplash.deflated = {'n', 'o', 't', ' ', 'z', 'l', 'i', 'b'};
+                          s.storedSplash.statedLength = 100;
+                      }},
+        DamagedSplash{"StatesMoreThanItInflatesTo",
+                      [](package::PackageSource& s) {
+                          uLongf length = compressBound(static_cast<uLong>(s.splashImage.size()));
+                          s.storedSplash.deflated.resize(length);
+                          compress(s.storedSplash.deflated.data(), &length, s.splashImage.data(),
+                                   static_cast<uLong>(s.splashImage.size()));
+                          s.storedSplash.deflated.resize(length);
+                          s.storedSplash.statedLength = static_cast<int>(s.splashImage.size()) + 9;
+                      }},
+        DamagedSplash{"HeaderSizeLargerThanTheImage",
+                      [](package::PackageSource& s) {
+                          s.splashImage[18] = 0xFF;
+                          s.splashImage[19] = 0x7F;
+                      }},
+        DamagedSplash{"NotABitmap",
+                      [](package::PackageSource& s) {
+                          s.splashImage = {0x89, 'P', 'N', 'G'};
+                      }},
+        DamagedSplash{"NoWindowSize", [](package::PackageSource& s) { s.splashWidth = 0; }}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+package::PackageSource WithPassword()
+{
+    package::PackageSource source = TwoForms();
+    source.password = true;
+    source.passwordText = "Open Sesame";
+    return source;
+}
+
+// Types the text into the password dialog and presses the button.
+void AnswerPassword(HWND hDialog, const wchar_t* pszText, int button)
+{
+    SetDlgItemTextW(hDialog, 1000, pszText);
+    PostMessageW(hDialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(hDialog, button)));
+}
+
+std::wstring Title(HWND hWnd)
+{
+    wchar_t szTitle[256] = {};
+    GetWindowTextW(hWnd, szTitle, 256);
+    return szTitle;
+}
+
+TEST_F(WinRunnerTest, TheRightPasswordStartsTheApplication)
+{
+    ASSERT_TRUE(BuildAndLaunch(WithPassword()));
+    const HWND hDialog = m_driver->WaitForWindow(kDialogClass);
+    ASSERT_NE(hDialog, nullptr);
+    EXPECT_EQ(Title(hDialog), L"Win App");
+    // Nothing else is up while it asks.
+    EXPECT_TRUE(m_driver->Forms().empty());
+    const HWND hEdit = GetDlgItem(hDialog, 1000);
+    ASSERT_NE(hEdit, nullptr);
+    EXPECT_NE(GetWindowLongW(hEdit, GWL_STYLE) & ES_PASSWORD, 0);
+    AnswerPassword(hDialog, L"Open Sesame", IDOK);
+    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, AWrongPasswordIsToldAndEndsWithMinusOne)
+{
+    ASSERT_TRUE(BuildAndLaunch(WithPassword()));
+    const HWND hDialog = m_driver->WaitForWindow(kDialogClass);
+    ASSERT_NE(hDialog, nullptr);
+    AnswerPassword(hDialog, L"open sesame", IDOK);
+    HWND hBox = nullptr;
+    ASSERT_TRUE(CWinDriver::WaitUntil(
+        [&] {
+            hBox = m_driver->WaitForWindow(kDialogClass, seconds(1));
+            return hBox != nullptr &&
+                   Contains(CWinDriver::ChildTexts(hBox), L"Password is incorrect!");
+        },
+        seconds(20)));
+    EXPECT_EQ(Title(hBox), L"Win App");
+    EXPECT_TRUE(m_driver->Forms().empty());
+    PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ExpectEndsWith(kStartupFailed);
+}
+
+TEST_F(WinRunnerTest, ACancelledPasswordEndsWithMinusOneAndNoMessage)
+{
+    ASSERT_TRUE(BuildAndLaunch(WithPassword()));
+    const HWND hDialog = m_driver->WaitForWindow(kDialogClass);
+    ASSERT_NE(hDialog, nullptr);
+    AnswerPassword(hDialog, L"Open Sesame", IDCANCEL);
+    ExpectEndsWith(kStartupFailed);
 }
 
 } // namespace
