@@ -9,8 +9,11 @@
 #include "package/PackageEnums.h"
 #include "package/PackageForm.h"
 #include "projector/Projector.h"
+#include "projector/application/ApplicationHostOperations.h"
+#include "projector/application/CommandsPluginApplication.h"
 #include "system/System.h"
 #include "winrunner/ResourceHandler.h"
+#include "winrunner/WinAppMenus.h"
 #include "winrunner/WinImages.h"
 #include "winrunner/WinStartupWindows.h"
 #include "winrunner/playerkit/PlayerKit.h"
@@ -69,7 +72,9 @@ void ForgetPlayer(HWND hPlayer)
 
 CWinForm::CWinForm(int id, HINSTANCE hInstance, HWND hOwner, CWindowRules& rules, void* hControl)
     : m_id(id), m_hInstance(hInstance), m_hOwner(hOwner), m_rules(rules), m_hControl(hControl)
-{}
+{
+    m_strTrayMenuType = L"function";
+}
 
 CWinForm::~CWinForm()
 {
@@ -778,6 +783,11 @@ LRESULT CWinForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_MINIMIZE:
+            if (m_id == 0 &&
+                CCommandsPluginApplication::GetSingleton().GetHostOperations().IsMinimiseToTray()) {
+                CCommandsPluginApplication::GetSingleton().GetHostOperations().Minimize(m_id);
+                return 0;
+            }
             ShowWindow(m_hWnd, SW_SHOWMINIMIZED);
             m_rules.OnStateChanged(*this, EWindowState::Minimised, Size());
             return 0;
@@ -795,6 +805,21 @@ LRESULT CWinForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_DROPFILES:
         DropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case WM_COMMAND:
+        if (wParam <= 0xFFFF) {
+            DispatchMenuCommand(static_cast<int>(wParam));
+        }
+        break;
+    case WM_INITMENU:
+        if (m_hMenuBar != nullptr && reinterpret_cast<HMENU>(wParam) == m_hMenuBar) {
+            RebuildMainMenu();
+        }
+        break;
+    case kTrayMessage:
+        if (m_id == 0) {
+            OnTrayNotify(wParam, lParam);
+        }
         return 0;
     case WM_NOTIFY: {
         const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
@@ -879,6 +904,9 @@ bool CWinForm::OnPlayerMouse(UINT message, POINT point)
         return true;
     }
     // The movie gets the button; a drag the movie switched on follows the left one.
+    if (message == WM_RBUTTONUP) {
+        ShowContextMenu(screen);
+    }
     if (message == WM_LBUTTONDOWN && m_bDrag) {
         noteAnchor();
     } else if (message == WM_LBUTTONUP) {

@@ -1,5 +1,6 @@
 // The Windows host: the form window class, the player kit loaded from the program's BIN/135, the
-// loader movie from BIN/137, one CWinForm per form and the start-up password.
+// loader movie from BIN/137, one CWinForm per form, the start-up password, the application's
+// menus and tray icon.
 #pragma once
 
 #include "hostkit/KitHost.h"
@@ -31,7 +32,10 @@ public:
                                            const SPreparedMovie& movie) override;
     bool GetLoaderMovie(std::vector<unsigned char>& vLoader) override;
     void GetScreenSize(int& width, int& height) override;
+    void PrepareMenus() override;
+    void AddTrayIcon(const CPackage& package) override;
     bool FinishStartup() override;
+    void BeginShutdown() override;
     void WakeLoop() override;
 
     // Whether the main form has closed: the loop ends.
@@ -55,6 +59,9 @@ public:
     using CApplicationHostOperations::CApplicationHostOperations;
     // Closing goes through WM_CLOSE, so an exit handler hears of it.
     void EndWithCode(int code) override;
+
+protected:
+    void MinimiseMainFormToTray(CCommandsHandlerForm& mainForm) override;
 };
 
 } // namespace kiv::winrunner

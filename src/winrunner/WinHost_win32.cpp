@@ -1,9 +1,13 @@
 #include "winrunner/WinHost.h"
 
 #include "commandshandler/CommandsHandlerForm.h"
+#include "commandshandler/EventRaiser.h"
 #include "package/Package.h"
 #include "package/PackageForm.h"
 #include "projector/Projector.h"
+#include "system/MessageBox.h"
+#include "system/System.h"
+#include "winrunner/WinAppMenus.h"
 #include "winrunner/WinForm.h"
 #include "winrunner/WinResources.h"
 #include "winrunner/WinStartupWindows.h"
@@ -114,9 +118,28 @@ CCommandsHandlerForm* CWinHost::CreateFormWindow(int id, CPackageForm& packageFo
     return pForm;
 }
 
+void CWinHost::PrepareMenus()
+{
+    CWinAppMenus::Get().Prepare();
+}
+
+void CWinHost::AddTrayIcon(const CPackage& package)
+{
+    if (m_pMainForm != nullptr) {
+        CWinAppMenus::Get().ShowIcon(m_hInstance, package,
+                                     CProjector::GetSingleton().GetWindowsRunFolder(),
+                                     static_cast<HWND>(m_pMainForm->GetHWND()));
+    }
+}
+
 bool CWinHost::FinishStartup()
 {
     return true;
+}
+
+void CWinHost::BeginShutdown()
+{
+    CWinAppMenus::Get().RemoveIcon();
 }
 
 void CWinHost::WakeLoop()
@@ -132,6 +155,7 @@ bool CWinHost::IsMainFormQuitting() const
 
 void CWinHost::ReleasePlayer()
 {
+    CWinAppMenus::Get().Release();
     m_pMainForm = nullptr;
     if (m_hOwnerWindow != nullptr) {
         DestroyWindow(m_hOwnerWindow);
@@ -149,6 +173,26 @@ void CWinApplicationOperations::EndWithCode(int code)
     if (CCommandsHandlerForm* pMain = GetProjector().GetMainForm()) {
         SendMessageW(static_cast<HWND>(pMain->GetHWND()), WM_CLOSE, 0, 0);
     }
+}
+
+void CWinApplicationOperations::MinimiseMainFormToTray(CCommandsHandlerForm& mainForm)
+{
+    const auto hWnd = static_cast<HWND>(mainForm.GetHWND());
+    const auto hInstance = static_cast<HINSTANCE>(mainForm.GetHInstance());
+    if (CWinAppMenus::Get().PutIconForMinimise(hInstance, hWnd)) {
+        // The form's minimise raises its events; hiding takes it off the taskbar.
+        mainForm.minimize();
+        ShowWindow(hWnd, SW_HIDE);
+        return;
+    }
+    CSystem::GetSingleton().ShowMessageBox(L"Unable to Set Tray Icon", L"ERROR",
+                                           KIV_MSGBOX_TYPE_OK);
+    RECT client = {};
+    RECT outer = {};
+    GetClientRect(hWnd, &client);
+    GetWindowRect(hWnd, &outer);
+    kiv::events::RaiseWindowMinimized(mainForm, client.right, client.bottom,
+                                      outer.right - outer.left, outer.bottom - outer.top);
 }
 
 } // namespace kiv::winrunner

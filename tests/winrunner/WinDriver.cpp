@@ -2,7 +2,10 @@
 
 #include "StandInChannel.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 namespace kiv::winrunner::test {
@@ -332,6 +335,75 @@ LRESULT CALLBACK CWinDriver::ReplyWindowProc(HWND hWnd, UINT message, WPARAM wPa
         return TRUE;
     }
     return DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+std::vector<std::wstring> CFakeTray::s_vRequests;
+
+namespace {
+
+// Wine's shell hands each request over in this form.
+struct SWineTrayData
+{
+    LONG hWnd;
+    UINT uID;
+    UINT uFlags;
+    UINT uCallbackMessage;
+    WCHAR szTip[128];
+    DWORD dwState;
+    DWORD dwStateMask;
+    WCHAR szInfo[256];
+    UINT uTimeout;
+    WCHAR szInfoTitle[64];
+    DWORD dwInfoFlags;
+};
+
+} // namespace
+
+CFakeTray::CFakeTray()
+{
+    s_vRequests.clear();
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &CFakeTray::WindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"Shell_TrayWnd";
+    RegisterClassExW(&wc);
+    // Topmost and newest: the first of its class a search finds.
+    m_hWnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0,
+                             0, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+CFakeTray::~CFakeTray()
+{
+    if (m_hWnd != nullptr) {
+        DestroyWindow(m_hWnd);
+    }
+    UnregisterClassW(L"Shell_TrayWnd", GetModuleHandleW(nullptr));
+}
+
+LRESULT CALLBACK CFakeTray::WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_COPYDATA) {
+        return DefWindowProcW(hWnd, message, wParam, lParam);
+    }
+    const auto* pData = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (pData == nullptr || pData->cbData < sizeof(SWineTrayData)) {
+        return FALSE;
+    }
+    SWineTrayData data;
+    std::memcpy(&data, pData->lpData, sizeof data);
+    const wchar_t* pszVerb = pData->dwData == NIM_ADD      ? L"add"
+                             : pData->dwData == NIM_MODIFY ? L"modify"
+                             : pData->dwData == NIM_DELETE ? L"delete"
+                                                           : L"other";
+    data.szTip[127] = data.szInfo[255] = data.szInfoTitle[63] = L'\0';
+    s_vRequests.push_back(std::wstring(pszVerb) + L" id=" + std::to_wstring(data.uID) +
+                          L" window=" + std::to_wstring(data.hWnd) + L" message=" +
+                          std::to_wstring(data.uCallbackMessage) + L" flags=" +
+                          std::to_wstring(data.uFlags) + L" tip=" + data.szTip + L" info=" +
+                          data.szInfo + L" title=" + data.szInfoTitle + L" infoflags=" +
+                          std::to_wstring(data.dwInfoFlags));
+    return TRUE;
 }
 
 } // namespace kiv::winrunner::test

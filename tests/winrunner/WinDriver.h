@@ -78,6 +78,27 @@ private:
     static bool s_bReplied;
 };
 
+// The notification area as the program's shell call reaches it under Wine: a window of class
+// "Shell_TrayWnd" that receives each icon request as WM_COPYDATA and records it as a line
+// "add|modify|delete id=<id> window=<handle as a number> message=<n> flags=<n> tip=<t> info=<t>
+// title=<t> infoflags=<n>".
+class CFakeTray
+{
+public:
+    CFakeTray();
+    ~CFakeTray();
+    CFakeTray(const CFakeTray&) = delete;
+    CFakeTray& operator=(const CFakeTray&) = delete;
+
+    bool IsUp() const { return m_hWnd != nullptr; }
+    static const std::vector<std::wstring>& Requests() { return s_vRequests; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND m_hWnd = nullptr;
+    static std::vector<std::wstring> s_vRequests;
+};
+
 // The bridge's parameter text for plain string arguments, as the movie's bridge code sends it.
 std::wstring ParameterText(const std::vector<std::wstring>& vArguments);
 // The invoke request the player hands over for a call.

@@ -1122,3 +1122,222 @@ TEST_F(WinRunnerTest, ACancelledPasswordEndsWithMinusOneAndNoMessage)
 
 } // namespace
 } // namespace kiv::winrunner::test
+
+// ---- Menus, the context menu and the tray icon.
+
+namespace kiv::winrunner::test {
+namespace {
+
+constexpr wchar_t kPopupMenuClass[] = L"#32768";
+
+// Picks the entry `downs` steps down an open popup menu with the keyboard, as a user would.
+bool PickFromPopup(CWinDriver& driver, int downs)
+{
+    const HWND hPopup = driver.WaitForWindow(kPopupMenuClass, seconds(10));
+    if (hPopup == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < downs; ++i) {
+        PostMessageW(hPopup, WM_KEYDOWN, VK_DOWN, 1);
+        PostMessageW(hPopup, WM_KEYUP, VK_DOWN, 0xC0000001);
+    }
+    // The menu takes Enter as the character it makes.
+    PostMessageW(hPopup, WM_CHAR, L'\r', 1);
+    return CWinDriver::WaitUntil([&] { return !IsWindowVisible(hPopup); }, seconds(10));
+}
+
+bool LogHas(CWinDriver& driver, HWND hForm, const std::wstring& strText)
+{
+    return CWinDriver::WaitUntil([&] { return Contains(driver.Log(hForm), strText); }, seconds(10));
+}
+
+TEST_F(WinRunnerTest, AMainMenuClickRaisesItsEventAndActsByTheMenuType)
+{
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond, WithSlots(TwoForms())));
+    RECT clientBefore = {};
+    GetClientRect(hMain, &clientBefore);
+    Slot(hMain, 0, {L"mainMenu_insertHeader", L"File"});
+    Slot(hMain, 0, {L"mainMenu_insertDivider", L"File"});
+    Slot(hMain, 0, {L"mainMenu_insertItem", L"File", L"Save as... (Ctrl+S)"});
+    Slot(hMain, 0, {L"mainMenu_insertDivider", L"File"});
+    Slot(hMain, 0, {L"mainMenu_insertItem", L"File", L"Open"});
+    Slot(hMain, 0, {L"mainMenu_insertItem", L"File", L"Gone"});
+    Slot(hMain, 0, {L"mainMenu_removeItem", L"File", L"Gone"});
+    Slot(hMain, 0, {L"mainMenu_itemChecked", L"File", L"Open", L"true"});
+    // Unknown headers change nothing.
+    Slot(hMain, 0, {L"mainMenu_insertItem", L"Nope", L"Lost"});
+
+    // The menu bar takes its height from the window, not from the movie.
+    RECT client = {};
+    GetClientRect(hMain, &client);
+    EXPECT_EQ(client.bottom, clientBefore.bottom);
+    // Opening the menu rebuilds it from the records: no leading divider, no removed item.
+    EXPECT_EQ(Slot(hMain, 0, {L"describeMenu"}), L"File[2 Save as... (Ctrl+S)|-|4 Open*]");
+
+    PostMessageW(hMain, WM_COMMAND, 2, 0);
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"MenuClick_Save_as____Ctrl+S"));
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"onMenuClick_Save_as____Ctrl+S!}}v{}!true"));
+
+    Slot(hMain, 0, {L"mainMenu_setmenuType", L"variable"});
+    PostMessageW(hMain, WM_COMMAND, 4, 0);
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"SetVariable(menu_Open|true)"));
+    EXPECT_FALSE(Contains(m_driver->Log(hMain), L"onMenuClick_Open"));
+    Slot(hMain, 0, {L"mainMenu_setmenuType", L"frame"});
+    PostMessageW(hMain, WM_COMMAND, 4, 0);
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"TGotoLabel(/|Open)"));
+
+    // The last header gone, the window gives the bar's height back.
+    RECT withBar = {};
+    GetWindowRect(hMain, &withBar);
+    Slot(hMain, 0, {L"mainMenu_removeHeader", L"File"});
+    RECT without = {};
+    GetWindowRect(hMain, &without);
+    EXPECT_EQ((withBar.bottom - withBar.top) - (without.bottom - without.top),
+              GetSystemMetrics(SM_CYMENU));
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, ARightClickOverAnyFormPicksFromTheContextMenu)
+{
+    package::PackageSource source = TwoForms();
+    source.forms[1].rightMouse = 0;
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond, WithSlots(source)));
+    Slot(hMain, 0, {L"ctxMenu_insertDivider"});
+    Slot(hMain, 0, {L"ctxMenu_insertItem", L"Copy"});
+    Slot(hMain, 0, {L"ctxMenu_insertDivider"});
+    Slot(hMain, 0, {L"ctxMenu_insertItem", L"Hidden"});
+    Slot(hMain, 0, {L"ctxMenu_itemVisible", L"Hidden", L"false"});
+    Slot(hSecond, 1, {L"ctxMenu_insertItem", L"Paste {all}"});
+
+    // Down twice: past the divider and the hidden item, the second item shown.
+    const HWND hMovie = CWinDriver::StandInOf(hSecond);
+    PostMessageW(hMovie, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    PostMessageW(hMovie, WM_RBUTTONUP, 0, MAKELPARAM(20, 20));
+    ASSERT_TRUE(PickFromPopup(*m_driver, 2));
+    // The click goes to the main form's movie, and the button on to the second form's movie.
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"onContextMenuClick_Paste__all_!}}v{}!true"))
+        << Narrow(m_driver->Log(hMain));
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"ContextMenuClick_Paste__all_"));
+    EXPECT_FALSE(Contains(m_driver->Log(hMain), L"ContextMenuClick_Copy"));
+    EXPECT_TRUE(LogHas(*m_driver, hSecond, L"click right"));
+
+    Slot(hMain, 0, {L"ctxMenu_setmenuType", L"variable"});
+    PostMessageW(hMovie, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    PostMessageW(hMovie, WM_RBUTTONUP, 0, MAKELPARAM(20, 20));
+    ASSERT_TRUE(PickFromPopup(*m_driver, 1));
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"SetVariable(menu_Copy|true)"));
+
+    // The application's own type is kept apart for the movie to read back.
+    Slot(hMain, 0, {L"SetAppCtxMenuType", L"frame"});
+    EXPECT_EQ(Slot(hMain, 0, {L"GetAppCtxMenuType"}), L"frame");
+
+    // Switched off: no menu opens.
+    Slot(hMain, 0, {L"ctxMenu_disable"});
+    PostMessageW(hMovie, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    PostMessageW(hMovie, WM_RBUTTONUP, 0, MAKELPARAM(20, 20));
+    EXPECT_TRUE(LogHas(*m_driver, hSecond, L"click right"));
+    CWinDriver::Pump(300);
+    EXPECT_FALSE(m_driver->HasWindow(kPopupMenuClass));
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+Bytes ProgramIcon()
+{
+    std::ifstream in(WindowsPath(KIV_TEST_ICON), std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::wstring> TrayRequests(const std::wstring& strVerb)
+{
+    std::vector<std::wstring> v;
+    for (const std::wstring& str : CFakeTray::Requests()) {
+        if (str.rfind(strVerb + L" ", 0) == 0) {
+            v.push_back(str);
+        }
+    }
+    return v;
+}
+
+TEST_F(WinRunnerTest, TheTrayIconComesWithThePackageAndItsMenuAndBalloonReachTheMovie)
+{
+    CFakeTray tray;
+    ASSERT_TRUE(tray.IsUp());
+    package::PackageSource source = WithSlots(TwoForms());
+    source.trayIcon = true;
+    source.trayIconImage = ProgramIcon();
+    ASSERT_FALSE(source.trayIconImage.empty());
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond, source));
+    const std::wstring strWindow = L"window=" + std::to_wstring(HandleToLong(hMain));
+    ASSERT_TRUE(CWinDriver::WaitUntil([] { return !TrayRequests(L"add").empty(); }, seconds(10)));
+    const std::wstring strAdd = TrayRequests(L"add").front();
+    EXPECT_TRUE(Contains(strAdd, L"id=1 " + strWindow + L" message=1025 flags=3"))
+        << Narrow(strAdd);
+    // The icon file was only a step on the way.
+    EXPECT_TRUE(TempFolderEmpty() || !fs::exists(m_dir / "temp" / "kivi.i"));
+
+    Slot(hMain, 0, {L"trayIcon_setHint", L"Kiv is here"});
+    Slot(hMain, 0,
+         {L"trayIcon_showBalloon", L"Note", L"Something happened", L"warning", L"5000",
+          L"onBalloon"});
+    const std::vector<std::wstring> vModify = TrayRequests(L"modify");
+    ASSERT_EQ(vModify.size(), 2U);
+    EXPECT_TRUE(Contains(vModify[0], L"flags=7 tip=Kiv is here")) << Narrow(vModify[0]);
+    EXPECT_TRUE(Contains(vModify[1], L"flags=16 ")) << Narrow(vModify[1]);
+    EXPECT_TRUE(Contains(vModify[1], L"info=Something happened title=Note infoflags=2"))
+        << Narrow(vModify[1]);
+
+    // The shell reports a click on the balloon, then a right click on the icon.
+    PostMessageW(hMain, 1025, 1, NIN_BALLOONUSERCLICK);
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"<invoke name=\"onBalloon\""));
+    Slot(hMain, 0, {L"trayMenu_insertItem", L"Show (main)"});
+    Slot(hMain, 0, {L"trayMenu_insertDivider"});
+    Slot(hMain, 0, {L"trayMenu_insertItem", L"Quit now"});
+    PostMessageW(hMain, 1025, 1, WM_RBUTTONUP);
+    ASSERT_TRUE(PickFromPopup(*m_driver, 2));
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"onTrayMenuClick_Quit_now!}}v{}!true"))
+        << Narrow(m_driver->Log(hMain));
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"TrayMenuClick_Quit_now"));
+
+    // Minimised to the tray the window hides; a double click on the icon brings it back.
+    m_driver->Call(hMain, L"kiv.Application.minimizeToTray", 0, {L"true"});
+    m_driver->Call(hMain, L"kiv.Application.minimize", 0);
+    EXPECT_FALSE(IsWindowVisible(hMain));
+    EXPECT_EQ(TrayRequests(L"modify").size(), 3U);
+    PostMessageW(hMain, 1025, 1, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(
+        CWinDriver::WaitUntil([&] { return IsWindowVisible(hMain) != FALSE; }, seconds(10)));
+
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+    // Shutdown takes the icon away.
+    CWinDriver::Pump(100);
+    ASSERT_FALSE(TrayRequests(L"delete").empty());
+    EXPECT_TRUE(Contains(TrayRequests(L"delete").front(), strWindow));
+}
+
+TEST_F(WinRunnerTest, ADamagedTrayImageFallsBackToTheProgramIcon)
+{
+    CFakeTray tray;
+    package::PackageSource source = TwoForms();
+    source.trayIcon = true;
+    source.storedTrayIcon.deflated = {'b', 'r', 'o', 'k', 'e', 'n'};
+    source.storedTrayIcon.statedLength = 766;
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond, source));
+    ASSERT_TRUE(CWinDriver::WaitUntil([] { return !TrayRequests(L"add").empty(); }, seconds(10)));
+    EXPECT_TRUE(Contains(TrayRequests(L"add").front(), L"id=1 "));
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+} // namespace
+} // namespace kiv::winrunner::test
