@@ -102,7 +102,7 @@ bool CProjector::InitialiseWindows()
         return false;
     }
     ApplyProjectType();
-    if (!m_pHost->LoadPlayer(std::wstring())) {
+    if (!m_pHost->AcceptPackage(m_package) || !m_pHost->LoadPlayer(std::wstring())) {
         return false;
     }
     if (m_package.m_bPassword) {

@@ -38,6 +38,11 @@ public:
     // The closing of Escape, the close box of the main form and "exit".
     void CloseForm();
 
+    // Screensaver package: input may end the screensaver. A preview parent makes the main form a
+    // child of that window showing the preview movie; full screen covers the screen (the "/s"
+    // run). Set before Initialise.
+    void SetScreensaver(bool bScreensaver, bool bFullScreen, HWND hPreviewParent);
+
     // A right click over a player in mode 0: the application's context menu at that point.
     void ShowContextMenu(POINT screen);
 
@@ -80,6 +85,10 @@ private:
     void RebuildMainMenu();
     void DispatchMenuCommand(int id);
     void OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    // Screensaver input: true when it ends the screensaver.
+    bool IsScreensaverExit(UINT message);
+    void EndScreensaver();
+    bool HandOverPreview(const CPackageForm& entry);
     bool PlayerText(UINT message, const std::wstring& strText) const;
 
     int m_id;
@@ -125,6 +134,12 @@ private:
     bool m_bBackgroundPainted = false;
     bool m_bModal = false;
     std::wstring m_strCaption;
+    bool m_bScreensaver = false;
+    bool m_bSaverFullScreen = false;
+    HWND m_hPreviewParent = nullptr;
+    bool m_bScrMouseMoveExits = true;
+    bool m_bScrKeyPressExits = false;
+    POINT m_scrCursor = {}; // 0, 0: nothing recorded yet
     HMENU m_hMenuBar = nullptr;
     std::map<std::wstring, int> m_mHeaders;
     kiv::menus::CMenuTable m_mainMenu{kiv::menus::EMenuKind::Main};

@@ -1,9 +1,10 @@
 // The Windows host: the form window class, the player kit loaded from the program's BIN/135, the
 // loader movie from BIN/137, one CWinForm per form, the start-up password, the application's
-// menus and tray icon.
+// menus and tray icon, and a screensaver package's modes.
 #pragma once
 
 #include "hostkit/KitHost.h"
+#include "projector/ScreensaverArguments.h"
 #include "projector/application/ApplicationHostOperations.h"
 
 #include <windows.h>
@@ -26,6 +27,16 @@ public:
     // The kit's rules, which every form reports its happenings to; set before start-up.
     void SetRules(CWindowRules& rules) { m_pRules = &rules; }
 
+    // The switches of the command line; they count only for a screensaver package.
+    void SetScreensaverArguments(const kiv::screensaver::SArguments& arguments)
+    {
+        m_screensaver = arguments;
+    }
+    // A screensaver asked to configure itself said so and ended: the run ends without failure.
+    bool EndedAfterConfiguring() const { return m_bConfigured; }
+
+    bool AcceptPackage(const CPackage& package) override;
+    CCommandsPlugin* GetPlatformModule(EBuiltInModule module) override;
     bool LoadPlayer(const std::wstring& strResourcePath) override;
     bool AskPassword(const CPackage& package, std::wstring& strEntered) override;
     CCommandsHandlerForm* CreateFormWindow(int id, CPackageForm& packageForm,
@@ -50,6 +61,10 @@ private:
     void* m_hControl = nullptr;
     HWND m_hOwnerWindow = nullptr;
     CWinForm* m_pMainForm = nullptr;
+    kiv::screensaver::SArguments m_screensaver;
+    bool m_bScreensaverPackage = false;
+    HWND m_hPreviewParent = nullptr;
+    bool m_bConfigured = false;
 };
 
 // "kiv.Application" operations that need the window system's own messages.

@@ -4,6 +4,7 @@
 #include "commandshandler/EventRaiser.h"
 #include "package/Package.h"
 #include "package/PackageForm.h"
+#include "projector/CommandsPluginApplicationScreensaver.h"
 #include "projector/Projector.h"
 #include "system/MessageBox.h"
 #include "system/System.h"
@@ -63,6 +64,49 @@ bool CWinHost::LoadPlayer(const std::wstring&)
     return m_hControl != nullptr;
 }
 
+bool CWinHost::AcceptPackage(const CPackage& package)
+{
+    using kiv::screensaver::EMode;
+    m_bScreensaverPackage = package.GetProjectType() == kiv::package::EProjectType::Screensaver;
+    if (!m_bScreensaverPackage) {
+        return true;
+    }
+    CSystem& system = CSystem::GetSingleton();
+    switch (m_screensaver.mode) {
+    case EMode::Refused:
+        system.ShowMessageBox(m_screensaver.strProblem, package.m_strTitle, KIV_MSGBOX_TYPE_OK);
+        return false;
+    case EMode::Preview: {
+        const auto hParent = reinterpret_cast<HWND>(static_cast<UINT_PTR>(m_screensaver.window));
+        if (!IsWindow(hParent)) {
+            system.ShowMessageBox(L"The preview switch /p was given " +
+                                      std::to_wstring(m_screensaver.window) +
+                                      L", which is not a window.",
+                                  package.m_strTitle, KIV_MSGBOX_TYPE_OK);
+            return false;
+        }
+        m_hPreviewParent = hParent;
+        return true;
+    }
+    case EMode::Configure:
+        // Nothing to configure: the movie is the whole screensaver.
+        system.ShowMessageBox(L"This screensaver has no settings to change.", package.m_strTitle,
+                              KIV_MSGBOX_TYPE_OK);
+        m_bConfigured = true;
+        return false;
+    default:
+        return true;
+    }
+}
+
+CCommandsPlugin* CWinHost::GetPlatformModule(EBuiltInModule module)
+{
+    if (module == EBuiltInModule::Screensaver) {
+        return &CCommandsPluginApplicationScreensaver::GetSingleton();
+    }
+    return nullptr;
+}
+
 bool CWinHost::AskPassword(const CPackage& package, std::wstring& strEntered)
 {
     return AskStartupPassword(m_hInstance, package.m_strTitle, strEntered);
@@ -105,6 +149,10 @@ CCommandsHandlerForm* CWinHost::CreateFormWindow(int id, CPackageForm& packageFo
         hOwner = static_cast<HWND>(m_pMainForm->GetHWND());
     }
     auto* pForm = new CWinForm(id, m_hInstance, hOwner, *m_pRules, m_hControl);
+    pForm->SetScreensaver(m_bScreensaverPackage,
+                          m_bScreensaverPackage &&
+                              m_screensaver.mode == kiv::screensaver::EMode::Show,
+                          m_hPreviewParent);
     if (id == 0) {
         m_pMainForm = pForm;
     }

@@ -170,7 +170,8 @@ CWinDriver::~CWinDriver()
 }
 
 bool CWinDriver::Start(const std::wstring& strProgram, const std::wstring& strFolder,
-                       const std::map<std::wstring, std::wstring>& extraEnvironment)
+                       const std::map<std::wstring, std::wstring>& extraEnvironment,
+                       const std::wstring& strArguments)
 {
     std::map<std::wstring, std::wstring> environment;
     if (wchar_t* pBlock = GetEnvironmentStringsW()) {
@@ -193,6 +194,9 @@ bool CWinDriver::Start(const std::wstring& strProgram, const std::wstring& strFo
     }
     strBlock += L'\0';
     std::wstring strCommand = L"\"" + strProgram + L"\"";
+    if (!strArguments.empty()) {
+        strCommand += L" " + strArguments;
+    }
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     return CreateProcessW(strProgram.c_str(), &strCommand[0], nullptr, nullptr, FALSE,

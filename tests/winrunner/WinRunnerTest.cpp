@@ -132,13 +132,14 @@ protected:
         return bOk;
     }
 
-    bool Launch(const fs::path& program, std::map<std::wstring, std::wstring> environment = {})
+    bool Launch(const fs::path& program, std::map<std::wstring, std::wstring> environment = {},
+                const std::wstring& strArguments = {})
     {
         const std::wstring strTemp = (m_dir / "temp").wstring();
         environment[L"TMP"] = strTemp;
         environment[L"TEMP"] = strTemp;
         m_driver = std::make_unique<CWinDriver>();
-        return m_driver->Start(program.wstring(), m_dir.wstring(), environment);
+        return m_driver->Start(program.wstring(), m_dir.wstring(), environment, strArguments);
     }
 
     bool BuildAndLaunch(const package::PackageSource& source)
@@ -1338,6 +1339,195 @@ TEST_F(WinRunnerTest, ADamagedTrayImageFallsBackToTheProgramIcon)
     PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
     ExpectEndsWith(0);
 }
+
+} // namespace
+} // namespace kiv::winrunner::test
+
+// ---- Screensaver.
+
+namespace kiv::winrunner::test {
+namespace {
+
+package::PackageSource ScreensaverPackage()
+{
+    package::PackageSource source = TwoForms();
+    source.projectType = 1;
+    source.forms.resize(1);
+    source.forms[0].preview = MakeMovie(9, 0x0000FF);
+    return source;
+}
+
+// Moves the real cursor, then lets the movie's control see a mouse move.
+void MoveMouse(HWND hMovie, int x, int y)
+{
+    SetCursorPos(x, y);
+    PostMessageW(hMovie, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    CWinDriver::Pump(200);
+}
+
+TEST_F(WinRunnerTest, AScreensaverRunCoversTheScreenAndAMouseMoveEndsIt)
+{
+    ASSERT_TRUE(Build(ScreensaverPackage()));
+    ASSERT_TRUE(Launch(App(), {}, L"/s"));
+    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    RECT rc = {};
+    GetWindowRect(hMain, &rc);
+    EXPECT_EQ(rc.right - rc.left, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(rc.bottom - rc.top, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_NE(GetWindowLongW(hMain, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    // The full-size run shows the form's own movie.
+    EXPECT_EQ(m_driver->Ask(hMain, standin::kCommandStage), L"320x240 #CC3311");
+    const HWND hMovie = CWinDriver::StandInOf(hMain);
+    // A key does not end it unless the movie says so.
+    PostMessageW(hMovie, WM_KEYDOWN, 'A', 1);
+    MoveMouse(hMovie, 100, 100); // the first position seen
+    MoveMouse(hMovie, 140, 100); // only across
+    MoveMouse(hMovie, 140, 100);
+    EXPECT_FALSE(m_driver->HasExited());
+    MoveMouse(hMovie, 180, 150);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, AScreensaverMovieCanLetAKeyEndItInsteadOfTheMouse)
+{
+    ASSERT_TRUE(Build(ScreensaverPackage()));
+    ASSERT_TRUE(Launch(App(), {}, L"/S"));
+    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    m_driver->Call(hMain, L"kiv.Application.Screensaver.mouseMoveExits", 0, {L"false"});
+    m_driver->Call(hMain, L"kiv.Application.Screensaver.keyPressExits", 0, {L"true"});
+    const HWND hMovie = CWinDriver::StandInOf(hMain);
+    MoveMouse(hMovie, 100, 100);
+    MoveMouse(hMovie, 200, 220);
+    EXPECT_FALSE(m_driver->HasExited());
+    PostMessageW(hMovie, WM_KEYDOWN, 'A', 1);
+    ExpectEndsWith(0);
+}
+
+// The window a screensaver preview is shown in, as the display settings would offer it.
+class CPreviewParent
+{
+public:
+    CPreviewParent()
+    {
+        WNDCLASSEXW wc = {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &CPreviewParent::WindowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"KIVTESTPREVIEWPARENT";
+        RegisterClassExW(&wc);
+        s_notifications = 0;
+        m_hWnd = CreateWindowExW(0, L"KIVTESTPREVIEWPARENT", L"preview",
+                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 700, 600, 240,
+                                 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    ~CPreviewParent()
+    {
+        if (IsWindow(m_hWnd)) {
+            DestroyWindow(m_hWnd);
+        }
+    }
+    CPreviewParent(const CPreviewParent&) = delete;
+    CPreviewParent& operator=(const CPreviewParent&) = delete;
+
+    HWND Window() const { return m_hWnd; }
+    void Destroy() { DestroyWindow(m_hWnd); }
+    // WM_MOUSEMOVE with both parameters 0: the screensaver's notice that it should end.
+    static int Notifications() { return s_notifications; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_MOUSEMOVE && wParam == 0 && lParam == 0) {
+            ++s_notifications;
+        }
+        return DefWindowProcW(hWnd, message, wParam, lParam);
+    }
+    HWND m_hWnd = nullptr;
+    static int s_notifications;
+};
+
+int CPreviewParent::s_notifications = 0;
+
+TEST_F(WinRunnerTest, APreviewPlaysThePreviewMovieInsideTheGivenWindow)
+{
+    CPreviewParent parent;
+    ASSERT_NE(parent.Window(), nullptr);
+    ASSERT_TRUE(Build(ScreensaverPackage()));
+    ASSERT_TRUE(
+        Launch(App(), {}, L"/p " + std::to_wstring(reinterpret_cast<UINT_PTR>(parent.Window()))));
+    HWND hForm = nullptr;
+    ASSERT_TRUE(CWinDriver::WaitUntil(
+        [&] {
+            hForm = FindWindowExW(parent.Window(), nullptr, L"KIVKEST3WINDOW", nullptr);
+            return (hForm != nullptr && CWinDriver::StandInOf(hForm) != nullptr) ||
+                   m_driver->HasExited();
+        },
+        seconds(30)));
+    ASSERT_NE(hForm, nullptr);
+    EXPECT_NE(GetWindowLongW(hForm, GWL_STYLE) & WS_CHILD, 0);
+    RECT parentClient = {};
+    RECT formClient = {};
+    GetClientRect(parent.Window(), &parentClient);
+    GetClientRect(hForm, &formClient);
+    EXPECT_EQ(formClient.right, parentClient.right);
+    EXPECT_EQ(formClient.bottom, parentClient.bottom);
+    // The preview movie, handed over in memory: no loader, no file.
+    EXPECT_EQ(m_driver->Ask(hForm, standin::kCommandStage), L"320x240 #0000FF");
+    const std::wstring strLog = m_driver->Log(hForm);
+    EXPECT_TRUE(Contains(strLog, L"Movie=kivmem://movie.swf")) << Narrow(strLog);
+
+    // Input tells the window it is shown in; that window decides.
+    const HWND hMovie = CWinDriver::StandInOf(hForm);
+    MoveMouse(hMovie, 100, 100);
+    MoveMouse(hMovie, 150, 160);
+    EXPECT_TRUE(
+        CWinDriver::WaitUntil([] { return CPreviewParent::Notifications() > 0; }, seconds(10)));
+    EXPECT_FALSE(m_driver->HasExited());
+    // The preview ends with its window.
+    parent.Destroy();
+    ExpectEndsWith(0);
+}
+
+struct BadSwitch
+{
+    const char* name;
+    std::wstring strArguments;
+    std::wstring strSaid;
+    DWORD exitCode;
+};
+
+class WinRunnerScreensaverSwitch : public WinRunnerTest,
+                                   public ::testing::WithParamInterface<BadSwitch>
+{
+};
+
+TEST_P(WinRunnerScreensaverSwitch, IsAnsweredWithAMessageAndNoWindow)
+{
+    ASSERT_TRUE(Build(ScreensaverPackage()));
+    ASSERT_TRUE(Launch(App(), {}, GetParam().strArguments));
+    const HWND hBox = m_driver->WaitForWindow(L"#32770");
+    ASSERT_NE(hBox, nullptr);
+    wchar_t szTitle[64] = {};
+    GetWindowTextW(hBox, szTitle, 64);
+    EXPECT_STREQ(szTitle, L"Win App");
+    const std::wstring strTexts = CWinDriver::ChildTexts(hBox);
+    EXPECT_TRUE(Contains(strTexts, GetParam().strSaid)) << Narrow(strTexts);
+    EXPECT_TRUE(m_driver->Forms().empty());
+    PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ExpectEndsWith(GetParam().exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, WinRunnerScreensaverSwitch,
+    ::testing::Values(BadSwitch{"PreviewWithoutWindow", L"/p", L"needs the preview window",
+                                kStartupFailed},
+                      BadSwitch{"PreviewOfAWord", L"/p window", L"\"window\"", kStartupFailed},
+                      BadSwitch{"PreviewOfNoWindow", L"/p 48879", L"48879, which is not a window",
+                                kStartupFailed},
+                      BadSwitch{"Configure", L"/c", L"no settings", 0}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 } // namespace
 } // namespace kiv::winrunner::test
