@@ -9,12 +9,16 @@
 
 #include <windows.h>
 
+#include <memory>
+
+class CCommandsPluginApplicationKiosk;
 class CPackage;
 class CWindowRules;
 
 namespace kiv::winrunner {
 
 class CWinForm;
+class CWinKioskKit;
 
 class CWinHost : public CKitHost
 {
@@ -61,6 +65,8 @@ private:
     void* m_hControl = nullptr;
     HWND m_hOwnerWindow = nullptr;
     CWinForm* m_pMainForm = nullptr;
+    std::unique_ptr<CWinKioskKit> m_pKioskKit;
+    std::unique_ptr<CCommandsPluginApplicationKiosk> m_pKioskModule;
     kiv::screensaver::SArguments m_screensaver;
     bool m_bScreensaverPackage = false;
     HWND m_hPreviewParent = nullptr;

@@ -10,6 +10,7 @@
 #include "system/System.h"
 #include "winrunner/WinAppMenus.h"
 #include "winrunner/WinForm.h"
+#include "winrunner/WinKioskKit.h"
 #include "winrunner/WinResources.h"
 #include "winrunner/WinStartupWindows.h"
 #include "winrunner/playerkit/PlayerKit.h"
@@ -103,6 +104,13 @@ CCommandsPlugin* CWinHost::GetPlatformModule(EBuiltInModule module)
 {
     if (module == EBuiltInModule::Screensaver) {
         return &CCommandsPluginApplicationScreensaver::GetSingleton();
+    }
+    if (module == EBuiltInModule::Kiosk) {
+        if (m_pKioskModule == nullptr) {
+            m_pKioskKit = std::make_unique<CWinKioskKit>(m_hInstance);
+            m_pKioskModule = std::make_unique<CCommandsPluginApplicationKiosk>(*m_pKioskKit);
+        }
+        return m_pKioskModule.get();
     }
     return nullptr;
 }

@@ -287,21 +287,22 @@ BOOL CALLBACK TakeLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR pa
     return FALSE;
 }
 
-// The program with its BIN/135 replaced, in the language it was stored in.
-fs::path WithControlBytes(const fs::path& folder, const Bytes& bytes)
+// The program with its BIN/135 (or another BIN resource) replaced, in the language it was stored
+// in.
+fs::path WithControlBytes(const fs::path& folder, const Bytes& bytes, int resource = 135)
 {
     const fs::path program = folder / "patched.exe";
     fs::copy_file(Runner(), program);
     WORD language = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
     if (HMODULE hImage =
             LoadLibraryExW(program.wstring().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
-        EnumResourceLanguagesW(hImage, L"BIN", MAKEINTRESOURCEW(135), &TakeLanguage,
+        EnumResourceLanguagesW(hImage, L"BIN", MAKEINTRESOURCEW(resource), &TakeLanguage,
                                reinterpret_cast<LONG_PTR>(&language));
         FreeLibrary(hImage);
     }
     HANDLE hUpdate = BeginUpdateResourceW(program.wstring().c_str(), FALSE);
     EXPECT_NE(hUpdate, nullptr);
-    EXPECT_TRUE(UpdateResourceW(hUpdate, L"BIN", MAKEINTRESOURCEW(135), language,
+    EXPECT_TRUE(UpdateResourceW(hUpdate, L"BIN", MAKEINTRESOURCEW(resource), language,
                                 const_cast<unsigned char*>(bytes.data()),
                                 static_cast<DWORD>(bytes.size())));
     EXPECT_TRUE(EndUpdateResourceW(hUpdate, FALSE));
@@ -1338,6 +1339,138 @@ TEST_F(WinRunnerTest, ADamagedTrayImageFallsBackToTheProgramIcon)
     EXPECT_TRUE(Contains(TrayRequests(L"add").front(), L"id=1 "));
     PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
     ExpectEndsWith(0);
+}
+
+} // namespace
+} // namespace kiv::winrunner::test
+
+// ---- Kiosk.
+
+namespace kiv::winrunner::test {
+namespace {
+
+// The stand-in kit's record: one "call | folder" per line.
+std::vector<std::pair<std::string, std::string>> KioskCalls(const fs::path& log)
+{
+    std::vector<std::pair<std::string, std::string>> v;
+    std::ifstream in(log);
+    std::string strLine;
+    while (std::getline(in, strLine)) {
+        if (!strLine.empty() && strLine.back() == '\r') {
+            strLine.pop_back();
+        }
+        const std::size_t bar = strLine.find(" | ");
+        v.emplace_back(strLine.substr(0, bar),
+                       bar == std::string::npos ? std::string() : strLine.substr(bar + 3));
+    }
+    return v;
+}
+
+package::PackageSource KioskPackage()
+{
+    package::PackageSource source = TwoForms();
+    source.projectType = 2;
+    return source;
+}
+
+TEST_F(WinRunnerTest, KioskCommandsReachTheKitInTheirOrder)
+{
+    const fs::path log = m_dir / "kiosk.log";
+    ASSERT_TRUE(Build(KioskPackage()));
+    ASSERT_TRUE(Launch(App(), {{L"KIV_STANDIN_KIOSK_LOG", log.wstring()}}));
+    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    // The kiosk's main form covers the screen.
+    RECT rc = {};
+    GetWindowRect(hMain, &rc);
+    EXPECT_EQ(rc.right - rc.left, GetSystemMetrics(SM_CXSCREEN));
+    const char* const commands[] = {"disableAltEsc",         "disableAltF4",
+                                    "disableAltTab",         "disableAppKey",
+                                    "disableCtrlAltDel",     "disableCtrlEsc",
+                                    "disableRMouseButton",   "disableWinKey",
+                                    "disableWindowsDesktop", "disableWindowsStartButton",
+                                    "disableWindowsTaskbar", "enableAltEsc",
+                                    "enableAltF4",           "enableAltTab",
+                                    "enableAppKey",          "enableCtrlEsc",
+                                    "enableRMouseButton",    "enableWinKey",
+                                    "enableWindowsDesktop",  "enableWindowsStartButton",
+                                    "enableWindowsTaskbar",  "installLoginScreen",
+                                    "disableCtrlAltDel",     "enableCtrlAltDel",
+                                    "uninstallLoginScreen"};
+    for (const char* psz : commands) {
+        EXPECT_EQ(
+            m_driver->Call(
+                hMain, L"kiv.Application.Kiosk." + std::wstring(psz, psz + std::strlen(psz)), 0),
+            L"<string></string>")
+            << psz;
+    }
+    const auto calls = KioskCalls(log);
+    ASSERT_FALSE(calls.empty());
+    // Written to the run's folder under the kit's own name, and loaded from there.
+    const std::string strAttach = calls.front().first;
+    EXPECT_EQ(strAttach.rfind("attach ", 0), 0U) << strAttach;
+    EXPECT_NE(strAttach.find(Narrow((m_dir / "temp").wstring())), std::string::npos) << strAttach;
+    EXPECT_EQ(strAttach.substr(strAttach.size() - 13), "\\dwlGina2.dll") << strAttach;
+    std::vector<std::string> vSeen;
+    for (std::size_t i = 1; i < calls.size(); ++i) {
+        vSeen.push_back(calls[i].first);
+    }
+    const std::vector<std::string> vExpected = {
+        "wlDisableKey window 27 1 1", "wlDisableKey 0 115 1 1", "wlDisableKey 0 9 1 1",
+        "wlDisableKey 0 93 0 1",
+        // No login screen yet: Ctrl+Alt+Del is left alone.
+        "wlIsGinaInstalled", "wlDisableKey 0 27 2 1", "wlDisableKey 0 2 0 1",
+        "wlDisableKey 0 0 8 1", "wlDisableItem 2 1", "wlDisableItem 3 1", "wlDisableItem 5 1",
+        "wlDisableKey 0 27 1 0", "wlDisableKey 0 115 1 0", "wlDisableKey 0 9 1 0",
+        "wlDisableKey 0 93 0 0", "wlDisableKey 0 27 2 0", "wlDisableKey 0 2 0 0",
+        "wlDisableKey 0 0 8 0", "wlDisableItem 2 0", "wlDisableItem 3 0", "wlDisableItem 5 0",
+        "wlIsGinaInstalled", "wlInstallGina 25", "wlIsGinaInstalled", "wlDisableKey 0 46 3 1",
+        "wlIsGinaInstalled", "wlDisableKey 0 46 3 0", "wlIsGinaInstalled", "wlUninstallGina 26"};
+    EXPECT_EQ(vSeen, vExpected);
+    // The login screen is installed from the kit's folder; the program's folder comes back.
+    for (std::size_t i = 1; i < calls.size(); ++i) {
+        if (calls[i].first == "wlInstallGina 25") {
+            EXPECT_NE(calls[i].second.find(Narrow((m_dir / "temp").wstring())), std::string::npos)
+                << calls[i].second;
+            ASSERT_LT(i + 1, calls.size());
+            EXPECT_EQ(fs::path(calls[i + 1].second), fs::path(Narrow(m_dir.wstring())));
+        }
+    }
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, AnApplicationPackageNeverLoadsTheKioskKit)
+{
+    const fs::path log = m_dir / "kiosk.log";
+    ASSERT_TRUE(Build(TwoForms()));
+    ASSERT_TRUE(Launch(App(), {{L"KIV_STANDIN_KIOSK_LOG", log.wstring()}}));
+    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+    EXPECT_FALSE(fs::exists(log));
+}
+
+TEST_F(WinRunnerTest, AKioskKitThatIsNoLibraryFailsStartUp)
+{
+    const Bytes junk = {'M', 'Z', 'n', 'o', 't', ' ', 'a', ' ', 'k', 'i', 't'};
+    ASSERT_TRUE(Build(KioskPackage(), WithControlBytes(m_dir, junk, 140)));
+    ASSERT_TRUE(Launch(App()));
+    ExpectEndsWith(kStartupFailed);
+}
+
+// A library without the kit's entry points.
+TEST_F(WinRunnerTest, AKioskKitWithoutItsEntryPointsFailsStartUp)
+{
+    wchar_t szSystem[MAX_PATH] = {};
+    GetSystemDirectoryW(szSystem, MAX_PATH);
+    std::ifstream in(fs::path(szSystem) / "version.dll", std::ios::binary);
+    const Bytes library((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(library.empty());
+    ASSERT_TRUE(Build(KioskPackage(), WithControlBytes(m_dir, library, 140)));
+    ASSERT_TRUE(Launch(App()));
+    ExpectEndsWith(kStartupFailed);
 }
 
 } // namespace
