@@ -18,6 +18,11 @@ bool CProjectorHost::LoadExtensionModules(const std::wstring& strFolder, CComman
     return kiv::projector::LoadExtensionModules(strFolder, handler);
 }
 
+bool CProjectorHost::AcceptPackage(const CPackage&)
+{
+    return true;
+}
+
 void CProjectorHost::PrepareMenus() {}
 
 CCommandsPlugin* CProjectorHost::GetBuiltInModule(EBuiltInModule)

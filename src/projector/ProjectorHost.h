@@ -23,6 +23,9 @@ class CProjectorHost
 public:
     virtual ~CProjectorHost() = default;
 
+    // The host's own checks once the package is read, before anything is loaded (Windows: the
+    // screensaver switches of a screensaver package); false fails the start-up.
+    virtual bool AcceptPackage(const CPackage& package);
     // Loads the Flash player (Windows control or Mac plug-in); false fails the start-up.
     virtual bool LoadPlayer(const std::wstring& strResourcePath);
     // Shows the start-up password dialog; false when it was cancelled.

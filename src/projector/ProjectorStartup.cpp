@@ -14,6 +14,7 @@
 #include "projector/TempFileRegistry.h"
 #include "system/MessageBox.h"
 #include "system/Platform.h"
+#include "system/SecretText.h"
 #include "system/SysFile.h"
 #include "system/System.h"
 
@@ -101,15 +102,20 @@ bool CProjector::InitialiseWindows()
         return false;
     }
     ApplyProjectType();
-    if (!m_pHost->LoadPlayer(std::wstring())) {
+    if (!m_pHost->AcceptPackage(m_package) || !m_pHost->LoadPlayer(std::wstring())) {
         return false;
     }
     if (m_package.m_bPassword) {
         std::wstring strEntered;
         if (!m_pHost->AskPassword(m_package, strEntered)) {
+            kiv::secret::Wipe(strEntered);
             return false;
         }
-        if (strEntered != m_package.m_strPassword) {
+        // The typed text goes as soon as it was compared; the comparison's time tells nothing
+        // about how much of it was right.
+        const bool bRight = kiv::secret::Equals(strEntered, m_package.m_strPassword);
+        kiv::secret::Wipe(strEntered);
+        if (!bRight) {
             CSystem::GetSingleton().ShowMessageBox(L"Password is incorrect!", m_package.m_strTitle,
                                                    KIV_MSGBOX_TYPE_OK);
             return false;

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "hostkit/KitForm.h"
+#include "hostkit/MenuTable.h"
 #include "hostkit/WindowRules.h"
 #include "projector/MoviePreparation.h"
 
 #include <windows.h>
 
 #include <atomic>
+#include <map>
 #include <string>
 
 class CPackageForm;
@@ -35,6 +37,14 @@ public:
     bool IsQuitting() const { return m_bQuit; }
     // The closing of Escape, the close box of the main form and "exit".
     void CloseForm();
+
+    // Screensaver package: input may end the screensaver. A preview parent makes the main form a
+    // child of that window showing the preview movie; full screen covers the screen (the "/s"
+    // run). Set before Initialise.
+    void SetScreensaver(bool bScreensaver, bool bFullScreen, HWND hPreviewParent);
+
+    // A right click over a player in mode 0: the application's context menu at that point.
+    void ShowContextMenu(POINT screen);
 
     static LRESULT CALLBACK FormWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -67,6 +77,18 @@ private:
     static DWORD WINAPI FadeThread(LPVOID pParam);
     void FadeStep(DWORD& last, int& accumulator, bool& bFadeInDone, bool& bFadeOutStarted);
     LRESULT SendPlayer(UINT message, void* pBlock) const;
+    int NextMenuId();
+    // Tray and context ids come from the main form's counter.
+    int NextAppMenuId();
+    int HeaderPosition(const std::wstring& strHeader) const;
+    kiv::menus::SMenuItem* MainMenuItem(const std::wstring& strHeader, const std::wstring& strItem);
+    void RebuildMainMenu();
+    void DispatchMenuCommand(int id);
+    void OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    // Screensaver input: true when it ends the screensaver.
+    bool IsScreensaverExit(UINT message);
+    void EndScreensaver();
+    bool HandOverPreview(const CPackageForm& entry);
     bool PlayerText(UINT message, const std::wstring& strText) const;
 
     int m_id;
@@ -112,7 +134,17 @@ private:
     bool m_bBackgroundPainted = false;
     bool m_bModal = false;
     std::wstring m_strCaption;
-    std::wstring m_strAppCtxMenuType = L"function";
+    bool m_bScreensaver = false;
+    bool m_bSaverFullScreen = false;
+    HWND m_hPreviewParent = nullptr;
+    bool m_bScrMouseMoveExits = true;
+    bool m_bScrKeyPressExits = false;
+    POINT m_scrCursor = {}; // 0, 0: nothing recorded yet
+    HMENU m_hMenuBar = nullptr;
+    std::map<std::wstring, int> m_mHeaders;
+    kiv::menus::CMenuTable m_mainMenu{kiv::menus::EMenuKind::Main};
+    int m_nextMenuId = 0;
+    std::wstring m_strCtxMenuType = L"function";
     HANDLE m_hFadeThread = nullptr;
     HANDLE m_hQuitEvent = nullptr;
 };

@@ -541,9 +541,15 @@ void CWinForm::EnableExitHandler()
     CKitForm::EnableExitHandler();
 }
 
-void CWinForm::setScrMouseMoveExists(bool) {}
+void CWinForm::setScrMouseMoveExists(bool bExits)
+{
+    m_bScrMouseMoveExits = bExits;
+}
 
-void CWinForm::setScrKeyPressExists(bool) {}
+void CWinForm::setScrKeyPressExists(bool bExits)
+{
+    m_bScrKeyPressExits = bExits;
+}
 
 bool CWinForm::TransmitEventCallback(const std::wstring& strInvokeXml)
 {

@@ -9,9 +9,13 @@
 #include "package/PackageEnums.h"
 #include "package/PackageForm.h"
 #include "projector/Projector.h"
+#include "projector/application/ApplicationHostOperations.h"
+#include "projector/application/CommandsPluginApplication.h"
 #include "system/System.h"
 #include "winrunner/ResourceHandler.h"
+#include "winrunner/WinAppMenus.h"
 #include "winrunner/WinImages.h"
+#include "winrunner/WinStartupWindows.h"
 #include "winrunner/playerkit/PlayerKit.h"
 
 #include <mmsystem.h>
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +38,8 @@ namespace {
 
 constexpr DWORD kFadeTick = 10;
 constexpr DWORD kFadeThreadWait = 10000;
+constexpr UINT_PTR kPreviewWatch = 0x5C5;
+constexpr UINT kPreviewWatchPeriod = 250;
 
 CWinForm* FormOf(HWND hWnd)
 {
@@ -68,7 +75,9 @@ void ForgetPlayer(HWND hPlayer)
 
 CWinForm::CWinForm(int id, HINSTANCE hInstance, HWND hOwner, CWindowRules& rules, void* hControl)
     : m_id(id), m_hInstance(hInstance), m_hOwner(hOwner), m_rules(rules), m_hControl(hControl)
-{}
+{
+    m_strTrayMenuType = L"function";
+}
 
 CWinForm::~CWinForm()
 {
@@ -148,6 +157,9 @@ bool CWinForm::Initialise(const CPackageForm& entry, const SPreparedMovie& movie
     if (!HandOverMovie(entry, movie)) {
         return false;
     }
+    if (m_id == 0 && m_hPreviewParent != nullptr) {
+        SetTimer(m_hWnd, kPreviewWatch, kPreviewWatchPeriod, nullptr);
+    }
     m_bReady = true;
     return true;
 }
@@ -208,8 +220,26 @@ bool CWinForm::CreateNormalWindow(const CPackageForm& entry, int x, int y, int w
     int outerY = y;
     int outerWidth = width;
     int outerHeight = height;
-    if (m_id == 0 && CProjector::GetSingleton().GetPackage().GetProjectType() ==
-                         kiv::package::EProjectType::Kiosk) {
+    HWND hParent = m_hOwner;
+    if (m_id == 0 && m_hPreviewParent != nullptr) {
+        RECT parent = {};
+        GetClientRect(m_hPreviewParent, &parent);
+        outerX = 0;
+        outerY = 0;
+        outerWidth = parent.right;
+        outerHeight = parent.bottom;
+        exStyle = 0;
+        style = WS_CHILD | WS_VISIBLE;
+        hParent = m_hPreviewParent;
+    } else if (m_id == 0 && m_bSaverFullScreen) {
+        outerX = 0;
+        outerY = 0;
+        outerWidth = GetSystemMetrics(SM_CXSCREEN);
+        outerHeight = GetSystemMetrics(SM_CYSCREEN);
+        exStyle = WS_EX_TOPMOST;
+        style = WS_POPUP | WS_VISIBLE;
+    } else if (m_id == 0 && CProjector::GetSingleton().GetPackage().GetProjectType() ==
+                                kiv::package::EProjectType::Kiosk) {
         outerX = 0;
         outerY = 0;
         outerWidth = GetSystemMetrics(SM_CXSCREEN);
@@ -222,8 +252,11 @@ bool CWinForm::CreateNormalWindow(const CPackageForm& entry, int x, int y, int w
         outerWidth = rc.right - rc.left;
         outerHeight = rc.bottom - rc.top;
     }
+    if (m_id == 0 && m_hPreviewParent == nullptr) {
+        ShowSplashAndWait(m_hInstance, CProjector::GetSingleton().GetPackage(), *this, nullptr);
+    }
     m_hWnd = CreateWindowExW(exStyle, kFormClassName, L"", style | WS_CLIPCHILDREN, outerX, outerY,
-                             outerWidth, outerHeight, m_hOwner, nullptr, m_hInstance, this);
+                             outerWidth, outerHeight, hParent, nullptr, m_hInstance, this);
     if (m_hWnd == nullptr) {
         return false;
     }
@@ -294,6 +327,9 @@ bool CWinForm::CreateTransparentWindow(const CPackageForm& entry, int x, int y, 
     if (m_hPlayer == nullptr) {
         return false;
     }
+    if (m_id == 0 && m_hPreviewParent == nullptr) {
+        ShowSplashAndWait(m_hInstance, CProjector::GetSingleton().GetPackage(), *this, m_hWnd);
+    }
     UpdateWindow(m_hPlayer);
     const EStartState start = entry.GetStartState();
     ShowWindow(m_hPlayer, !entry.m_bVisible                 ? SW_HIDE
@@ -314,6 +350,33 @@ bool CWinForm::CreateTransparentWindow(const CPackageForm& entry, int x, int y, 
     return true;
 }
 
+void CWinForm::SetScreensaver(bool bScreensaver, bool bFullScreen, HWND hPreviewParent)
+{
+    m_bScreensaver = bScreensaver;
+    m_bSaverFullScreen = bFullScreen;
+    m_hPreviewParent = hPreviewParent;
+}
+
+bool CWinForm::HandOverPreview(const CPackageForm& entry)
+{
+    unsigned char* pData = nullptr;
+    int length = 0;
+    // A package without a preview movie shows its form's own.
+    if (!entry.UnpackPreviewToRam(&pData, length) || length <= 0) {
+        delete[] pData;
+        pData = nullptr;
+        if (!entry.UnpackSWFToRam(&pData, length)) {
+            return false;
+        }
+    }
+    const std::unique_ptr<unsigned char[]> owner(pData);
+    SetFlash9(length > 3 && pData[3] >= 9);
+    kit::SKitMemory block = {pData, static_cast<DWORD>(length), E_FAIL};
+    SendPlayer(kit::kMsgLoadFromMemory, &block);
+    PlayerText(kit::kMsgScale, L"ExactFit");
+    return SUCCEEDED(block.hr);
+}
+
 bool CWinForm::HandOverMovie(const CPackageForm& entry, const SPreparedMovie& movie)
 {
     const CPackage& package = CProjector::GetSingleton().GetPackage();
@@ -325,6 +388,14 @@ bool CWinForm::HandOverMovie(const CPackageForm& entry, const SPreparedMovie& mo
         strVars += strName + L"=" + (pValue != nullptr ? pValue->GetString() : std::wstring());
     }
     PlayerText(kit::kMsgFlashVars, strVars);
+    if (m_id == 0 && m_hPreviewParent != nullptr) {
+        RECT client = {};
+        GetClientRect(m_hWnd, &client);
+        if (client.right != GetSystemMetrics(SM_CXSCREEN) ||
+            client.bottom != GetSystemMetrics(SM_CYSCREEN)) {
+            return HandOverPreview(entry);
+        }
+    }
     const wchar_t* pszScale =
         entry.m_bScale ? (entry.m_bKeepAspect ? L"ShowAll" : L"ExactFit") : L"NoScale";
     if (!movie.bFlash8) {
@@ -664,6 +735,18 @@ LRESULT CWinForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         if (m_id == 0) {
             CCommandsHandler::GetSingleton().ReleaseThread();
+            // A preview goes with the window it is shown in.
+            if (m_hPreviewParent != nullptr) {
+                m_bQuit = true;
+                // This window takes no more messages; the thread's queue wakes the loop.
+                PostMessageW(nullptr, WM_NULL, 0, 0);
+            }
+        }
+        break;
+    case WM_TIMER:
+        if (wParam == kPreviewWatch && m_hPreviewParent != nullptr && !IsWindow(m_hPreviewParent)) {
+            m_bQuit = true;
+            PostMessageW(nullptr, WM_NULL, 0, 0);
         }
         break;
     case WM_MOVE:
@@ -771,6 +854,11 @@ LRESULT CWinForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_MINIMIZE:
+            if (m_id == 0 &&
+                CCommandsPluginApplication::GetSingleton().GetHostOperations().IsMinimiseToTray()) {
+                CCommandsPluginApplication::GetSingleton().GetHostOperations().Minimize(m_id);
+                return 0;
+            }
             ShowWindow(m_hWnd, SW_SHOWMINIMIZED);
             m_rules.OnStateChanged(*this, EWindowState::Minimised, Size());
             return 0;
@@ -788,6 +876,21 @@ LRESULT CWinForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_DROPFILES:
         DropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case WM_COMMAND:
+        if (wParam <= 0xFFFF) {
+            DispatchMenuCommand(static_cast<int>(wParam));
+        }
+        break;
+    case WM_INITMENU:
+        if (m_hMenuBar != nullptr && reinterpret_cast<HMENU>(wParam) == m_hMenuBar) {
+            RebuildMainMenu();
+        }
+        break;
+    case kTrayMessage:
+        if (m_id == 0) {
+            OnTrayNotify(wParam, lParam);
+        }
         return 0;
     case WM_NOTIFY: {
         const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
@@ -872,12 +975,57 @@ bool CWinForm::OnPlayerMouse(UINT message, POINT point)
         return true;
     }
     // The movie gets the button; a drag the movie switched on follows the left one.
+    if (message == WM_RBUTTONUP) {
+        ShowContextMenu(screen);
+    }
     if (message == WM_LBUTTONDOWN && m_bDrag) {
         noteAnchor();
     } else if (message == WM_LBUTTONUP) {
         m_bDragging = false;
     }
     return false;
+}
+
+bool CWinForm::IsScreensaverExit(UINT message)
+{
+    if (!m_bScreensaver) {
+        return false;
+    }
+    if (message == WM_KEYDOWN) {
+        return m_bScrKeyPressExits;
+    }
+    if (!m_bScrMouseMoveExits) {
+        return false;
+    }
+    if (message == WM_LBUTTONDOWN) {
+        return m_leftMouse == 0;
+    }
+    if (message != WM_MOUSEMOVE) {
+        return false;
+    }
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    if (m_scrCursor.x == 0 && m_scrCursor.y == 0) {
+        m_scrCursor = cursor;
+        return false;
+    }
+    return cursor.x != m_scrCursor.x && cursor.y != m_scrCursor.y;
+}
+
+void CWinForm::EndScreensaver()
+{
+    if (m_hPreviewParent != nullptr) {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(m_hPreviewParent, WM_MOUSEMOVE, 0, 0, SMTO_ABORTIFHUNG, 2000, &result);
+        return;
+    }
+    // Run with "/s" the screensaver is the whole application; without a switch nobody asked it
+    // to end.
+    if (m_bSaverFullScreen) {
+        if (auto* pMain = dynamic_cast<CWinForm*>(CProjector::GetSingleton().GetMainForm())) {
+            pMain->CloseForm();
+        }
+    }
 }
 
 LRESULT CALLBACK CWinForm::PlayerSubclassProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -887,6 +1035,10 @@ LRESULT CALLBACK CWinForm::PlayerSubclassProc(HWND hWnd, UINT message, WPARAM wP
         return DefWindowProcW(hWnd, message, wParam, lParam);
     }
     const WNDPROC previous = pForm->m_previousPlayerProc;
+    if (pForm->IsScreensaverExit(message)) {
+        // The input still reaches the movie.
+        pForm->EndScreensaver();
+    }
     switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

@@ -1,11 +1,18 @@
 #include "winrunner/WinHost.h"
 
 #include "commandshandler/CommandsHandlerForm.h"
+#include "commandshandler/EventRaiser.h"
 #include "package/Package.h"
 #include "package/PackageForm.h"
+#include "projector/CommandsPluginApplicationScreensaver.h"
 #include "projector/Projector.h"
+#include "system/MessageBox.h"
+#include "system/System.h"
+#include "winrunner/WinAppMenus.h"
 #include "winrunner/WinForm.h"
+#include "winrunner/WinKioskKit.h"
 #include "winrunner/WinResources.h"
+#include "winrunner/WinStartupWindows.h"
 #include "winrunner/playerkit/PlayerKit.h"
 
 namespace kiv::winrunner {
@@ -58,6 +65,61 @@ bool CWinHost::LoadPlayer(const std::wstring&)
     return m_hControl != nullptr;
 }
 
+bool CWinHost::AcceptPackage(const CPackage& package)
+{
+    using kiv::screensaver::EMode;
+    m_bScreensaverPackage = package.GetProjectType() == kiv::package::EProjectType::Screensaver;
+    if (!m_bScreensaverPackage) {
+        return true;
+    }
+    CSystem& system = CSystem::GetSingleton();
+    switch (m_screensaver.mode) {
+    case EMode::Refused:
+        system.ShowMessageBox(m_screensaver.strProblem, package.m_strTitle, KIV_MSGBOX_TYPE_OK);
+        return false;
+    case EMode::Preview: {
+        const auto hParent = reinterpret_cast<HWND>(static_cast<UINT_PTR>(m_screensaver.window));
+        if (!IsWindow(hParent)) {
+            system.ShowMessageBox(L"The preview switch /p was given " +
+                                      std::to_wstring(m_screensaver.window) +
+                                      L", which is not a window.",
+                                  package.m_strTitle, KIV_MSGBOX_TYPE_OK);
+            return false;
+        }
+        m_hPreviewParent = hParent;
+        return true;
+    }
+    case EMode::Configure:
+        // Nothing to configure: the movie is the whole screensaver.
+        system.ShowMessageBox(L"This screensaver has no settings to change.", package.m_strTitle,
+                              KIV_MSGBOX_TYPE_OK);
+        m_bConfigured = true;
+        return false;
+    default:
+        return true;
+    }
+}
+
+CCommandsPlugin* CWinHost::GetPlatformModule(EBuiltInModule module)
+{
+    if (module == EBuiltInModule::Screensaver) {
+        return &CCommandsPluginApplicationScreensaver::GetSingleton();
+    }
+    if (module == EBuiltInModule::Kiosk) {
+        if (m_pKioskModule == nullptr) {
+            m_pKioskKit = std::make_unique<CWinKioskKit>(m_hInstance);
+            m_pKioskModule = std::make_unique<CCommandsPluginApplicationKiosk>(*m_pKioskKit);
+        }
+        return m_pKioskModule.get();
+    }
+    return nullptr;
+}
+
+bool CWinHost::AskPassword(const CPackage& package, std::wstring& strEntered)
+{
+    return AskStartupPassword(m_hInstance, package.m_strTitle, strEntered);
+}
+
 bool CWinHost::GetLoaderMovie(std::vector<unsigned char>& vLoader)
 {
     const void* pData = nullptr;
@@ -95,6 +157,10 @@ CCommandsHandlerForm* CWinHost::CreateFormWindow(int id, CPackageForm& packageFo
         hOwner = static_cast<HWND>(m_pMainForm->GetHWND());
     }
     auto* pForm = new CWinForm(id, m_hInstance, hOwner, *m_pRules, m_hControl);
+    pForm->SetScreensaver(m_bScreensaverPackage,
+                          m_bScreensaverPackage &&
+                              m_screensaver.mode == kiv::screensaver::EMode::Show,
+                          m_hPreviewParent);
     if (id == 0) {
         m_pMainForm = pForm;
     }
@@ -108,9 +174,28 @@ CCommandsHandlerForm* CWinHost::CreateFormWindow(int id, CPackageForm& packageFo
     return pForm;
 }
 
+void CWinHost::PrepareMenus()
+{
+    CWinAppMenus::Get().Prepare();
+}
+
+void CWinHost::AddTrayIcon(const CPackage& package)
+{
+    if (m_pMainForm != nullptr) {
+        CWinAppMenus::Get().ShowIcon(m_hInstance, package,
+                                     CProjector::GetSingleton().GetWindowsRunFolder(),
+                                     static_cast<HWND>(m_pMainForm->GetHWND()));
+    }
+}
+
 bool CWinHost::FinishStartup()
 {
     return true;
+}
+
+void CWinHost::BeginShutdown()
+{
+    CWinAppMenus::Get().RemoveIcon();
 }
 
 void CWinHost::WakeLoop()
@@ -126,6 +211,7 @@ bool CWinHost::IsMainFormQuitting() const
 
 void CWinHost::ReleasePlayer()
 {
+    CWinAppMenus::Get().Release();
     m_pMainForm = nullptr;
     if (m_hOwnerWindow != nullptr) {
         DestroyWindow(m_hOwnerWindow);
@@ -143,6 +229,26 @@ void CWinApplicationOperations::EndWithCode(int code)
     if (CCommandsHandlerForm* pMain = GetProjector().GetMainForm()) {
         SendMessageW(static_cast<HWND>(pMain->GetHWND()), WM_CLOSE, 0, 0);
     }
+}
+
+void CWinApplicationOperations::MinimiseMainFormToTray(CCommandsHandlerForm& mainForm)
+{
+    const auto hWnd = static_cast<HWND>(mainForm.GetHWND());
+    const auto hInstance = static_cast<HINSTANCE>(mainForm.GetHInstance());
+    if (CWinAppMenus::Get().PutIconForMinimise(hInstance, hWnd)) {
+        // The form's minimise raises its events; hiding takes it off the taskbar.
+        mainForm.minimize();
+        ShowWindow(hWnd, SW_HIDE);
+        return;
+    }
+    CSystem::GetSingleton().ShowMessageBox(L"Unable to Set Tray Icon", L"ERROR",
+                                           KIV_MSGBOX_TYPE_OK);
+    RECT client = {};
+    RECT outer = {};
+    GetClientRect(hWnd, &client);
+    GetWindowRect(hWnd, &outer);
+    kiv::events::RaiseWindowMinimized(mainForm, client.right, client.bottom,
+                                      outer.right - outer.left, outer.bottom - outer.top);
 }
 
 } // namespace kiv::winrunner

@@ -3,6 +3,7 @@
 #include "commandshandler/CommandsHandlerForm.h"
 #include "hostkit/HostKit.h"
 #include "projector/Projector.h"
+#include "projector/ScreensaverArguments.h"
 #include "winrunner/WinHost.h"
 #include "winrunner/playerkit/PlayerKit.h"
 
@@ -10,6 +11,7 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 #include <shobjidl.h>
 #include <windowsx.h>
 
@@ -23,6 +25,20 @@ std::wstring ProgramPath()
     wchar_t szPath[MAX_PATH + 1] = {};
     const DWORD length = GetModuleFileNameW(nullptr, szPath, MAX_PATH);
     return std::wstring(szPath, length <= MAX_PATH ? length : 0);
+}
+
+// The words of the command line after the program's path.
+std::vector<std::wstring> CommandWords()
+{
+    std::vector<std::wstring> vWords;
+    int count = 0;
+    if (wchar_t** ppWords = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i) {
+            vWords.emplace_back(ppWords[i]);
+        }
+        LocalFree(ppWords);
+    }
+    return vWords;
 }
 
 // The taskbar list lives as long as the run; the results do not matter.
@@ -73,12 +89,19 @@ bool RouteToPlayer(const MSG& msg)
 {
     const bool bEscape = msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE;
     const bool bAltF4 = msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4;
+    // Other keys the player window hears of too (a key may end a screensaver); the control still
+    // gets them.
+    const bool bOtherKey = msg.message == WM_KEYDOWN && !bEscape;
     const bool bMouse = IsMouseButtonOrMove(msg.message);
-    if (!bEscape && !bAltF4 && !bMouse) {
+    if (!bEscape && !bAltF4 && !bMouse && !bOtherKey) {
         return false;
     }
     const HWND hPlayer = kiv::playerkit::PlayerWindowOf(msg.hwnd);
     if (hPlayer == nullptr || hPlayer == msg.hwnd) {
+        return false;
+    }
+    if (bOtherKey) {
+        SendMessageW(hPlayer, msg.message, msg.wParam, msg.lParam);
         return false;
     }
     if (!bMouse) {
@@ -98,10 +121,11 @@ int Run(HINSTANCE hInstance)
     services.pOperations = &operations;
     CHostKit kit(host, {std::wstring(), {ProgramPath()}, EAppLayout::ProgramFile}, services);
     host.SetRules(kit.Rules());
+    host.SetScreensaverArguments(kiv::screensaver::ParseArguments(CommandWords()));
     if (!kit.Start()) {
         kit.Shutdown();
         host.ReleasePlayer();
-        return -1;
+        return host.EndedAfterConfiguring() ? 0 : -1;
     }
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -156,6 +156,113 @@ const std::map<std::wstring, Slot>& Slots()
         {L"SetVariable", [](CCommandsHandlerForm& f,
                             const Args& a) { return Text(f.SetVariable(At(a, 0), At(a, 1))); }},
         KIV_VOID_SLOT(EnableExitHandler),
+        // Not a slot: the form's menu bar as it is when opened, as
+        // "Header[id caption|-|...]" with "*" for a check mark and "!" when disabled.
+        {L"describeMenu",
+         [](CCommandsHandlerForm& f, const Args&) {
+             const auto hWnd = static_cast<HWND>(f.GetHWND());
+             const HMENU hBar = GetMenu(hWnd);
+             if (hBar == nullptr) {
+                 return std::wstring(L"(no menu)");
+             }
+             SendMessageW(hWnd, WM_INITMENU, reinterpret_cast<WPARAM>(hBar), 0);
+             std::wstring str;
+             for (int h = 0; h < GetMenuItemCount(hBar); ++h) {
+                 wchar_t szText[256] = {};
+                 GetMenuStringW(hBar, static_cast<UINT>(h), szText, 256, MF_BYPOSITION);
+                 str += std::wstring(szText) + L"[";
+                 const HMENU hSub = GetSubMenu(hBar, h);
+                 for (int i = 0; hSub != nullptr && i < GetMenuItemCount(hSub); ++i) {
+                     const UINT state = GetMenuState(hSub, static_cast<UINT>(i), MF_BYPOSITION);
+                     GetMenuStringW(hSub, static_cast<UINT>(i), szText, 256, MF_BYPOSITION);
+                     str += (i > 0 ? L"|" : L"") +
+                            ((state & MF_SEPARATOR) != 0
+                                 ? std::wstring(L"-")
+                                 : std::to_wstring(GetMenuItemID(hSub, i)) + L" " + szText) +
+                            ((state & MF_CHECKED) != 0 ? L"*" : L"") +
+                            ((state & MF_GRAYED) != 0 ? L"!" : L"");
+                 }
+                 str += L"]";
+             }
+             return str;
+         }},
+        // Menus and the tray icon.
+        KIV_TEXT_SLOT(mainMenu_insertHeader),
+        KIV_TEXT_SLOT(mainMenu_insertDivider),
+        KIV_TEXT_SLOT(mainMenu_removeHeader),
+        KIV_TEXT_SLOT(mainMenu_setmenuType),
+        {L"mainMenu_insertItem",
+         [](CCommandsHandlerForm& f, const Args& a) {
+             f.mainMenu_insertItem(At(a, 0), At(a, 1));
+             return std::wstring();
+         }},
+        {L"mainMenu_removeItem",
+         [](CCommandsHandlerForm& f, const Args& a) {
+             f.mainMenu_removeItem(At(a, 0), At(a, 1));
+             return std::wstring();
+         }},
+        {L"mainMenu_itemChecked",
+         [](CCommandsHandlerForm& f, const Args& a) {
+             f.mainMenu_itemChecked(At(a, 0), At(a, 1), At(a, 2) == L"true");
+             return std::wstring();
+         }},
+        {L"mainMenu_itemEnabled",
+         [](CCommandsHandlerForm& f, const Args& a) {
+             f.mainMenu_itemEnabled(At(a, 0), At(a, 1), At(a, 2) == L"true");
+             return std::wstring();
+         }},
+        {L"mainMenu_itemVisible",
+         [](CCommandsHandlerForm& f, const Args& a) {
+             f.mainMenu_itemVisible(At(a, 0), At(a, 1), At(a, 2) == L"true");
+             return std::wstring();
+         }},
+        KIV_TEXT_SLOT(trayMenu_insertItem),
+        KIV_VOID_SLOT(trayMenu_insertDivider),
+        KIV_TEXT_SLOT(trayMenu_removeItem),
+        KIV_TEXT_SLOT(trayMenu_setmenuType),
+        {L"trayMenu_itemChecked",
+         [](CCommandsHandlerForm& f, const Args& a) {
+             f.trayMenu_itemChecked(At(a, 0), At(a, 1) == L"true");
+             return std::wstring();
+         }},
+        {L"trayMenu_itemEnabled",
+         [](CCommandsHandlerForm& f, const Args& a) {
+             f.trayMenu_itemEnabled(At(a, 0), At(a, 1) == L"true");
+             return std::wstring();
+         }},
+        KIV_VOID_SLOT(trayIcon_show),
+        KIV_VOID_SLOT(trayIcon_remove),
+        KIV_TEXT_SLOT(trayIcon_setHint),
+        KIV_TEXT_SLOT(trayIcon_setIcon),
+        {L"trayIcon_showBalloon",
+         [](CCommandsHandlerForm& f, const Args& a) {
+             f.trayIcon_showBalloon(At(a, 0), At(a, 1), At(a, 2), At(a, 3), At(a, 4));
+             return std::wstring();
+         }},
+        KIV_TEXT_SLOT(ctxMenu_insertItem),
+        KIV_VOID_SLOT(ctxMenu_insertDivider),
+        KIV_TEXT_SLOT(ctxMenu_removeItem),
+        KIV_TEXT_SLOT(ctxMenu_setmenuType),
+        KIV_VOID_SLOT(ctxMenu_enable),
+        KIV_VOID_SLOT(ctxMenu_disable),
+        {L"ctxMenu_itemChecked",
+         [](CCommandsHandlerForm& f, const Args& a) {
+             f.ctxMenu_itemChecked(At(a, 0), At(a, 1) == L"true");
+             return std::wstring();
+         }},
+        {L"ctxMenu_itemVisible",
+         [](CCommandsHandlerForm& f, const Args& a) {
+             f.ctxMenu_itemVisible(At(a, 0), At(a, 1) == L"true");
+             return std::wstring();
+         }},
+        {L"trayMenu_itemVisible",
+         [](CCommandsHandlerForm& f, const Args& a) {
+             f.trayMenu_itemVisible(At(a, 0), At(a, 1) == L"true");
+             return std::wstring();
+         }},
+        {L"GetAppCtxMenuType",
+         [](CCommandsHandlerForm& f, const Args&) { return f.GetAppCtxMenuType(); }},
+        KIV_TEXT_SLOT(SetAppCtxMenuType),
         // Not a slot: files dropped on the form's window, as the shell delivers them.
         {L"dropFiles",
          [](CCommandsHandlerForm& f, const Args& a) {

@@ -4,7 +4,10 @@
 #include "commandshandler/ParameterCollector.h"
 #include "commandshandler/PlayerXml.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 namespace kiv::winrunner::test {
@@ -33,6 +36,36 @@ BOOL CALLBACK CollectForms(HWND hWnd, LPARAM lParam)
     if (processId == pFind->processId && std::wstring(szClass) == kFormClass) {
         pFind->vWindows.push_back(hWnd);
     }
+    return TRUE;
+}
+
+struct SClassFind
+{
+    DWORD processId;
+    std::wstring strClass;
+    HWND hFound;
+};
+
+BOOL CALLBACK FindByClass(HWND hWnd, LPARAM lParam)
+{
+    auto* pFind = reinterpret_cast<SClassFind*>(lParam);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(hWnd, &processId);
+    wchar_t szClass[64] = {};
+    GetClassNameW(hWnd, szClass, 64);
+    if (processId == pFind->processId && pFind->strClass == szClass && IsWindowVisible(hWnd)) {
+        pFind->hFound = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK CollectTexts(HWND hWnd, LPARAM lParam)
+{
+    wchar_t szText[512] = {};
+    GetWindowTextW(hWnd, szText, 512);
+    auto* pTexts = reinterpret_cast<std::wstring*>(lParam);
+    *pTexts += std::wstring(szText) + L"|";
     return TRUE;
 }
 
@@ -94,7 +127,8 @@ CWinDriver::~CWinDriver()
 }
 
 bool CWinDriver::Start(const std::wstring& strProgram, const std::wstring& strFolder,
-                       const std::map<std::wstring, std::wstring>& extraEnvironment)
+                       const std::map<std::wstring, std::wstring>& extraEnvironment,
+                       const std::wstring& strArguments)
 {
     std::map<std::wstring, std::wstring> environment;
     if (wchar_t* pBlock = GetEnvironmentStringsW()) {
@@ -117,6 +151,9 @@ bool CWinDriver::Start(const std::wstring& strProgram, const std::wstring& strFo
     }
     strBlock += L'\0';
     std::wstring strCommand = L"\"" + strProgram + L"\"";
+    if (!strArguments.empty()) {
+        strCommand += L" " + strArguments;
+    }
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     return CreateProcessW(strProgram.c_str(), &strCommand[0], nullptr, nullptr, FALSE,
@@ -168,6 +205,32 @@ HWND CWinDriver::WaitForForm(const std::wstring& strTitle, std::chrono::millisec
         },
         timeout);
     return hFound;
+}
+
+bool CWinDriver::HasWindow(const std::wstring& strClass) const
+{
+    SClassFind find = {m_process.dwProcessId, strClass, nullptr};
+    EnumWindows(&FindByClass, reinterpret_cast<LPARAM>(&find));
+    return find.hFound != nullptr;
+}
+
+HWND CWinDriver::WaitForWindow(const std::wstring& strClass, std::chrono::milliseconds timeout)
+{
+    SClassFind find = {m_process.dwProcessId, strClass, nullptr};
+    WaitUntil(
+        [&] {
+            EnumWindows(&FindByClass, reinterpret_cast<LPARAM>(&find));
+            return find.hFound != nullptr || HasExited();
+        },
+        timeout);
+    return find.hFound;
+}
+
+std::wstring CWinDriver::ChildTexts(HWND hWnd)
+{
+    std::wstring strTexts;
+    EnumChildWindows(hWnd, &CollectTexts, reinterpret_cast<LPARAM>(&strTexts));
+    return strTexts;
 }
 
 HWND CWinDriver::StandInOf(HWND hForm)
@@ -233,6 +296,75 @@ LRESULT CALLBACK CWinDriver::ReplyWindowProc(HWND hWnd, UINT message, WPARAM wPa
         return TRUE;
     }
     return DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+std::vector<std::wstring> CFakeTray::s_vRequests;
+
+namespace {
+
+// Wine's shell hands each request over in this form.
+struct SWineTrayData
+{
+    LONG hWnd;
+    UINT uID;
+    UINT uFlags;
+    UINT uCallbackMessage;
+    WCHAR szTip[128];
+    DWORD dwState;
+    DWORD dwStateMask;
+    WCHAR szInfo[256];
+    UINT uTimeout;
+    WCHAR szInfoTitle[64];
+    DWORD dwInfoFlags;
+};
+
+} // namespace
+
+CFakeTray::CFakeTray()
+{
+    s_vRequests.clear();
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &CFakeTray::WindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"Shell_TrayWnd";
+    RegisterClassExW(&wc);
+    // Topmost and newest: the first of its class a search finds.
+    m_hWnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0,
+                             0, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+CFakeTray::~CFakeTray()
+{
+    if (m_hWnd != nullptr) {
+        DestroyWindow(m_hWnd);
+    }
+    UnregisterClassW(L"Shell_TrayWnd", GetModuleHandleW(nullptr));
+}
+
+LRESULT CALLBACK CFakeTray::WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_COPYDATA) {
+        return DefWindowProcW(hWnd, message, wParam, lParam);
+    }
+    const auto* pData = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (pData == nullptr || pData->cbData < sizeof(SWineTrayData)) {
+        return FALSE;
+    }
+    SWineTrayData data;
+    std::memcpy(&data, pData->lpData, sizeof data);
+    const wchar_t* pszVerb = pData->dwData == NIM_ADD      ? L"add"
+                             : pData->dwData == NIM_MODIFY ? L"modify"
+                             : pData->dwData == NIM_DELETE ? L"delete"
+                                                           : L"other";
+    data.szTip[127] = data.szInfo[255] = data.szInfoTitle[63] = L'\0';
+    s_vRequests.push_back(std::wstring(pszVerb) + L" id=" + std::to_wstring(data.uID) +
+                          L" window=" + std::to_wstring(data.hWnd) + L" message=" +
+                          std::to_wstring(data.uCallbackMessage) + L" flags=" +
+                          std::to_wstring(data.uFlags) + L" tip=" + data.szTip + L" info=" +
+                          data.szInfo + L" title=" + data.szInfoTitle + L" infoflags=" +
+                          std::to_wstring(data.dwInfoFlags));
+    return TRUE;
 }
 
 } // namespace kiv::winrunner::test

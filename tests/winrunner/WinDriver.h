@@ -21,8 +21,10 @@ public:
     CWinDriver& operator=(const CWinDriver&) = delete;
 
     // Starts the program in its folder; extraEnvironment replaces or adds variables.
+    // strArguments follow the program's quoted path on its command line.
     bool Start(const std::wstring& strProgram, const std::wstring& strFolder,
-               const std::map<std::wstring, std::wstring>& extraEnvironment);
+               const std::map<std::wstring, std::wstring>& extraEnvironment,
+               const std::wstring& strArguments = {});
     // The process's exit code once it ended; kStillRunning when it had to be killed.
     static constexpr DWORD kStillRunning = 0xDEAD;
     DWORD WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(30));
@@ -33,6 +35,15 @@ public:
                      std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Every form window of the program, visible or not.
     std::vector<HWND> Forms() const;
+    // A visible top-level window of the program with this class (dialogs: "#32770"); null when
+    // none came in time or the program ended.
+    HWND WaitForWindow(const std::wstring& strClass,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // Whether the program has a visible top-level window of this class now.
+    bool HasWindow(const std::wstring& strClass) const;
+    // The texts of a window's children joined by "|" (a dialog's labels, buttons, fields).
+    static std::wstring ChildTexts(HWND hWnd);
+    DWORD ProcessId() const { return m_process.dwProcessId; }
     // The stand-in control's window inside a form; null when there is none.
     static HWND StandInOf(HWND hForm);
 
@@ -67,6 +78,27 @@ private:
     HWND m_hReplyWindow = nullptr;
     static std::wstring s_strReply;
     static bool s_bReplied;
+};
+
+// The notification area as the program's shell call reaches it under Wine: a window of class
+// "Shell_TrayWnd" that receives each icon request as WM_COPYDATA and records it as a line
+// "add|modify|delete id=<id> window=<handle as a number> message=<n> flags=<n> tip=<t> info=<t>
+// title=<t> infoflags=<n>".
+class CFakeTray
+{
+public:
+    CFakeTray();
+    ~CFakeTray();
+    CFakeTray(const CFakeTray&) = delete;
+    CFakeTray& operator=(const CFakeTray&) = delete;
+
+    bool IsUp() const { return m_hWnd != nullptr; }
+    static const std::vector<std::wstring>& Requests() { return s_vRequests; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND m_hWnd = nullptr;
+    static std::vector<std::wstring> s_vRequests;
 };
 
 // The bridge's parameter text for plain string arguments, as the movie's bridge code sends it.

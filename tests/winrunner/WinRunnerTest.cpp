@@ -10,12 +10,15 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 
@@ -129,13 +132,14 @@ protected:
         return bOk;
     }
 
-    bool Launch(const fs::path& program, std::map<std::wstring, std::wstring> environment = {})
+    bool Launch(const fs::path& program, std::map<std::wstring, std::wstring> environment = {},
+                const std::wstring& strArguments = {})
     {
         const std::wstring strTemp = (m_dir / "temp").wstring();
         environment[L"TMP"] = strTemp;
         environment[L"TEMP"] = strTemp;
         m_driver = std::make_unique<CWinDriver>();
-        return m_driver->Start(program.wstring(), m_dir.wstring(), environment);
+        return m_driver->Start(program.wstring(), m_dir.wstring(), environment, strArguments);
     }
 
     bool BuildAndLaunch(const package::PackageSource& source)
@@ -283,21 +287,22 @@ BOOL CALLBACK TakeLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR pa
     return FALSE;
 }
 
-// The program with its BIN/135 replaced, in the language it was stored in.
-fs::path WithControlBytes(const fs::path& folder, const Bytes& bytes)
+// The program with its BIN/135 (or another BIN resource) replaced, in the language it was stored
+// in.
+fs::path WithControlBytes(const fs::path& folder, const Bytes& bytes, int resource = 135)
 {
     const fs::path program = folder / "patched.exe";
     fs::copy_file(Runner(), program);
     WORD language = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
     if (HMODULE hImage =
             LoadLibraryExW(program.wstring().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
-        EnumResourceLanguagesW(hImage, L"BIN", MAKEINTRESOURCEW(135), &TakeLanguage,
+        EnumResourceLanguagesW(hImage, L"BIN", MAKEINTRESOURCEW(resource), &TakeLanguage,
                                reinterpret_cast<LONG_PTR>(&language));
         FreeLibrary(hImage);
     }
     HANDLE hUpdate = BeginUpdateResourceW(program.wstring().c_str(), FALSE);
     EXPECT_NE(hUpdate, nullptr);
-    EXPECT_TRUE(UpdateResourceW(hUpdate, L"BIN", MAKEINTRESOURCEW(135), language,
+    EXPECT_TRUE(UpdateResourceW(hUpdate, L"BIN", MAKEINTRESOURCEW(resource), language,
                                 const_cast<unsigned char*>(bytes.data()),
                                 static_cast<DWORD>(bytes.size())));
     EXPECT_TRUE(EndUpdateResourceW(hUpdate, FALSE));
@@ -902,6 +907,760 @@ TEST_F(WinRunnerTest, CreateFormMakesAWindowAtRunTime)
     PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
     ExpectEndsWith(0);
 }
+
+} // namespace
+} // namespace kiv::winrunner::test
+
+// ---- Splash and start-up password.
+
+namespace kiv::winrunner::test {
+namespace {
+
+constexpr wchar_t kSplashClass[] = L"KIVKEST3SPLASHWINDOW";
+constexpr wchar_t kDialogClass[] = L"#32770";
+
+// An uncompressed 24-bit Windows bitmap file image of one colour (0xRRGGBB).
+Bytes SolidBitmap(int width, int height, std::uint32_t colour)
+{
+    const int stride = ((width * 24 + 31) / 32) * 4;
+    Bytes image(54 + static_cast<std::size_t>(stride) * height, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            image[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        }
+    };
+    image[0] = 'B';
+    image[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(image.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    image[26] = 1;
+    image[28] = 24;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = 54 + static_cast<std::size_t>(y) * stride + x * 3;
+            image[at] = static_cast<unsigned char>(colour);
+            image[at + 1] = static_cast<unsigned char>(colour >> 8);
+            image[at + 2] = static_cast<unsigned char>(colour >> 16);
+        }
+    }
+    return image;
+}
+
+package::PackageSource WithSplash(Bytes image, int time = 1500)
+{
+    package::PackageSource source = TwoForms();
+    source.splash = true;
+    source.splashWidth = 200;
+    source.splashHeight = 100;
+    source.splashTime = time;
+    source.splashImage = std::move(image);
+    return source;
+}
+
+COLORREF PixelAt(int x, int y)
+{
+    HDC hdc = GetDC(nullptr);
+    const COLORREF colour = GetPixel(hdc, x, y);
+    ReleaseDC(nullptr, hdc);
+    return colour;
+}
+
+TEST_F(WinRunnerTest, TheSplashShowsCentredBeforeTheMainFormAndGoes)
+{
+    // Half the window's size: it is stretched over the window.
+    ASSERT_TRUE(BuildAndLaunch(WithSplash(SolidBitmap(100, 50, 0x3366CC))));
+    const HWND hSplash = m_driver->WaitForWindow(kSplashClass);
+    ASSERT_NE(hSplash, nullptr);
+    RECT rc = {};
+    GetWindowRect(hSplash, &rc);
+    EXPECT_EQ(rc.left, GetSystemMetrics(SM_CXSCREEN) / 2 - 100);
+    EXPECT_EQ(rc.top, GetSystemMetrics(SM_CYSCREEN) / 2 - 50);
+    EXPECT_EQ(rc.right - rc.left, 200);
+    EXPECT_EQ(rc.bottom - rc.top, 100);
+    EXPECT_NE(GetWindowLongW(hSplash, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    // The main form is made once the splash has gone.
+    EXPECT_TRUE(m_driver->Forms().empty());
+    COLORREF seen = CLR_INVALID;
+    EXPECT_TRUE(CWinDriver::WaitUntil(
+        [&] {
+            seen = PixelAt((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+            return seen == RGB(0x33, 0x66, 0xCC) || !IsWindowVisible(hSplash);
+        },
+        seconds(10)));
+    EXPECT_EQ(seen, RGB(0x33, 0x66, 0xCC)) << std::hex << seen;
+
+    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    EXPECT_FALSE(m_driver->HasWindow(kSplashClass));
+    EXPECT_FALSE(IsWindow(hSplash));
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+struct DamagedSplash
+{
+    const char* name;
+    std::function<void(package::PackageSource&)> damage;
+};
+
+class WinRunnerDamagedSplash : public WinRunnerTest,
+                               public ::testing::WithParamInterface<DamagedSplash>
+{
+};
+
+TEST_P(WinRunnerDamagedSplash, IsPassedOverAndTheApplicationStarts)
+{
+    package::PackageSource source = WithSplash(SolidBitmap(100, 50, 0x3366CC), 60000);
+    GetParam().damage(source);
+    ASSERT_TRUE(BuildAndLaunch(source));
+    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    EXPECT_FALSE(m_driver->HasWindow(kSplashClass));
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, WinRunnerDamagedSplash,
+    ::testing::Values(
+        DamagedSplash{"NotZlib",
+                      [](package::PackageSource& s) {
+                          s.storedSplash.deflated = {'n', 'o', 't', ' ', 'z', 'l', 'i', 'b'};
+                          s.storedSplash.statedLength = 100;
+                      }},
+        DamagedSplash{"StatesMoreThanItInflatesTo",
+                      [](package::PackageSource& s) {
+                          uLongf length = compressBound(static_cast<uLong>(s.splashImage.size()));
+                          s.storedSplash.deflated.resize(length);
+                          compress(s.storedSplash.deflated.data(), &length, s.splashImage.data(),
+                                   static_cast<uLong>(s.splashImage.size()));
+                          s.storedSplash.deflated.resize(length);
+                          s.storedSplash.statedLength = static_cast<int>(s.splashImage.size()) + 9;
+                      }},
+        DamagedSplash{"HeaderSizeLargerThanTheImage",
+                      [](package::PackageSource& s) {
+                          s.splashImage[18] = 0xFF;
+                          s.splashImage[19] = 0x7F;
+                      }},
+        DamagedSplash{"NotABitmap",
+                      [](package::PackageSource& s) {
+                          s.splashImage = {0x89, 'P', 'N', 'G'};
+                      }},
+        DamagedSplash{"NoWindowSize", [](package::PackageSource& s) { s.splashWidth = 0; }}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+package::PackageSource WithPassword()
+{
+    package::PackageSource source = TwoForms();
+    source.password = true;
+    source.passwordText = "Open Sesame";
+    return source;
+}
+
+// Types the text into the password dialog and presses the button.
+void AnswerPassword(HWND hDialog, const wchar_t* pszText, int button)
+{
+    SetDlgItemTextW(hDialog, 1000, pszText);
+    PostMessageW(hDialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(hDialog, button)));
+}
+
+std::wstring Title(HWND hWnd)
+{
+    wchar_t szTitle[256] = {};
+    GetWindowTextW(hWnd, szTitle, 256);
+    return szTitle;
+}
+
+TEST_F(WinRunnerTest, TheRightPasswordStartsTheApplication)
+{
+    ASSERT_TRUE(BuildAndLaunch(WithPassword()));
+    const HWND hDialog = m_driver->WaitForWindow(kDialogClass);
+    ASSERT_NE(hDialog, nullptr);
+    EXPECT_EQ(Title(hDialog), L"Win App");
+    // Nothing else is up while it asks.
+    EXPECT_TRUE(m_driver->Forms().empty());
+    const HWND hEdit = GetDlgItem(hDialog, 1000);
+    ASSERT_NE(hEdit, nullptr);
+    EXPECT_NE(GetWindowLongW(hEdit, GWL_STYLE) & ES_PASSWORD, 0);
+    AnswerPassword(hDialog, L"Open Sesame", IDOK);
+    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, AWrongPasswordIsToldAndEndsWithMinusOne)
+{
+    ASSERT_TRUE(BuildAndLaunch(WithPassword()));
+    const HWND hDialog = m_driver->WaitForWindow(kDialogClass);
+    ASSERT_NE(hDialog, nullptr);
+    AnswerPassword(hDialog, L"open sesame", IDOK);
+    HWND hBox = nullptr;
+    ASSERT_TRUE(CWinDriver::WaitUntil(
+        [&] {
+            hBox = m_driver->WaitForWindow(kDialogClass, seconds(1));
+            return hBox != nullptr &&
+                   Contains(CWinDriver::ChildTexts(hBox), L"Password is incorrect!");
+        },
+        seconds(20)));
+    EXPECT_EQ(Title(hBox), L"Win App");
+    EXPECT_TRUE(m_driver->Forms().empty());
+    PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ExpectEndsWith(kStartupFailed);
+}
+
+TEST_F(WinRunnerTest, ACancelledPasswordEndsWithMinusOneAndNoMessage)
+{
+    ASSERT_TRUE(BuildAndLaunch(WithPassword()));
+    const HWND hDialog = m_driver->WaitForWindow(kDialogClass);
+    ASSERT_NE(hDialog, nullptr);
+    AnswerPassword(hDialog, L"Open Sesame", IDCANCEL);
+    ExpectEndsWith(kStartupFailed);
+}
+
+} // namespace
+} // namespace kiv::winrunner::test
+
+// ---- Menus, the context menu and the tray icon.
+
+namespace kiv::winrunner::test {
+namespace {
+
+constexpr wchar_t kPopupMenuClass[] = L"#32768";
+
+// Picks the entry `downs` steps down an open popup menu with the keyboard, as a user would.
+bool PickFromPopup(CWinDriver& driver, int downs)
+{
+    const HWND hPopup = driver.WaitForWindow(kPopupMenuClass, seconds(10));
+    if (hPopup == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < downs; ++i) {
+        PostMessageW(hPopup, WM_KEYDOWN, VK_DOWN, 1);
+        PostMessageW(hPopup, WM_KEYUP, VK_DOWN, 0xC0000001);
+    }
+    // The menu takes Enter as the character it makes.
+    PostMessageW(hPopup, WM_CHAR, L'\r', 1);
+    return CWinDriver::WaitUntil([&] { return !IsWindowVisible(hPopup); }, seconds(10));
+}
+
+bool LogHas(CWinDriver& driver, HWND hForm, const std::wstring& strText)
+{
+    return CWinDriver::WaitUntil([&] { return Contains(driver.Log(hForm), strText); }, seconds(10));
+}
+
+TEST_F(WinRunnerTest, AMainMenuClickRaisesItsEventAndActsByTheMenuType)
+{
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond, WithSlots(TwoForms())));
+    RECT clientBefore = {};
+    GetClientRect(hMain, &clientBefore);
+    Slot(hMain, 0, {L"mainMenu_insertHeader", L"File"});
+    Slot(hMain, 0, {L"mainMenu_insertDivider", L"File"});
+    Slot(hMain, 0, {L"mainMenu_insertItem", L"File", L"Save as... (Ctrl+S)"});
+    Slot(hMain, 0, {L"mainMenu_insertDivider", L"File"});
+    Slot(hMain, 0, {L"mainMenu_insertItem", L"File", L"Open"});
+    Slot(hMain, 0, {L"mainMenu_insertItem", L"File", L"Gone"});
+    Slot(hMain, 0, {L"mainMenu_removeItem", L"File", L"Gone"});
+    Slot(hMain, 0, {L"mainMenu_itemChecked", L"File", L"Open", L"true"});
+    // Unknown headers change nothing.
+    Slot(hMain, 0, {L"mainMenu_insertItem", L"Nope", L"Lost"});
+
+    // The menu bar takes its height from the window, not from the movie.
+    RECT client = {};
+    GetClientRect(hMain, &client);
+    EXPECT_EQ(client.bottom, clientBefore.bottom);
+    // Opening the menu rebuilds it from the records: no leading divider, no removed item.
+    EXPECT_EQ(Slot(hMain, 0, {L"describeMenu"}), L"File[2 Save as... (Ctrl+S)|-|4 Open*]");
+
+    PostMessageW(hMain, WM_COMMAND, 2, 0);
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"MenuClick_Save_as____Ctrl+S"));
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"onMenuClick_Save_as____Ctrl+S!}}v{}!true"));
+
+    Slot(hMain, 0, {L"mainMenu_setmenuType", L"variable"});
+    PostMessageW(hMain, WM_COMMAND, 4, 0);
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"SetVariable(menu_Open|true)"));
+    EXPECT_FALSE(Contains(m_driver->Log(hMain), L"onMenuClick_Open"));
+    Slot(hMain, 0, {L"mainMenu_setmenuType", L"frame"});
+    PostMessageW(hMain, WM_COMMAND, 4, 0);
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"TGotoLabel(/|Open)"));
+
+    // The last header gone, the window gives the bar's height back.
+    RECT withBar = {};
+    GetWindowRect(hMain, &withBar);
+    Slot(hMain, 0, {L"mainMenu_removeHeader", L"File"});
+    RECT without = {};
+    GetWindowRect(hMain, &without);
+    EXPECT_EQ((withBar.bottom - withBar.top) - (without.bottom - without.top),
+              GetSystemMetrics(SM_CYMENU));
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, ARightClickOverAnyFormPicksFromTheContextMenu)
+{
+    package::PackageSource source = TwoForms();
+    source.forms[1].rightMouse = 0;
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond, WithSlots(source)));
+    Slot(hMain, 0, {L"ctxMenu_insertDivider"});
+    Slot(hMain, 0, {L"ctxMenu_insertItem", L"Copy"});
+    Slot(hMain, 0, {L"ctxMenu_insertDivider"});
+    Slot(hMain, 0, {L"ctxMenu_insertItem", L"Hidden"});
+    Slot(hMain, 0, {L"ctxMenu_itemVisible", L"Hidden", L"false"});
+    Slot(hSecond, 1, {L"ctxMenu_insertItem", L"Paste {all}"});
+
+    // Down twice: past the divider and the hidden item, the second item shown.
+    const HWND hMovie = CWinDriver::StandInOf(hSecond);
+    PostMessageW(hMovie, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    PostMessageW(hMovie, WM_RBUTTONUP, 0, MAKELPARAM(20, 20));
+    ASSERT_TRUE(PickFromPopup(*m_driver, 2));
+    // The click goes to the main form's movie, and the button on to the second form's movie.
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"onContextMenuClick_Paste__all_!}}v{}!true"))
+        << Narrow(m_driver->Log(hMain));
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"ContextMenuClick_Paste__all_"));
+    EXPECT_FALSE(Contains(m_driver->Log(hMain), L"ContextMenuClick_Copy"));
+    EXPECT_TRUE(LogHas(*m_driver, hSecond, L"click right"));
+
+    Slot(hMain, 0, {L"ctxMenu_setmenuType", L"variable"});
+    PostMessageW(hMovie, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    PostMessageW(hMovie, WM_RBUTTONUP, 0, MAKELPARAM(20, 20));
+    ASSERT_TRUE(PickFromPopup(*m_driver, 1));
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"SetVariable(menu_Copy|true)"));
+
+    // The application's own type is kept apart for the movie to read back.
+    Slot(hMain, 0, {L"SetAppCtxMenuType", L"frame"});
+    EXPECT_EQ(Slot(hMain, 0, {L"GetAppCtxMenuType"}), L"frame");
+
+    // Switched off: no menu opens.
+    Slot(hMain, 0, {L"ctxMenu_disable"});
+    PostMessageW(hMovie, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    PostMessageW(hMovie, WM_RBUTTONUP, 0, MAKELPARAM(20, 20));
+    EXPECT_TRUE(LogHas(*m_driver, hSecond, L"click right"));
+    CWinDriver::Pump(300);
+    EXPECT_FALSE(m_driver->HasWindow(kPopupMenuClass));
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+Bytes ProgramIcon()
+{
+    std::ifstream in(WindowsPath(KIV_TEST_ICON), std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::wstring> TrayRequests(const std::wstring& strVerb)
+{
+    std::vector<std::wstring> v;
+    for (const std::wstring& str : CFakeTray::Requests()) {
+        if (str.rfind(strVerb + L" ", 0) == 0) {
+            v.push_back(str);
+        }
+    }
+    return v;
+}
+
+TEST_F(WinRunnerTest, TheTrayIconComesWithThePackageAndItsMenuAndBalloonReachTheMovie)
+{
+    CFakeTray tray;
+    ASSERT_TRUE(tray.IsUp());
+    package::PackageSource source = WithSlots(TwoForms());
+    source.trayIcon = true;
+    source.trayIconImage = ProgramIcon();
+    ASSERT_FALSE(source.trayIconImage.empty());
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond, source));
+    const std::wstring strWindow = L"window=" + std::to_wstring(HandleToLong(hMain));
+    ASSERT_TRUE(CWinDriver::WaitUntil([] { return !TrayRequests(L"add").empty(); }, seconds(10)));
+    const std::wstring strAdd = TrayRequests(L"add").front();
+    EXPECT_TRUE(Contains(strAdd, L"id=1 " + strWindow + L" message=1025 flags=3"))
+        << Narrow(strAdd);
+    // The icon file was only a step on the way.
+    EXPECT_TRUE(TempFolderEmpty() || !fs::exists(m_dir / "temp" / "kivi.i"));
+
+    Slot(hMain, 0, {L"trayIcon_setHint", L"Kiv is here"});
+    Slot(hMain, 0,
+         {L"trayIcon_showBalloon", L"Note", L"Something happened", L"warning", L"5000",
+          L"onBalloon"});
+    const std::vector<std::wstring> vModify = TrayRequests(L"modify");
+    ASSERT_EQ(vModify.size(), 2U);
+    EXPECT_TRUE(Contains(vModify[0], L"flags=7 tip=Kiv is here")) << Narrow(vModify[0]);
+    EXPECT_TRUE(Contains(vModify[1], L"flags=16 ")) << Narrow(vModify[1]);
+    EXPECT_TRUE(Contains(vModify[1], L"info=Something happened title=Note infoflags=2"))
+        << Narrow(vModify[1]);
+
+    // The shell reports a click on the balloon, then a right click on the icon.
+    PostMessageW(hMain, 1025, 1, NIN_BALLOONUSERCLICK);
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"<invoke name=\"onBalloon\""));
+    Slot(hMain, 0, {L"trayMenu_insertItem", L"Show (main)"});
+    Slot(hMain, 0, {L"trayMenu_insertDivider"});
+    Slot(hMain, 0, {L"trayMenu_insertItem", L"Quit now"});
+    PostMessageW(hMain, 1025, 1, WM_RBUTTONUP);
+    ASSERT_TRUE(PickFromPopup(*m_driver, 2));
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"onTrayMenuClick_Quit_now!}}v{}!true"))
+        << Narrow(m_driver->Log(hMain));
+    EXPECT_TRUE(LogHas(*m_driver, hMain, L"TrayMenuClick_Quit_now"));
+
+    // Minimised to the tray the window hides; a double click on the icon brings it back.
+    m_driver->Call(hMain, L"kiv.Application.minimizeToTray", 0, {L"true"});
+    m_driver->Call(hMain, L"kiv.Application.minimize", 0);
+    EXPECT_FALSE(IsWindowVisible(hMain));
+    EXPECT_EQ(TrayRequests(L"modify").size(), 3U);
+    PostMessageW(hMain, 1025, 1, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(
+        CWinDriver::WaitUntil([&] { return IsWindowVisible(hMain) != FALSE; }, seconds(10)));
+
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+    // Shutdown takes the icon away.
+    CWinDriver::Pump(100);
+    ASSERT_FALSE(TrayRequests(L"delete").empty());
+    EXPECT_TRUE(Contains(TrayRequests(L"delete").front(), strWindow));
+}
+
+TEST_F(WinRunnerTest, ADamagedTrayImageFallsBackToTheProgramIcon)
+{
+    CFakeTray tray;
+    package::PackageSource source = TwoForms();
+    source.trayIcon = true;
+    source.storedTrayIcon.deflated = {'b', 'r', 'o', 'k', 'e', 'n'};
+    source.storedTrayIcon.statedLength = 766;
+    HWND hMain = nullptr;
+    HWND hSecond = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond, source));
+    ASSERT_TRUE(CWinDriver::WaitUntil([] { return !TrayRequests(L"add").empty(); }, seconds(10)));
+    EXPECT_TRUE(Contains(TrayRequests(L"add").front(), L"id=1 "));
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+} // namespace
+} // namespace kiv::winrunner::test
+
+// ---- Kiosk.
+
+namespace kiv::winrunner::test {
+namespace {
+
+// The stand-in kit's record: one "call | folder" per line.
+std::vector<std::pair<std::string, std::string>> KioskCalls(const fs::path& log)
+{
+    std::vector<std::pair<std::string, std::string>> v;
+    std::ifstream in(log);
+    std::string strLine;
+    while (std::getline(in, strLine)) {
+        if (!strLine.empty() && strLine.back() == '\r') {
+            strLine.pop_back();
+        }
+        const std::size_t bar = strLine.find(" | ");
+        v.emplace_back(strLine.substr(0, bar),
+                       bar == std::string::npos ? std::string() : strLine.substr(bar + 3));
+    }
+    return v;
+}
+
+package::PackageSource KioskPackage()
+{
+    package::PackageSource source = TwoForms();
+    source.projectType = 2;
+    return source;
+}
+
+TEST_F(WinRunnerTest, KioskCommandsReachTheKitInTheirOrder)
+{
+    const fs::path log = m_dir / "kiosk.log";
+    ASSERT_TRUE(Build(KioskPackage()));
+    ASSERT_TRUE(Launch(App(), {{L"KIV_STANDIN_KIOSK_LOG", log.wstring()}}));
+    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    // The kiosk's main form covers the screen.
+    RECT rc = {};
+    GetWindowRect(hMain, &rc);
+    EXPECT_EQ(rc.right - rc.left, GetSystemMetrics(SM_CXSCREEN));
+    const char* const commands[] = {"disableAltEsc",         "disableAltF4",
+                                    "disableAltTab",         "disableAppKey",
+                                    "disableCtrlAltDel",     "disableCtrlEsc",
+                                    "disableRMouseButton",   "disableWinKey",
+                                    "disableWindowsDesktop", "disableWindowsStartButton",
+                                    "disableWindowsTaskbar", "enableAltEsc",
+                                    "enableAltF4",           "enableAltTab",
+                                    "enableAppKey",          "enableCtrlEsc",
+                                    "enableRMouseButton",    "enableWinKey",
+                                    "enableWindowsDesktop",  "enableWindowsStartButton",
+                                    "enableWindowsTaskbar",  "installLoginScreen",
+                                    "disableCtrlAltDel",     "enableCtrlAltDel",
+                                    "uninstallLoginScreen"};
+    for (const char* psz : commands) {
+        EXPECT_EQ(
+            m_driver->Call(
+                hMain, L"kiv.Application.Kiosk." + std::wstring(psz, psz + std::strlen(psz)), 0),
+            L"<string></string>")
+            << psz;
+    }
+    const auto calls = KioskCalls(log);
+    ASSERT_FALSE(calls.empty());
+    // Written to the run's folder under the kit's own name, and loaded from there.
+    const std::string strAttach = calls.front().first;
+    EXPECT_EQ(strAttach.rfind("attach ", 0), 0U) << strAttach;
+    EXPECT_NE(strAttach.find(Narrow((m_dir / "temp").wstring())), std::string::npos) << strAttach;
+    EXPECT_EQ(strAttach.substr(strAttach.size() - 13), "\\dwlGina2.dll") << strAttach;
+    std::vector<std::string> vSeen;
+    for (std::size_t i = 1; i < calls.size(); ++i) {
+        vSeen.push_back(calls[i].first);
+    }
+    const std::vector<std::string> vExpected = {
+        "wlDisableKey window 27 1 1", "wlDisableKey 0 115 1 1", "wlDisableKey 0 9 1 1",
+        "wlDisableKey 0 93 0 1",
+        // No login screen yet: Ctrl+Alt+Del is left alone.
+        "wlIsGinaInstalled", "wlDisableKey 0 27 2 1", "wlDisableKey 0 2 0 1",
+        "wlDisableKey 0 0 8 1", "wlDisableItem 2 1", "wlDisableItem 3 1", "wlDisableItem 5 1",
+        "wlDisableKey 0 27 1 0", "wlDisableKey 0 115 1 0", "wlDisableKey 0 9 1 0",
+        "wlDisableKey 0 93 0 0", "wlDisableKey 0 27 2 0", "wlDisableKey 0 2 0 0",
+        "wlDisableKey 0 0 8 0", "wlDisableItem 2 0", "wlDisableItem 3 0", "wlDisableItem 5 0",
+        "wlIsGinaInstalled", "wlInstallGina 25", "wlIsGinaInstalled", "wlDisableKey 0 46 3 1",
+        "wlIsGinaInstalled", "wlDisableKey 0 46 3 0", "wlIsGinaInstalled", "wlUninstallGina 26"};
+    EXPECT_EQ(vSeen, vExpected);
+    // The login screen is installed from the kit's folder; the program's folder comes back.
+    for (std::size_t i = 1; i < calls.size(); ++i) {
+        if (calls[i].first == "wlInstallGina 25") {
+            EXPECT_NE(calls[i].second.find(Narrow((m_dir / "temp").wstring())), std::string::npos)
+                << calls[i].second;
+            ASSERT_LT(i + 1, calls.size());
+            EXPECT_EQ(fs::path(calls[i + 1].second), fs::path(Narrow(m_dir.wstring())));
+        }
+    }
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, AnApplicationPackageNeverLoadsTheKioskKit)
+{
+    const fs::path log = m_dir / "kiosk.log";
+    ASSERT_TRUE(Build(TwoForms()));
+    ASSERT_TRUE(Launch(App(), {{L"KIV_STANDIN_KIOSK_LOG", log.wstring()}}));
+    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
+    ExpectEndsWith(0);
+    EXPECT_FALSE(fs::exists(log));
+}
+
+TEST_F(WinRunnerTest, AKioskKitThatIsNoLibraryFailsStartUp)
+{
+    const Bytes junk = {'M', 'Z', 'n', 'o', 't', ' ', 'a', ' ', 'k', 'i', 't'};
+    ASSERT_TRUE(Build(KioskPackage(), WithControlBytes(m_dir, junk, 140)));
+    ASSERT_TRUE(Launch(App()));
+    ExpectEndsWith(kStartupFailed);
+}
+
+// A library without the kit's entry points.
+TEST_F(WinRunnerTest, AKioskKitWithoutItsEntryPointsFailsStartUp)
+{
+    wchar_t szSystem[MAX_PATH] = {};
+    GetSystemDirectoryW(szSystem, MAX_PATH);
+    std::ifstream in(fs::path(szSystem) / "version.dll", std::ios::binary);
+    const Bytes library((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(library.empty());
+    ASSERT_TRUE(Build(KioskPackage(), WithControlBytes(m_dir, library, 140)));
+    ASSERT_TRUE(Launch(App()));
+    ExpectEndsWith(kStartupFailed);
+}
+
+} // namespace
+} // namespace kiv::winrunner::test
+
+// ---- Screensaver.
+
+namespace kiv::winrunner::test {
+namespace {
+
+package::PackageSource ScreensaverPackage()
+{
+    package::PackageSource source = TwoForms();
+    source.projectType = 1;
+    source.forms.resize(1);
+    source.forms[0].preview = MakeMovie(9, 0x0000FF);
+    return source;
+}
+
+// Moves the real cursor, then lets the movie's control see a mouse move.
+void MoveMouse(HWND hMovie, int x, int y)
+{
+    SetCursorPos(x, y);
+    PostMessageW(hMovie, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    CWinDriver::Pump(200);
+}
+
+TEST_F(WinRunnerTest, AScreensaverRunCoversTheScreenAndAMouseMoveEndsIt)
+{
+    ASSERT_TRUE(Build(ScreensaverPackage()));
+    ASSERT_TRUE(Launch(App(), {}, L"/s"));
+    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    RECT rc = {};
+    GetWindowRect(hMain, &rc);
+    EXPECT_EQ(rc.right - rc.left, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(rc.bottom - rc.top, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_NE(GetWindowLongW(hMain, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    // The full-size run shows the form's own movie.
+    EXPECT_EQ(m_driver->Ask(hMain, standin::kCommandStage), L"320x240 #CC3311");
+    const HWND hMovie = CWinDriver::StandInOf(hMain);
+    // A key does not end it unless the movie says so.
+    PostMessageW(hMovie, WM_KEYDOWN, 'A', 1);
+    MoveMouse(hMovie, 100, 100); // the first position seen
+    MoveMouse(hMovie, 140, 100); // only across
+    MoveMouse(hMovie, 140, 100);
+    EXPECT_FALSE(m_driver->HasExited());
+    MoveMouse(hMovie, 180, 150);
+    ExpectEndsWith(0);
+}
+
+TEST_F(WinRunnerTest, AScreensaverMovieCanLetAKeyEndItInsteadOfTheMouse)
+{
+    ASSERT_TRUE(Build(ScreensaverPackage()));
+    ASSERT_TRUE(Launch(App(), {}, L"/S"));
+    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    ASSERT_NE(hMain, nullptr);
+    m_driver->Call(hMain, L"kiv.Application.Screensaver.mouseMoveExits", 0, {L"false"});
+    m_driver->Call(hMain, L"kiv.Application.Screensaver.keyPressExits", 0, {L"true"});
+    const HWND hMovie = CWinDriver::StandInOf(hMain);
+    MoveMouse(hMovie, 100, 100);
+    MoveMouse(hMovie, 200, 220);
+    EXPECT_FALSE(m_driver->HasExited());
+    PostMessageW(hMovie, WM_KEYDOWN, 'A', 1);
+    ExpectEndsWith(0);
+}
+
+// The window a screensaver preview is shown in, as the display settings would offer it.
+class CPreviewParent
+{
+public:
+    CPreviewParent()
+    {
+        WNDCLASSEXW wc = {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &CPreviewParent::WindowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"KIVTESTPREVIEWPARENT";
+        RegisterClassExW(&wc);
+        s_notifications = 0;
+        m_hWnd = CreateWindowExW(0, L"KIVTESTPREVIEWPARENT", L"preview",
+                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 700, 600, 240,
+                                 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    ~CPreviewParent()
+    {
+        if (IsWindow(m_hWnd)) {
+            DestroyWindow(m_hWnd);
+        }
+    }
+    CPreviewParent(const CPreviewParent&) = delete;
+    CPreviewParent& operator=(const CPreviewParent&) = delete;
+
+    HWND Window() const { return m_hWnd; }
+    void Destroy() { DestroyWindow(m_hWnd); }
+    // WM_MOUSEMOVE with both parameters 0: the screensaver's notice that it should end.
+    static int Notifications() { return s_notifications; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_MOUSEMOVE && wParam == 0 && lParam == 0) {
+            ++s_notifications;
+        }
+        return DefWindowProcW(hWnd, message, wParam, lParam);
+    }
+    HWND m_hWnd = nullptr;
+    static int s_notifications;
+};
+
+int CPreviewParent::s_notifications = 0;
+
+TEST_F(WinRunnerTest, APreviewPlaysThePreviewMovieInsideTheGivenWindow)
+{
+    CPreviewParent parent;
+    ASSERT_NE(parent.Window(), nullptr);
+    ASSERT_TRUE(Build(ScreensaverPackage()));
+    ASSERT_TRUE(
+        Launch(App(), {}, L"/p " + std::to_wstring(reinterpret_cast<UINT_PTR>(parent.Window()))));
+    HWND hForm = nullptr;
+    ASSERT_TRUE(CWinDriver::WaitUntil(
+        [&] {
+            hForm = FindWindowExW(parent.Window(), nullptr, L"KIVKEST3WINDOW", nullptr);
+            return (hForm != nullptr && CWinDriver::StandInOf(hForm) != nullptr) ||
+                   m_driver->HasExited();
+        },
+        seconds(30)));
+    ASSERT_NE(hForm, nullptr);
+    EXPECT_NE(GetWindowLongW(hForm, GWL_STYLE) & WS_CHILD, 0);
+    RECT parentClient = {};
+    RECT formClient = {};
+    GetClientRect(parent.Window(), &parentClient);
+    GetClientRect(hForm, &formClient);
+    EXPECT_EQ(formClient.right, parentClient.right);
+    EXPECT_EQ(formClient.bottom, parentClient.bottom);
+    // The preview movie, handed over in memory: no loader, no file.
+    EXPECT_EQ(m_driver->Ask(hForm, standin::kCommandStage), L"320x240 #0000FF");
+    const std::wstring strLog = m_driver->Log(hForm);
+    EXPECT_TRUE(Contains(strLog, L"Movie=kivmem://movie.swf")) << Narrow(strLog);
+
+    // Input tells the window it is shown in; that window decides.
+    const HWND hMovie = CWinDriver::StandInOf(hForm);
+    MoveMouse(hMovie, 100, 100);
+    MoveMouse(hMovie, 150, 160);
+    EXPECT_TRUE(
+        CWinDriver::WaitUntil([] { return CPreviewParent::Notifications() > 0; }, seconds(10)));
+    EXPECT_FALSE(m_driver->HasExited());
+    // The preview ends with its window.
+    parent.Destroy();
+    ExpectEndsWith(0);
+}
+
+struct BadSwitch
+{
+    const char* name;
+    std::wstring strArguments;
+    std::wstring strSaid;
+    DWORD exitCode;
+};
+
+class WinRunnerScreensaverSwitch : public WinRunnerTest,
+                                   public ::testing::WithParamInterface<BadSwitch>
+{
+};
+
+TEST_P(WinRunnerScreensaverSwitch, IsAnsweredWithAMessageAndNoWindow)
+{
+    ASSERT_TRUE(Build(ScreensaverPackage()));
+    ASSERT_TRUE(Launch(App(), {}, GetParam().strArguments));
+    const HWND hBox = m_driver->WaitForWindow(L"#32770");
+    ASSERT_NE(hBox, nullptr);
+    wchar_t szTitle[64] = {};
+    GetWindowTextW(hBox, szTitle, 64);
+    EXPECT_STREQ(szTitle, L"Win App");
+    const std::wstring strTexts = CWinDriver::ChildTexts(hBox);
+    EXPECT_TRUE(Contains(strTexts, GetParam().strSaid)) << Narrow(strTexts);
+    EXPECT_TRUE(m_driver->Forms().empty());
+    PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ExpectEndsWith(GetParam().exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, WinRunnerScreensaverSwitch,
+    ::testing::Values(BadSwitch{"PreviewWithoutWindow", L"/p", L"needs the preview window",
+                                kStartupFailed},
+                      BadSwitch{"PreviewOfAWord", L"/p window", L"\"window\"", kStartupFailed},
+                      BadSwitch{"PreviewOfNoWindow", L"/p 48879", L"48879, which is not a window",
+                                kStartupFailed},
+                      BadSwitch{"Configure", L"/c", L"no settings", 0}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 } // namespace
 } // namespace kiv::winrunner::test

@@ -32,6 +32,7 @@ public:
     virtual void Minimize(int formId);
     // Whether minimising the main form hides it to the tray.
     virtual void SetMinimiseToTray(bool bToTray);
+    bool IsMinimiseToTray() const { return m_bMinimiseToTray; }
     // Restores every form in creation order, then raises the application's restore events.
     virtual void RestoreAll();
     // Shakes the main form count times.
