@@ -123,6 +123,11 @@ int Run(HINSTANCE hInstance)
     host.SetRules(kit.Rules());
     host.SetScreensaverArguments(kiv::screensaver::ParseArguments(CommandWords()));
     if (!kit.Start()) {
+        // A window program has no console: a debugger or a log viewer shows why it ended.
+        const std::wstring strProblem = CProjector::GetSingleton().GetStartupProblem();
+        if (!strProblem.empty()) {
+            OutputDebugStringW((L"kiv: " + strProblem + L"\n").c_str());
+        }
         kit.Shutdown();
         host.ReleasePlayer();
         return host.EndedAfterConfiguring() ? 0 : -1;
