@@ -2,6 +2,7 @@
 // menus, masks and timers seam answer as a form without that feature.
 #import "wrappermac/MacViews.h"
 
+#include "commandshandler/BridgeTokens.h"
 #include "commandshandler/FunctionCallString.h"
 #include "system/SysStringHelper.h"
 #include "wrappermac/MacForm.h"
@@ -49,7 +50,10 @@ void CMacForm::addMask(const std::wstring&, const std::wstring&, const std::wstr
 bool CMacForm::callFunction(const std::wstring& strFunction, const std::wstring& strArgumentText,
                             const std::wstring& strSeparator)
 {
-    QueueCall(kiv::bridge::BuildFunctionCallString(strFunction, strArgumentText, strSeparator));
+    const std::wstring strCall =
+        kiv::bridge::BuildFunctionCallString(strFunction, strArgumentText, strSeparator);
+    QueueCall(strCall);
+    PushToLoader(strCall);
     return true;
 }
 
@@ -390,7 +394,14 @@ bool CMacForm::TransmitEventCallback(const std::wstring&)
     return false;
 }
 
-bool CMacForm::TransmitEventVariable(const std::wstring&, const std::wstring&)
+bool CMacForm::TransmitEventVariable(const std::wstring& strName, const std::wstring& strParameters)
 {
-    return false;
+    namespace tokens = kiv::bridge::tokens;
+    const std::wstring strCall = strName + tokens::kFieldSeparator + strParameters;
+    // A Flash 9 movie polls for the legacy events only; the rest also go to a Flash 8 loader.
+    if (!m_bFlash9 || strName != tokens::kDispatchEventFunction) {
+        QueueCall(strCall);
+    }
+    PushToLoader(strCall);
+    return true;
 }

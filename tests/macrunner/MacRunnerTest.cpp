@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <iterator>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -506,6 +508,83 @@ TEST_F(MacRunnerTest, LocalFilesAskedForByUrlArePushedAtOnce)
                   "URLNotify data/list.xml 0", "URLNotify http://kiv/data/list.xml 0",
                   "URLNotify a%20b.txt?v=2 0", "URLNotify deeper/missing/top.txt 0",
                   "URLNotify missing.txt 1"}));
+}
+
+// A loader connecting to the Flash 8 form's port, as the loader movie does.
+int ConnectLoader(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The loader's next message, up to its zero byte.
+std::string NextLoaderMessage(int fd, std::string& buffer)
+{
+    for (;;) {
+        const std::size_t end = buffer.find('\0');
+        if (end != std::string::npos) {
+            std::string message = buffer.substr(0, end);
+            buffer.erase(0, end + 1);
+            return message;
+        }
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 10000) <= 0) {
+            return {};
+        }
+        char chunk[4096];
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n <= 0) {
+            return {};
+        }
+        buffer.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+TEST_F(MacRunnerTest, TheFlash8FormPushesItsEventsToTheConnectedLoaderOnly)
+{
+    StartTwoForms();
+    const std::string startTimer = "kiv.Application.Timer.start(\"000001\",\"<{kest}>";
+    Eval(1, PluginScript("kiv.hasEI(\"null\")")); // the plug-in's own first evaluation
+    // Raised before any loader is there: it waits for collectEvents and is never pushed.
+    Eval(1, PluginScript(startTimer + "3<{kestp}>10<{kestp}>false\")"));
+    std::string collected;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (collected.find("onAppTimer3") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        collected +=
+            Eval(1, PluginScript("kiv.Application.collectEvents(\"000001\",\"<{kest}>\")"));
+    }
+    EXPECT_NE(collected.find("onAppTimer3!}}v{}!0"), std::string::npos) << collected;
+
+    const int loader = ConnectLoader(50001);
+    ASSERT_GE(loader, 0);
+    const auto vTrace = TraceUntil("form 1 loader: accepted connection from loader 127.0.0.1:");
+    ASSERT_FALSE(vTrace.empty());
+    Eval(1, PluginScript(startTimer + "4<{kestp}>10<{kestp}>false\")"));
+    std::string buffer;
+    std::vector<std::string> vMessages;
+    const std::string strTimer4 = "kiv.__callFunction!}}^{}!onAppTimer4!}}v{}!0";
+    while (vMessages.empty() || (vMessages.back() != strTimer4 && !vMessages.back().empty())) {
+        vMessages.push_back(NextLoaderMessage(loader, buffer));
+    }
+    close(loader);
+    EXPECT_EQ(vMessages.back(), strTimer4);
+    for (const std::string& message : vMessages) {
+        EXPECT_EQ(message.rfind("kiv.__callFunction!}}^{}!", 0), 0U) << message;
+        EXPECT_EQ(message.find("Timer3"), std::string::npos) << message;
+    }
+    // Pushed events still wait in the queue for polling.
+    EXPECT_NE(Eval(1, PluginScript("kiv.Application.collectEvents(\"000001\",\"<{kest}>\")"))
+                  .find("onAppTimer4"),
+              std::string::npos);
 }
 
 } // namespace
