@@ -246,10 +246,17 @@ TEST_F(MacRunnerTest, StartsInTheMacOrder)
             vTrace.insert(vTrace.end(), vMore.begin(), vMore.end());
         }
     }
+    // Every form listens for a loader before its movie starts, on 50000 + its id.
+    for (const int form : {0, 1}) {
+        const std::string listening =
+            "form " + std::to_string(form) + " listening on " + std::to_string(50000 + form);
+        EXPECT_NE(std::find(vTrace.begin(), vTrace.end(), listening), vTrace.end()) << listening;
+    }
     vTrace.erase(std::remove_if(vTrace.begin(), vTrace.end(),
                                 [](const std::string& s) {
-                                    return s.size() > 8 &&
-                                           s.compare(s.size() - 8, 8, " started") == 0;
+                                    return (s.size() > 8 &&
+                                            s.compare(s.size() - 8, 8, " started") == 0) ||
+                                           s.find(" listening on ") != std::string::npos;
                                 }),
                  vTrace.end());
     const std::vector<std::string> vExpected = {"starting " + (m_app / "Resources").string(),
