@@ -7,6 +7,7 @@
 #include "package/Package.h"
 #include "projector/Projector.h"
 #include "system/SysStringHelper.h"
+#include "wrappermac/CurlStream.h"
 #include "wrappermac/PluginHost.h"
 
 #include <cstdlib>
@@ -203,6 +204,8 @@ std::wstring ResourceFolder()
 - (void)applicationWillTerminate:(NSNotification*)notification
 {
     [updateTimer invalidate];
+    // No request may queue a body once the projector has let its queue go.
+    kivCurl::GetSingleton().Shutdown();
     m_pKit->Shutdown();
     CPluginHost::GetSingleton().Shutdown();
     MacTrace("ended " + std::to_string(m_pKit->GetExitCode()));

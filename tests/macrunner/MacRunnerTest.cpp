@@ -594,5 +594,152 @@ TEST_F(MacRunnerTest, TheFlash8FormPushesItsEventsToTheConnectedLoaderOnly)
               std::string::npos);
 }
 
+// The loopback servers of the network tests, with a certificate for localhost whose authority is
+// the "cacert.pem" of the host's current folder.
+class CNetServers
+{
+public:
+    explicit CNetServers(const fs::path& dir)
+    {
+        const std::string command =
+            "cd '" + dir.string() +
+            "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 2 "
+            "-subj /CN=localhost -addext subjectAltName=DNS:localhost >/dev/null 2>&1 && "
+            "cp cert.pem cacert.pem";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(m_server.Start(KIV_PYTHON, {KIV_NETSERVER}, {}, dir.string()));
+        const auto vLines = m_server.ReadUntil("http ", std::chrono::seconds(20));
+        EXPECT_FALSE(vLines.empty());
+        if (!vLines.empty()) {
+            std::sscanf(vLines.back().c_str(), "http %d https %d", &m_http, &m_https);
+        }
+    }
+    std::string Http(const std::string& strPath) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_http) + strPath;
+    }
+    std::string Https(const std::string& strHost, const std::string& strPath) const
+    {
+        return "https://" + strHost + ":" + std::to_string(m_https) + strPath;
+    }
+    int HttpPort() const { return m_http; }
+
+private:
+    CRunnerProcess m_server;
+    int m_http = 0;
+    int m_https = 0;
+};
+
+// The stand-in's 64-bit FNV-1a digest of a body.
+std::string Digest(const std::string& text)
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (unsigned char byte : text) {
+        hash = (hash ^ byte) * 1099511628211ULL;
+    }
+    char out[20];
+    std::snprintf(out, sizeof out, "fnv%016llx", static_cast<unsigned long long>(hash));
+    return out;
+}
+
+// The stand-in's line for a network stream that ended well.
+std::string StreamLine(const std::string& strUrl, const std::string& strBody)
+{
+    return strUrl + " bytes=" + std::to_string(strBody.size()) +
+           " reason=0 content=" + (strBody.size() > 4096 ? Digest(strBody) : strBody) + "\n";
+}
+
+class MacRunnerNetTest : public MacRunnerTest
+{
+protected:
+    // Asks through "the movie" of form 0, then waits for the stream the update tick delivers.
+    std::string Request(const std::string& strCommand)
+    {
+        const std::string before = Ask("streams 0");
+        EXPECT_EQ(Ask(strCommand), "0") << strCommand;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string after = before;
+        while (after == before && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            after = Ask("streams 0");
+        }
+        return after.substr(before.size());
+    }
+};
+
+TEST_F(MacRunnerNetTest, NetworkBodiesReachThePlugInAsStreamsOnTheUpdateTick)
+{
+    CNetServers servers(m_dir);
+    StartTwoForms();
+    std::string pattern(20U << 20, '\0');
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        pattern[i] = static_cast<char>((i % (251 * 256)) % 251);
+    }
+    const std::string refused = "http://127.0.0.1:1/none";
+    struct SCase
+    {
+        const char* name;
+        std::string command;
+        std::string stream;
+    };
+    const SCase kCases[] = {
+        {"get", "geturl 0 " + servers.Http("/hello"),
+         StreamLine(servers.Http("/hello"), "hello Mozilla")},
+        {"query dropped", "geturl 0 " + servers.Http("/hello?x=1"),
+         StreamLine(servers.Http("/hello"), "hello Mozilla")},
+        {"post", "posturl 0 " + servers.Http("/echo") + "\tX-One: a\\r\\n\\r\\nfields",
+         StreamLine(servers.Http("/echo"), "method=POST\nX-One=a\nX-Two=\nContent-Type="
+                                           "application/x-www-form-urlencoded\nbody=fields")},
+        {"not found", "geturl 0 " + servers.Http("/missing"),
+         StreamLine(servers.Http("/missing"), "not here")},
+        {"redirect", "geturl 0 " + servers.Http("/moved"),
+         StreamLine(servers.Http("/moved"), "moved away")},
+        {"refused", "geturl 0 " + refused, StreamLine(refused, "")},
+        {"https", "geturl 0 " + servers.Https("localhost", "/hello"),
+         StreamLine(servers.Https("localhost", "/hello"), "hello Mozilla")},
+        {"certificate for another name", "geturl 0 " + servers.Https("127.0.0.1", "/hello"),
+         StreamLine(servers.Https("127.0.0.1", "/hello"), "")},
+        {"20 MB", "geturl 0 " + servers.Http("/big/20971520"),
+         StreamLine(servers.Http("/big/20971520"), pattern)},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Request(c.command), c.stream);
+    }
+    // Network requests end with their stream alone: no URL notification follows.
+    EXPECT_EQ(LogLines(Ask("log"), "URLNotify "), std::vector<std::string>{});
+}
+
+TEST_F(MacRunnerNetTest, RequestsGoThroughTheProxyOfTheEnvironment)
+{
+    CNetServers servers(m_dir);
+    const std::string proxy = "127.0.0.1:" + std::to_string(servers.HttpPort());
+    setenv("http_proxy", proxy.c_str(), 1);
+    StartTwoForms();
+    unsetenv("http_proxy");
+    Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+    EXPECT_EQ(Eval(0, PluginScript("kiv.Application.getHttpProxyPort(\"000000\",\"<{kest}>\")")),
+              "<string>&quot;" + std::to_string(servers.HttpPort()) + "&quot;</string>");
+    const std::string url = "http://example.invalid/data.xml";
+    EXPECT_EQ(Request("geturl 0 " + url), StreamLine(url, "proxied " + url + " auth=none"));
+    Eval(0, PluginScript("kiv.Application.setProxyUsername(\"000000\",\"<{kest}>user\")"));
+    Eval(0, PluginScript("kiv.Application.setProxyPassword(\"000000\",\"<{kest}>pass\")"));
+    EXPECT_EQ(Request("geturl 0 " + url),
+              StreamLine(url, "proxied " + url + " auth=Basic dXNlcjpwYXNz"));
+}
+
+TEST_F(MacRunnerNetTest, TransfersStillRunningAtTheEndAreStoppedAndJoined)
+{
+    CNetServers servers(m_dir);
+    StartTwoForms();
+    EXPECT_EQ(Ask("geturl 0 " + servers.Http("/slow")), "0");
+    EXPECT_EQ(Ask("geturl 0 " + servers.Http("/endless")), "0");
+    Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+    Eval(0, PluginScript("kiv.Application.exit(\"000000\",\"<{kest}>\")"));
+    std::vector<std::string> vRest;
+    EXPECT_EQ(m_runner->Finish(vRest, std::chrono::seconds(20)), 0);
+    EXPECT_NE(std::find(vRest.begin(), vRest.end(), "ended 0"), vRest.end());
+}
+
 } // namespace
 } // namespace kiv::macrunner::test

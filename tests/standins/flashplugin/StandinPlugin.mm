@@ -5,8 +5,10 @@
 // Socket lines (one answer line each; "\\", "\n" and "\r" escaped with a backslash):
 //   eval N SCRIPT   the movie of instance N evaluates SCRIPT; answers "ok RESULT"
 //   geturl N URL    instance N asks for URL; answers "ok ERROR"
+//   posturl N URL<TAB>BUFFER  instance N posts BUFFER to URL; answers "ok ERROR"
 //   info N          what instance N knows: embed arguments, movie bytes, stage colour, window
-//   streams N       the streams instance N received besides its movie, with their ends
+//   streams N       the streams instance N received besides its movie, with their ends; a
+//                   content over 4096 bytes is given as its 64-bit FNV-1a digest
 //   log             every call the plug-in received, in order
 // KIV_STANDIN_MODE changes its answers: "refuse-new", "refuse-stream", "stall-after=BYTES",
 // "security".
@@ -205,6 +207,22 @@ std::string ColourText(std::uint32_t rgb)
     return text;
 }
 
+std::string Content(const std::vector<unsigned char>& bytes)
+{
+    if (bytes.size() <= 4096) {
+        return std::string(bytes.begin(), bytes.end());
+    }
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (unsigned char byte : bytes) {
+        hash = (hash ^ byte) * 1099511628211ULL;
+    }
+    std::string text = "fnv";
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        text += Hex(static_cast<unsigned>(hash >> shift));
+    }
+    return text;
+}
+
 void Command(const std::string& line)
 {
     const std::size_t space = line.find(' ');
@@ -244,6 +262,15 @@ void Command(const std::string& line)
         const NPError error =
             g_browser.geturlnotify(pInstance->npp, argument.c_str(), nullptr, pInstance);
         Reply("ok " + std::to_string(error));
+    } else if (verb == "posturl") {
+        const std::size_t tab = argument.find('\t');
+        const std::string url = argument.substr(0, tab);
+        const std::string buffer =
+            tab == std::string::npos ? std::string() : argument.substr(tab + 1);
+        const NPError error = g_browser.posturlnotify(pInstance->npp, url.c_str(), nullptr,
+                                                      static_cast<std::uint32_t>(buffer.size()),
+                                                      buffer.data(), 0, pInstance);
+        Reply("ok " + std::to_string(error));
     } else if (verb == "info") {
         std::string text;
         for (const auto& argument : pInstance->vArguments) {
@@ -267,7 +294,7 @@ void Command(const std::string& line)
             const SStream& stream = pInstance->vDone[i];
             text += stream.url + " bytes=" + std::to_string(stream.bytes.size()) +
                     " reason=" + std::to_string(stream.reason) +
-                    " content=" + std::string(stream.bytes.begin(), stream.bytes.end()) + "\n";
+                    " content=" + Content(stream.bytes) + "\n";
         }
         Reply("ok " + Escape(text));
     } else {
