@@ -74,10 +74,10 @@ def main():
 
         host_ms = []
         for _ in range(runs):
-            before = ask("streams 0").count(" reason=")
+            before = ask("count 0")
             start = time.perf_counter()
             ask("geturl 0 " + url)
-            while ask("streams 0").count(" reason=") == before:
+            while ask("count 0") == before:
                 time.sleep(0.002)
             host_ms.append((time.perf_counter() - start) * 1000)
         if ("bytes=%d reason=0" % SIZE) not in ask("streams 0"):

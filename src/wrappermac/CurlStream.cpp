@@ -15,6 +15,7 @@ namespace {
 constexpr char kCaBundle[] = "cacert.pem";
 constexpr char kUserAgent[] = "Mozilla";
 constexpr std::size_t kProxyHostBuffer = 512;
+constexpr long kReceiveBuffer = 512L * 1024;
 // Big enough for any movie's data, small enough that an endless body cannot eat the machine.
 std::atomic<std::size_t> g_bodyLimit{std::size_t{256} << 20};
 
@@ -214,6 +215,8 @@ bool kivCurlStream::Perform(const std::string& strUrl, const std::string* pPostB
     char errors[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errors);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Large bodies are the common case: fewer, bigger writes into the body.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
     SetupSSL();
     SetupProxy(strUrl);

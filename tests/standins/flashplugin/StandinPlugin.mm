@@ -9,6 +9,7 @@
 //   info N          what instance N knows: embed arguments, movie bytes, stage colour, window
 //   streams N       the streams instance N received besides its movie, with their ends; a
 //                   content over 4096 bytes is given as its 64-bit FNV-1a digest
+//   count N         how many streams instance N has received to their end, its movie included
 //   log             every call the plug-in received, in order
 // KIV_STANDIN_MODE changes its answers: "refuse-new", "refuse-stream", "stall-after=BYTES",
 // "security".
@@ -25,6 +26,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 #include <zlib.h>
 
@@ -271,6 +273,8 @@ void Command(const std::string& line)
                                                       static_cast<std::uint32_t>(buffer.size()),
                                                       buffer.data(), 0, pInstance);
         Reply("ok " + std::to_string(error));
+    } else if (verb == "count") {
+        Reply("ok " + std::to_string(pInstance->vDone.size()));
     } else if (verb == "info") {
         std::string text;
         for (const auto& argument : pInstance->vArguments) {
@@ -460,13 +464,13 @@ NPError DestroyStream(NPP npp, NPStream* stream, NPReason reason)
     if (pInstance == nullptr) {
         return NPERR_GENERIC_ERROR;
     }
-    SStream done = pInstance->mOpen[stream];
+    SStream done = std::move(pInstance->mOpen[stream]);
     done.reason = reason;
     pInstance->mOpen.erase(stream);
     if (pInstance->vDone.empty()) {
         pInstance->bHaveMovie = StageColour(done.bytes, pInstance->stage);
     }
-    pInstance->vDone.push_back(done);
+    pInstance->vDone.push_back(std::move(done));
     return NPERR_NO_ERROR;
 }
 
