@@ -16,6 +16,7 @@ constexpr char kCaBundle[] = "cacert.pem";
 constexpr char kUserAgent[] = "Mozilla";
 constexpr std::size_t kProxyHostBuffer = 512;
 constexpr long kReceiveBuffer = 512L * 1024;
+constexpr std::size_t kFirstBodyCapacity = std::size_t{64} * 1024;
 // Big enough for any movie's data, small enough that an endless body cannot eat the machine.
 std::atomic<std::size_t> g_bodyLimit{std::size_t{256} << 20};
 
@@ -300,7 +301,7 @@ unsigned char* kivCurlStream::ReleaseBody()
 
 bool kivCurlStream::Grow(std::size_t needed)
 {
-    std::size_t capacity = std::max<std::size_t>(m_bodyCapacity * 2, 64 * 1024);
+    std::size_t capacity = std::max<std::size_t>(m_bodyCapacity * 2, kFirstBodyCapacity);
     // The announced length, when there is one, is taken at once.
     curl_off_t announced = -1;
     if (m_bodyCapacity == 0 &&
