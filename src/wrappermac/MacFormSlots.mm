@@ -6,6 +6,7 @@
 #include "commandshandler/FunctionCallString.h"
 #include "system/SysStringHelper.h"
 #include "wrappermac/MacForm.h"
+#include "wrappermac/MacMenu.h"
 
 #include <cstdlib>
 
@@ -342,21 +343,45 @@ void CMacForm::EnableExitHandler()
     CKitForm::EnableExitHandler();
 }
 
-void CMacForm::mainMenu_insertDivider(const std::wstring&) {}
+// The menu bar belongs to the application: every form's menu operations act on it.
+void CMacForm::mainMenu_insertDivider(const std::wstring& strHeader)
+{
+    CMacMenu::GetSingleton().insertDivider(strHeader);
+}
 
-void CMacForm::mainMenu_insertHeader(const std::wstring&) {}
+void CMacForm::mainMenu_insertHeader(const std::wstring& strHeader)
+{
+    CMacMenu::GetSingleton().insertHeader(strHeader);
+}
 
-void CMacForm::mainMenu_insertItem(const std::wstring&, const std::wstring&) {}
+void CMacForm::mainMenu_insertItem(const std::wstring& strHeader, const std::wstring& strItem)
+{
+    CMacMenu::GetSingleton().insertItem(strHeader, strItem);
+}
 
-void CMacForm::mainMenu_itemChecked(const std::wstring&, const std::wstring&, bool) {}
+void CMacForm::mainMenu_itemChecked(const std::wstring& strHeader, const std::wstring& strItem,
+                                    bool bChecked)
+{
+    CMacMenu::GetSingleton().itemChecked(strHeader, strItem, bChecked);
+}
 
-void CMacForm::mainMenu_itemEnabled(const std::wstring&, const std::wstring&, bool) {}
+void CMacForm::mainMenu_itemEnabled(const std::wstring& strHeader, const std::wstring& strItem,
+                                    bool bEnabled)
+{
+    CMacMenu::GetSingleton().itemEnabled(strHeader, strItem, bEnabled);
+}
 
 void CMacForm::mainMenu_itemVisible(const std::wstring&, const std::wstring&, bool) {}
 
-void CMacForm::mainMenu_removeHeader(const std::wstring&) {}
+void CMacForm::mainMenu_removeHeader(const std::wstring& strHeader)
+{
+    CMacMenu::GetSingleton().removeHeader(strHeader);
+}
 
-void CMacForm::mainMenu_removeItem(const std::wstring&, const std::wstring&) {}
+void CMacForm::mainMenu_removeItem(const std::wstring& strHeader, const std::wstring& strItem)
+{
+    CMacMenu::GetSingleton().removeItem(strHeader, strItem);
+}
 
 void CMacForm::mainMenu_setmenuType(const std::wstring&) {}
 

@@ -8,6 +8,7 @@
 #include "projector/Projector.h"
 #include "system/SysStringHelper.h"
 #include "wrappermac/CurlStream.h"
+#include "wrappermac/MacMenu.h"
 #include "wrappermac/PluginHost.h"
 
 #include <cstdlib>
@@ -148,6 +149,7 @@ std::wstring ResourceFolder()
 - (void)applicationDidFinishLaunching:(NSNotification*)notification
 {
     MacTrace("launching");
+    CMacMenu::GetSingleton(); // the application menu, before any form
     if (!m_pKit->Launch()) {
         MacTrace("launch failed");
         m_bEnding = YES;
