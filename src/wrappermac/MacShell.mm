@@ -9,6 +9,7 @@
 #include "system/SysStringHelper.h"
 #include "wrappermac/CurlStream.h"
 #include "wrappermac/MacMenu.h"
+#include "wrappermac/MacSpeech.h"
 #include "wrappermac/PluginHost.h"
 
 #include <cstdlib>
@@ -240,7 +241,10 @@ int main(int argc, char** argv)
     settings.strResources = ResourceFolder();
     settings.vArguments = vArguments;
     settings.layout = EAppLayout::GnustepBundle;
-    static CHostKit kit(host, settings);
+    static CMacSpeech speech;
+    SHostServices services;
+    services.pSpeech = &speech;
+    static CHostKit kit(host, settings, services);
     host.SetKit(&kit);
     Controller* controller = [[Controller alloc] initWithKit:&kit];
     host.SetController(controller);

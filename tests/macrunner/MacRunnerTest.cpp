@@ -741,5 +741,24 @@ TEST_F(MacRunnerNetTest, TransfersStillRunningAtTheEndAreStoppedAndJoined)
     EXPECT_NE(std::find(vRest.begin(), vRest.end(), "ended 0"), vRest.end());
 }
 
+TEST_F(MacRunnerTest, SayReturnsAtOnceAndSpeaksOnItsOwnThread)
+{
+    StartTwoForms();
+    Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+    const std::string say = "kiv.Application.say(\"000000\",\"<{kest}>";
+    EXPECT_EQ(Eval(0, PluginScript(say + "\")")), "<string></string>");
+    EXPECT_EQ(Eval(0, PluginScript(say + "hello\")")), "<string></string>");
+    // Whether this machine can speak or not, the movie goes on being answered meanwhile.
+    EXPECT_EQ(Eval(0, PluginScript("kiv.Application.getGlobalVar(\"000000\",\"<{kest}>plain\")")),
+              "<string>&quot;as is&quot;</string>");
+    const auto vTrace = TraceUntil("speech ");
+    ASSERT_FALSE(vTrace.empty());
+    EXPECT_TRUE(vTrace.back() == "speech ready" || vTrace.back() == "speech unavailable")
+        << vTrace.back();
+    Eval(0, PluginScript("kiv.Application.exit(\"000000\",\"<{kest}>\")"));
+    std::vector<std::string> vRest;
+    EXPECT_EQ(m_runner->Finish(vRest, std::chrono::seconds(20)), 0);
+}
+
 } // namespace
 } // namespace kiv::macrunner::test
