@@ -5,6 +5,7 @@
 #include "hostkit/KitForm.h"
 #include "hostkit/WindowRules.h"
 #include "projector/MoviePreparation.h"
+#include "wrappermac/LoaderSocket.h"
 #include "wrappermac/PluginHost.h"
 
 #include <functional>
@@ -43,6 +44,9 @@ public:
     void Apply(EWindowOutcome outcome);
 
     void InvalidatePluginRect(int x, int y, int width, int height) override;
+    // Pushes a function-call string to the Flash 8 loader when one is connected.
+    void PushToLoader(const std::wstring& strCall);
+    CLoaderSocket& Loader() { return m_loader; }
 
 #define KIV_FORM_SLOT KIV_FORM_SLOT_OVERRIDE
 #include "commandshandler/FormSlots.def"
@@ -56,6 +60,7 @@ private:
     CWindowRules& m_rules;
     std::function<void()> m_endApplication;
     std::unique_ptr<CPluginInstance> m_pInstance;
+    CLoaderSocket m_loader;
     bool m_bStarted = false;
     bool m_bAcceptsDrops = false;
     bool m_bClosed = false;

@@ -2,6 +2,7 @@
 
 #include "wrappermac/MacForm.h"
 
+#include "commandshandler/FunctionCallString.h"
 #include "package/PackageForm.h"
 #include "projector/Projector.h"
 #include "system/SysStringHelper.h"
@@ -34,7 +35,10 @@ std::vector<unsigned char> MovieFromPackage(const std::wstring& strPath)
 CMacForm::CMacForm(int id, void* window, void* view, SMacFormSettings settings,
                    SPreparedMovie movie, CWindowRules& rules, std::function<void()> endApplication)
     : m_id(id), m_window(window), m_view(view), m_settings(settings), m_movie(std::move(movie)),
-      m_rules(rules), m_endApplication(std::move(endApplication))
+      m_rules(rules), m_endApplication(std::move(endApplication)),
+      m_loader([id](const std::string& strLine) {
+          MacTrace("form " + std::to_string(id) + " loader: " + strLine);
+      })
 {}
 
 CMacForm::~CMacForm()
@@ -51,6 +55,12 @@ bool CMacForm::Start()
 {
     if (m_bStarted) {
         return true;
+    }
+    // Every form listens, whatever its movie; a restarted view keeps its channel.
+    if (!m_loader.IsListening() && !m_loader.IsConnected() &&
+        m_loader.Listen(CLoaderSocket::PortOfForm(m_id))) {
+        MacTrace("form " + std::to_string(m_id) + " listening on " +
+                 std::to_string(CLoaderSocket::PortOfForm(m_id)));
     }
     if (!CPluginHost::GetSingleton().IsInitialised()) {
         return false;
@@ -122,4 +132,11 @@ void CMacForm::Apply(EWindowOutcome outcome)
 void CMacForm::InvalidatePluginRect(int x, int y, int width, int height)
 {
     [static_cast<NSView*>(m_view) setNeedsDisplayInRect:NSMakeRect(x, y, width, height)];
+}
+
+void CMacForm::PushToLoader(const std::wstring& strCall)
+{
+    if (!m_bFlash9) {
+        m_loader.Send(kiv::bridge::BuildSocketMessage(strCall));
+    }
 }

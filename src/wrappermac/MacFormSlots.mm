@@ -2,9 +2,11 @@
 // menus, masks and timers seam answer as a form without that feature.
 #import "wrappermac/MacViews.h"
 
+#include "commandshandler/BridgeTokens.h"
 #include "commandshandler/FunctionCallString.h"
 #include "system/SysStringHelper.h"
 #include "wrappermac/MacForm.h"
+#include "wrappermac/MacMenu.h"
 
 #include <cstdlib>
 
@@ -49,7 +51,10 @@ void CMacForm::addMask(const std::wstring&, const std::wstring&, const std::wstr
 bool CMacForm::callFunction(const std::wstring& strFunction, const std::wstring& strArgumentText,
                             const std::wstring& strSeparator)
 {
-    QueueCall(kiv::bridge::BuildFunctionCallString(strFunction, strArgumentText, strSeparator));
+    const std::wstring strCall =
+        kiv::bridge::BuildFunctionCallString(strFunction, strArgumentText, strSeparator);
+    QueueCall(strCall);
+    PushToLoader(strCall);
     return true;
 }
 
@@ -338,21 +343,45 @@ void CMacForm::EnableExitHandler()
     CKitForm::EnableExitHandler();
 }
 
-void CMacForm::mainMenu_insertDivider(const std::wstring&) {}
+// The menu bar belongs to the application: every form's menu operations act on it.
+void CMacForm::mainMenu_insertDivider(const std::wstring& strHeader)
+{
+    CMacMenu::GetSingleton().insertDivider(strHeader);
+}
 
-void CMacForm::mainMenu_insertHeader(const std::wstring&) {}
+void CMacForm::mainMenu_insertHeader(const std::wstring& strHeader)
+{
+    CMacMenu::GetSingleton().insertHeader(strHeader);
+}
 
-void CMacForm::mainMenu_insertItem(const std::wstring&, const std::wstring&) {}
+void CMacForm::mainMenu_insertItem(const std::wstring& strHeader, const std::wstring& strItem)
+{
+    CMacMenu::GetSingleton().insertItem(strHeader, strItem);
+}
 
-void CMacForm::mainMenu_itemChecked(const std::wstring&, const std::wstring&, bool) {}
+void CMacForm::mainMenu_itemChecked(const std::wstring& strHeader, const std::wstring& strItem,
+                                    bool bChecked)
+{
+    CMacMenu::GetSingleton().itemChecked(strHeader, strItem, bChecked);
+}
 
-void CMacForm::mainMenu_itemEnabled(const std::wstring&, const std::wstring&, bool) {}
+void CMacForm::mainMenu_itemEnabled(const std::wstring& strHeader, const std::wstring& strItem,
+                                    bool bEnabled)
+{
+    CMacMenu::GetSingleton().itemEnabled(strHeader, strItem, bEnabled);
+}
 
 void CMacForm::mainMenu_itemVisible(const std::wstring&, const std::wstring&, bool) {}
 
-void CMacForm::mainMenu_removeHeader(const std::wstring&) {}
+void CMacForm::mainMenu_removeHeader(const std::wstring& strHeader)
+{
+    CMacMenu::GetSingleton().removeHeader(strHeader);
+}
 
-void CMacForm::mainMenu_removeItem(const std::wstring&, const std::wstring&) {}
+void CMacForm::mainMenu_removeItem(const std::wstring& strHeader, const std::wstring& strItem)
+{
+    CMacMenu::GetSingleton().removeItem(strHeader, strItem);
+}
 
 void CMacForm::mainMenu_setmenuType(const std::wstring&) {}
 
@@ -390,7 +419,14 @@ bool CMacForm::TransmitEventCallback(const std::wstring&)
     return false;
 }
 
-bool CMacForm::TransmitEventVariable(const std::wstring&, const std::wstring&)
+bool CMacForm::TransmitEventVariable(const std::wstring& strName, const std::wstring& strParameters)
 {
-    return false;
+    namespace tokens = kiv::bridge::tokens;
+    const std::wstring strCall = strName + tokens::kFieldSeparator + strParameters;
+    // A Flash 9 movie polls for the legacy events only; the rest also go to a Flash 8 loader.
+    if (!m_bFlash9 || strName != tokens::kDispatchEventFunction) {
+        QueueCall(strCall);
+    }
+    PushToLoader(strCall);
+    return true;
 }

@@ -7,6 +7,9 @@
 #include "package/Package.h"
 #include "projector/Projector.h"
 #include "system/SysStringHelper.h"
+#include "wrappermac/CurlStream.h"
+#include "wrappermac/MacMenu.h"
+#include "wrappermac/MacSpeech.h"
 #include "wrappermac/PluginHost.h"
 
 #include <cstdlib>
@@ -147,6 +150,7 @@ std::wstring ResourceFolder()
 - (void)applicationDidFinishLaunching:(NSNotification*)notification
 {
     MacTrace("launching");
+    CMacMenu::GetSingleton(); // the application menu, before any form
     if (!m_pKit->Launch()) {
         MacTrace("launch failed");
         m_bEnding = YES;
@@ -203,6 +207,8 @@ std::wstring ResourceFolder()
 - (void)applicationWillTerminate:(NSNotification*)notification
 {
     [updateTimer invalidate];
+    // No request may queue a body once the projector has let its queue go.
+    kivCurl::GetSingleton().Shutdown();
     m_pKit->Shutdown();
     CPluginHost::GetSingleton().Shutdown();
     MacTrace("ended " + std::to_string(m_pKit->GetExitCode()));
@@ -235,7 +241,10 @@ int main(int argc, char** argv)
     settings.strResources = ResourceFolder();
     settings.vArguments = vArguments;
     settings.layout = EAppLayout::GnustepBundle;
-    static CHostKit kit(host, settings);
+    static CMacSpeech speech;
+    SHostServices services;
+    services.pSpeech = &speech;
+    static CHostKit kit(host, settings, services);
     host.SetKit(&kit);
     Controller* controller = [[Controller alloc] initWithKit:&kit];
     host.SetController(controller);

@@ -3,6 +3,7 @@
 #include "commandshandler/CommandsHandler.h"
 #include "commandshandler/ScriptCallConverter.h"
 #include "system/SysStringHelper.h"
+#include "wrappermac/CurlStream.h"
 #include "wrappermac/PluginStream.h"
 
 #include <cstdio>
@@ -122,7 +123,7 @@ static void* KIV_NPN_GetJavaPeer(NPP)
     return nullptr;
 }
 
-static NPError KIV_NPN_GetURLNotify(NPP npp, const char* url, const char*, void* notifyData)
+static NPError KIV_NPN_GetURLNotify(NPP npp, const char* url, const char* target, void* notifyData)
 {
     if (url == nullptr) {
         return NPERR_INVALID_URL;
@@ -135,11 +136,11 @@ static NPError KIV_NPN_GetURLNotify(NPP npp, const char* url, const char*, void*
     if (pInstance == nullptr) {
         return NPERR_GENERIC_ERROR;
     }
-    const std::string strLocal = LocalPathOfUrl(strUrl);
-    if (strLocal.empty()) {
-        // Network requests come with the HTTP seam; until then they fail like a dead network.
-        return strUrl.size() >= 2048 ? NPERR_GENERIC_ERROR : NPERR_NO_ERROR;
+    const std::string strRemote = RemoteUrlOf(strUrl);
+    if (!strRemote.empty()) {
+        return kivCurl::GetSingleton().GetURLNotify(npp, strRemote.c_str(), target, notifyData);
     }
+    const std::string strLocal = LocalPathOfUrl(strUrl);
     std::string strDir =
         CSysStringHelper::GetSingleton().ToUTF8(CPluginHost::GetSingleton().GetApplicationFolder());
     if (!strDir.empty() && strDir.back() != '/') {
@@ -161,10 +162,12 @@ static NPError KIV_NPN_GetURLNotify(NPP npp, const char* url, const char*, void*
     return bOk ? NPERR_NO_ERROR : NPERR_GENERIC_ERROR;
 }
 
-static NPError KIV_NPN_PostURLNotify(NPP, const char* url, const char*, std::uint32_t, const char*,
-                                     NPBool, void*)
+static NPError KIV_NPN_PostURLNotify(NPP npp, const char* url, const char* target,
+                                     std::uint32_t length, const char* buffer, NPBool bFile,
+                                     void* notifyData)
 {
-    return url == nullptr || std::strlen(url) >= 2048 ? NPERR_GENERIC_ERROR : NPERR_NO_ERROR;
+    return kivCurl::GetSingleton().PostURLNotify(npp, url, target, length, buffer, bFile,
+                                                 notifyData);
 }
 
 static NPError KIV_NPN_GetValue(NPP, NPNVariable variable, void* value)

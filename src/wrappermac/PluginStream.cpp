@@ -149,15 +149,25 @@ bool UploadStream(CPluginInstance& instance, const char* url, void* notifyData,
     return bOk && bDestroyed;
 }
 
-std::string LocalPathOfUrl(const std::string& strUrl)
+namespace {
+
+bool IsRemote(const std::string& w)
+{
+    return StartsWith(w, "http://") || StartsWith(w, "https://") || StartsWith(w, "file://");
+}
+
+std::string WithoutPseudoHost(const std::string& strUrl)
 {
     std::string w = strUrl;
     if (StartsWith(w, kiv::projector::kPseudoHostPrefix)) {
         w.erase(0, std::strlen(kiv::projector::kPseudoHostPrefix));
     }
-    if (StartsWith(w, "http://") || StartsWith(w, "https://") || StartsWith(w, "file://")) {
-        return {};
-    }
+    return w;
+}
+
+// Only a script keeps its query: everything else is the same file whatever follows "?".
+void DropQueryUnlessScript(std::string& w)
+{
     const std::size_t query = w.find('?');
     if (query != std::string::npos) {
         std::string before = w.substr(0, query);
@@ -168,6 +178,27 @@ std::string LocalPathOfUrl(const std::string& strUrl)
             w = before;
         }
     }
+}
+
+} // namespace
+
+std::string RemoteUrlOf(const std::string& strUrl)
+{
+    std::string w = WithoutPseudoHost(strUrl);
+    if (!IsRemote(w)) {
+        return {};
+    }
+    DropQueryUnlessScript(w);
+    return w;
+}
+
+std::string LocalPathOfUrl(const std::string& strUrl)
+{
+    std::string w = WithoutPseudoHost(strUrl);
+    if (IsRemote(w)) {
+        return {};
+    }
+    DropQueryUnlessScript(w);
     for (std::size_t at = w.find("%20"); at != std::string::npos; at = w.find("%20", at + 1)) {
         w.replace(at, 3, " ");
     }

@@ -50,6 +50,9 @@ private:
 bool UploadStream(CPluginInstance& instance, const char* url, void* notifyData,
                   const unsigned char* bytes, std::uint32_t length);
 
+// The URL a network request fetches: the pseudo host taken off, the query dropped unless the
+// path names a script. Empty when the URL is not a network one.
+std::string RemoteUrlOf(const std::string& strUrl);
 // Where a local URL is read from: the pseudo-host prefix dropped, a query dropped unless the
 // path ends in "php", "%20" decoded. Empty when the URL is no local one.
 std::string LocalPathOfUrl(const std::string& strUrl);

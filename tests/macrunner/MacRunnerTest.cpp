@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <iterator>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -244,10 +246,17 @@ TEST_F(MacRunnerTest, StartsInTheMacOrder)
             vTrace.insert(vTrace.end(), vMore.begin(), vMore.end());
         }
     }
+    // Every form listens for a loader before its movie starts, on 50000 + its id.
+    for (const int form : {0, 1}) {
+        const std::string listening =
+            "form " + std::to_string(form) + " listening on " + std::to_string(50000 + form);
+        EXPECT_NE(std::find(vTrace.begin(), vTrace.end(), listening), vTrace.end()) << listening;
+    }
     vTrace.erase(std::remove_if(vTrace.begin(), vTrace.end(),
                                 [](const std::string& s) {
-                                    return s.size() > 8 &&
-                                           s.compare(s.size() - 8, 8, " started") == 0;
+                                    return (s.size() > 8 &&
+                                            s.compare(s.size() - 8, 8, " started") == 0) ||
+                                           s.find(" listening on ") != std::string::npos;
                                 }),
                  vTrace.end());
     const std::vector<std::string> vExpected = {"starting " + (m_app / "Resources").string(),
@@ -506,6 +515,249 @@ TEST_F(MacRunnerTest, LocalFilesAskedForByUrlArePushedAtOnce)
                   "URLNotify data/list.xml 0", "URLNotify http://kiv/data/list.xml 0",
                   "URLNotify a%20b.txt?v=2 0", "URLNotify deeper/missing/top.txt 0",
                   "URLNotify missing.txt 1"}));
+}
+
+// A loader connecting to the Flash 8 form's port, as the loader movie does.
+int ConnectLoader(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The loader's next message, up to its zero byte.
+std::string NextLoaderMessage(int fd, std::string& buffer)
+{
+    for (;;) {
+        const std::size_t end = buffer.find('\0');
+        if (end != std::string::npos) {
+            std::string message = buffer.substr(0, end);
+            buffer.erase(0, end + 1);
+            return message;
+        }
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 10000) <= 0) {
+            return {};
+        }
+        char chunk[4096];
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n <= 0) {
+            return {};
+        }
+        buffer.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+TEST_F(MacRunnerTest, TheFlash8FormPushesItsEventsToTheConnectedLoaderOnly)
+{
+    StartTwoForms();
+    const std::string startTimer = "kiv.Application.Timer.start(\"000001\",\"<{kest}>";
+    Eval(1, PluginScript("kiv.hasEI(\"null\")")); // the plug-in's own first evaluation
+    // Raised before any loader is there: it waits for collectEvents and is never pushed.
+    Eval(1, PluginScript(startTimer + "3<{kestp}>10<{kestp}>false\")"));
+    std::string collected;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (collected.find("onAppTimer3") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        collected +=
+            Eval(1, PluginScript("kiv.Application.collectEvents(\"000001\",\"<{kest}>\")"));
+    }
+    EXPECT_NE(collected.find("onAppTimer3!}}v{}!0"), std::string::npos) << collected;
+
+    const int loader = ConnectLoader(50001);
+    ASSERT_GE(loader, 0);
+    const auto vTrace = TraceUntil("form 1 loader: accepted connection from loader 127.0.0.1:");
+    ASSERT_FALSE(vTrace.empty());
+    Eval(1, PluginScript(startTimer + "4<{kestp}>10<{kestp}>false\")"));
+    std::string buffer;
+    std::vector<std::string> vMessages;
+    const std::string strTimer4 = "kiv.__callFunction!}}^{}!onAppTimer4!}}v{}!0";
+    while (vMessages.empty() || (vMessages.back() != strTimer4 && !vMessages.back().empty())) {
+        vMessages.push_back(NextLoaderMessage(loader, buffer));
+    }
+    close(loader);
+    EXPECT_EQ(vMessages.back(), strTimer4);
+    for (const std::string& message : vMessages) {
+        EXPECT_EQ(message.rfind("kiv.__callFunction!}}^{}!", 0), 0U) << message;
+        EXPECT_EQ(message.find("Timer3"), std::string::npos) << message;
+    }
+    // Pushed events still wait in the queue for polling.
+    EXPECT_NE(Eval(1, PluginScript("kiv.Application.collectEvents(\"000001\",\"<{kest}>\")"))
+                  .find("onAppTimer4"),
+              std::string::npos);
+}
+
+// The loopback servers of the network tests, with a certificate for localhost whose authority is
+// the "cacert.pem" of the host's current folder.
+class CNetServers
+{
+public:
+    explicit CNetServers(const fs::path& dir)
+    {
+        const std::string command =
+            "cd '" + dir.string() +
+            "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 2 "
+            "-subj /CN=localhost -addext subjectAltName=DNS:localhost >/dev/null 2>&1 && "
+            "cp cert.pem cacert.pem";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(m_server.Start(KIV_PYTHON, {KIV_NETSERVER}, {}, dir.string()));
+        const auto vLines = m_server.ReadUntil("http ", std::chrono::seconds(20));
+        EXPECT_FALSE(vLines.empty());
+        if (!vLines.empty()) {
+            std::sscanf(vLines.back().c_str(), "http %d https %d", &m_http, &m_https);
+        }
+    }
+    std::string Http(const std::string& strPath) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_http) + strPath;
+    }
+    std::string Https(const std::string& strHost, const std::string& strPath) const
+    {
+        return "https://" + strHost + ":" + std::to_string(m_https) + strPath;
+    }
+    int HttpPort() const { return m_http; }
+
+private:
+    CRunnerProcess m_server;
+    int m_http = 0;
+    int m_https = 0;
+};
+
+// The stand-in's 64-bit FNV-1a digest of a body.
+std::string Digest(const std::string& text)
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (unsigned char byte : text) {
+        hash = (hash ^ byte) * 1099511628211ULL;
+    }
+    char out[20];
+    std::snprintf(out, sizeof out, "fnv%016llx", static_cast<unsigned long long>(hash));
+    return out;
+}
+
+// The stand-in's line for a network stream that ended well.
+std::string StreamLine(const std::string& strUrl, const std::string& strBody)
+{
+    return strUrl + " bytes=" + std::to_string(strBody.size()) +
+           " reason=0 content=" + (strBody.size() > 4096 ? Digest(strBody) : strBody) + "\n";
+}
+
+class MacRunnerNetTest : public MacRunnerTest
+{
+protected:
+    // Asks through "the movie" of form 0, then waits for the stream the update tick delivers.
+    std::string Request(const std::string& strCommand)
+    {
+        const std::string before = Ask("streams 0");
+        EXPECT_EQ(Ask(strCommand), "0") << strCommand;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string after = before;
+        while (after == before && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            after = Ask("streams 0");
+        }
+        return after.substr(before.size());
+    }
+};
+
+TEST_F(MacRunnerNetTest, NetworkBodiesReachThePlugInAsStreamsOnTheUpdateTick)
+{
+    CNetServers servers(m_dir);
+    StartTwoForms();
+    std::string pattern(20U << 20, '\0');
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        pattern[i] = static_cast<char>((i % (251 * 256)) % 251);
+    }
+    const std::string refused = "http://127.0.0.1:1/none";
+    struct SCase
+    {
+        const char* name;
+        std::string command;
+        std::string stream;
+    };
+    const SCase kCases[] = {
+        {"get", "geturl 0 " + servers.Http("/hello"),
+         StreamLine(servers.Http("/hello"), "hello Mozilla")},
+        {"query dropped", "geturl 0 " + servers.Http("/hello?x=1"),
+         StreamLine(servers.Http("/hello"), "hello Mozilla")},
+        {"post", "posturl 0 " + servers.Http("/echo") + "\tX-One: a\\r\\n\\r\\nfields",
+         StreamLine(servers.Http("/echo"), "method=POST\nX-One=a\nX-Two=\nContent-Type="
+                                           "application/x-www-form-urlencoded\nbody=fields")},
+        {"not found", "geturl 0 " + servers.Http("/missing"),
+         StreamLine(servers.Http("/missing"), "not here")},
+        {"redirect", "geturl 0 " + servers.Http("/moved"),
+         StreamLine(servers.Http("/moved"), "moved away")},
+        {"refused", "geturl 0 " + refused, StreamLine(refused, "")},
+        {"https", "geturl 0 " + servers.Https("localhost", "/hello"),
+         StreamLine(servers.Https("localhost", "/hello"), "hello Mozilla")},
+        {"certificate for another name", "geturl 0 " + servers.Https("127.0.0.1", "/hello"),
+         StreamLine(servers.Https("127.0.0.1", "/hello"), "")},
+        {"20 MB", "geturl 0 " + servers.Http("/big/20971520"),
+         StreamLine(servers.Http("/big/20971520"), pattern)},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Request(c.command), c.stream);
+    }
+    // Network requests end with their stream alone: no URL notification follows.
+    EXPECT_EQ(LogLines(Ask("log"), "URLNotify "), std::vector<std::string>{});
+}
+
+TEST_F(MacRunnerNetTest, RequestsGoThroughTheProxyOfTheEnvironment)
+{
+    CNetServers servers(m_dir);
+    const std::string proxy = "127.0.0.1:" + std::to_string(servers.HttpPort());
+    setenv("http_proxy", proxy.c_str(), 1);
+    StartTwoForms();
+    unsetenv("http_proxy");
+    Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+    EXPECT_EQ(Eval(0, PluginScript("kiv.Application.getHttpProxyPort(\"000000\",\"<{kest}>\")")),
+              "<string>&quot;" + std::to_string(servers.HttpPort()) + "&quot;</string>");
+    const std::string url = "http://example.invalid/data.xml";
+    EXPECT_EQ(Request("geturl 0 " + url), StreamLine(url, "proxied " + url + " auth=none"));
+    Eval(0, PluginScript("kiv.Application.setProxyUsername(\"000000\",\"<{kest}>user\")"));
+    Eval(0, PluginScript("kiv.Application.setProxyPassword(\"000000\",\"<{kest}>pass\")"));
+    EXPECT_EQ(Request("geturl 0 " + url),
+              StreamLine(url, "proxied " + url + " auth=Basic dXNlcjpwYXNz"));
+}
+
+TEST_F(MacRunnerNetTest, TransfersStillRunningAtTheEndAreStoppedAndJoined)
+{
+    CNetServers servers(m_dir);
+    StartTwoForms();
+    EXPECT_EQ(Ask("geturl 0 " + servers.Http("/slow")), "0");
+    EXPECT_EQ(Ask("geturl 0 " + servers.Http("/endless")), "0");
+    Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+    Eval(0, PluginScript("kiv.Application.exit(\"000000\",\"<{kest}>\")"));
+    std::vector<std::string> vRest;
+    EXPECT_EQ(m_runner->Finish(vRest, std::chrono::seconds(20)), 0);
+    EXPECT_NE(std::find(vRest.begin(), vRest.end(), "ended 0"), vRest.end());
+}
+
+TEST_F(MacRunnerTest, SayReturnsAtOnceAndSpeaksOnItsOwnThread)
+{
+    StartTwoForms();
+    Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+    const std::string say = "kiv.Application.say(\"000000\",\"<{kest}>";
+    EXPECT_EQ(Eval(0, PluginScript(say + "\")")), "<string></string>");
+    EXPECT_EQ(Eval(0, PluginScript(say + "hello\")")), "<string></string>");
+    // Whether this machine can speak or not, the movie goes on being answered meanwhile.
+    EXPECT_EQ(Eval(0, PluginScript("kiv.Application.getGlobalVar(\"000000\",\"<{kest}>plain\")")),
+              "<string>&quot;as is&quot;</string>");
+    const auto vTrace = TraceUntil("speech ");
+    ASSERT_FALSE(vTrace.empty());
+    EXPECT_TRUE(vTrace.back() == "speech ready" || vTrace.back() == "speech unavailable")
+        << vTrace.back();
+    Eval(0, PluginScript("kiv.Application.exit(\"000000\",\"<{kest}>\")"));
+    std::vector<std::string> vRest;
+    EXPECT_EQ(m_runner->Finish(vRest, std::chrono::seconds(20)), 0);
 }
 
 } // namespace

@@ -6,7 +6,18 @@ set -eu
 kivpack=$1 kivswf=$2 runtime=$3 plugin=$4 extensions=$5 manifest=$6
 work=$(mktemp -d)
 pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+# A terminate signal that lands inside an X call can leave GNUstep hanging in its own handler;
+# a run that is still there after five seconds is killed outright, so that it keeps no port.
+stop() {
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || return 0
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.5
+  done
+  kill -9 "$pid" 2>/dev/null || true
+}
+trap 'stop; rm -rf "$work"' EXIT
 "$kivswf" --version 9 -o "$work/main.swf"
 "$kivswf" --version 8 -o "$work/second.swf"
 cp "$manifest" "$work/"

@@ -5,8 +5,11 @@
 // Socket lines (one answer line each; "\\", "\n" and "\r" escaped with a backslash):
 //   eval N SCRIPT   the movie of instance N evaluates SCRIPT; answers "ok RESULT"
 //   geturl N URL    instance N asks for URL; answers "ok ERROR"
+//   posturl N URL<TAB>BUFFER  instance N posts BUFFER to URL; answers "ok ERROR"
 //   info N          what instance N knows: embed arguments, movie bytes, stage colour, window
-//   streams N       the streams instance N received besides its movie, with their ends
+//   streams N       the streams instance N received besides its movie, with their ends; a
+//                   content over 4096 bytes is given as its 64-bit FNV-1a digest
+//   count N         how many streams instance N has received to their end, its movie included
 //   log             every call the plug-in received, in order
 // KIV_STANDIN_MODE changes its answers: "refuse-new", "refuse-stream", "stall-after=BYTES",
 // "security".
@@ -23,6 +26,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 #include <zlib.h>
 
@@ -205,6 +209,22 @@ std::string ColourText(std::uint32_t rgb)
     return text;
 }
 
+std::string Content(const std::vector<unsigned char>& bytes)
+{
+    if (bytes.size() <= 4096) {
+        return std::string(bytes.begin(), bytes.end());
+    }
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (unsigned char byte : bytes) {
+        hash = (hash ^ byte) * 1099511628211ULL;
+    }
+    std::string text = "fnv";
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        text += Hex(static_cast<unsigned>(hash >> shift));
+    }
+    return text;
+}
+
 void Command(const std::string& line)
 {
     const std::size_t space = line.find(' ');
@@ -244,6 +264,17 @@ void Command(const std::string& line)
         const NPError error =
             g_browser.geturlnotify(pInstance->npp, argument.c_str(), nullptr, pInstance);
         Reply("ok " + std::to_string(error));
+    } else if (verb == "posturl") {
+        const std::size_t tab = argument.find('\t');
+        const std::string url = argument.substr(0, tab);
+        const std::string buffer =
+            tab == std::string::npos ? std::string() : argument.substr(tab + 1);
+        const NPError error = g_browser.posturlnotify(pInstance->npp, url.c_str(), nullptr,
+                                                      static_cast<std::uint32_t>(buffer.size()),
+                                                      buffer.data(), 0, pInstance);
+        Reply("ok " + std::to_string(error));
+    } else if (verb == "count") {
+        Reply("ok " + std::to_string(pInstance->vDone.size()));
     } else if (verb == "info") {
         std::string text;
         for (const auto& argument : pInstance->vArguments) {
@@ -267,7 +298,7 @@ void Command(const std::string& line)
             const SStream& stream = pInstance->vDone[i];
             text += stream.url + " bytes=" + std::to_string(stream.bytes.size()) +
                     " reason=" + std::to_string(stream.reason) +
-                    " content=" + std::string(stream.bytes.begin(), stream.bytes.end()) + "\n";
+                    " content=" + Content(stream.bytes) + "\n";
         }
         Reply("ok " + Escape(text));
     } else {
@@ -433,13 +464,13 @@ NPError DestroyStream(NPP npp, NPStream* stream, NPReason reason)
     if (pInstance == nullptr) {
         return NPERR_GENERIC_ERROR;
     }
-    SStream done = pInstance->mOpen[stream];
+    SStream done = std::move(pInstance->mOpen[stream]);
     done.reason = reason;
     pInstance->mOpen.erase(stream);
     if (pInstance->vDone.empty()) {
         pInstance->bHaveMovie = StageColour(done.bytes, pInstance->stage);
     }
-    pInstance->vDone.push_back(done);
+    pInstance->vDone.push_back(std::move(done));
     return NPERR_NO_ERROR;
 }
 

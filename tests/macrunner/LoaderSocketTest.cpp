@@ -1,0 +1,237 @@
+// The Flash 8 loader channel against a real client on the loopback address.
+#include "wrappermac/LoaderSocket.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A port that was free a moment ago; the listener takes it right after.
+std::uint16_t FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+template <typename Predicate> bool Eventually(Predicate predicate)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (predicate()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return predicate();
+}
+
+class CClient
+{
+public:
+    explicit CClient(std::uint16_t port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_bConnected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~CClient() { ::close(m_fd); }
+    CClient(const CClient&) = delete;
+    CClient& operator=(const CClient&) = delete;
+
+    bool IsConnected() const { return m_bConnected; }
+    int Fd() const { return m_fd; }
+
+    // The next message up to its zero byte; empty once the connection ends.
+    std::string Next()
+    {
+        for (;;) {
+            const std::size_t end = m_input.find('\0');
+            if (end != std::string::npos) {
+                std::string message = m_input.substr(0, end);
+                m_input.erase(0, end + 1);
+                return message;
+            }
+            pollfd ready{m_fd, POLLIN, 0};
+            if (::poll(&ready, 1, 10000) <= 0) {
+                return {};
+            }
+            char buffer[4096];
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                return {};
+            }
+            m_input.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+private:
+    int m_fd = -1;
+    bool m_bConnected = false;
+    std::string m_input;
+};
+
+std::string Framed(const std::string& text)
+{
+    return text + std::string(1, '\0');
+}
+
+TEST(LoaderSocketTest, FormPortsWrapAt65536)
+{
+    const std::vector<std::pair<int, int>> table = {{0, 50000},     {1, 50001}, {3, 50003},
+                                                    {15535, 65535}, {15536, 0}, {15537, 1}};
+    for (const auto& [id, port] : table) {
+        EXPECT_EQ(CLoaderSocket::PortOfForm(id), port) << id;
+    }
+}
+
+TEST(LoaderSocketTest, EventsArriveFramedInOrderAndEarlierOnesAreNotReplayed)
+{
+    const std::uint16_t port = FreePort();
+    CLoaderSocket socket;
+    ASSERT_TRUE(socket.Listen(port));
+    EXPECT_FALSE(socket.Send(Framed("before")));
+
+    CClient client(port);
+    ASSERT_TRUE(client.IsConnected());
+    ASSERT_TRUE(Eventually([&] { return socket.IsConnected(); }));
+    EXPECT_FALSE(socket.IsListening());
+    EXPECT_EQ(socket.GetPeer().rfind("127.0.0.1:", 0), 0U);
+
+    const std::vector<std::string> texts = {
+        "kiv.__callFunction!}}^{}!onA!}}v{}!1", "kiv.__callFunction!}}^{}!!}}v{}!",
+        "kiv.__callFunction!}}^{}!onB!}}v{}!n\xC3\xA9 \xE2\x82\xAC"};
+    for (const std::string& text : texts) {
+        EXPECT_TRUE(socket.Send(Framed(text)));
+    }
+    for (const std::string& text : texts) {
+        EXPECT_EQ(client.Next(), text);
+    }
+}
+
+TEST(LoaderSocketTest, OnlyTheFirstConnectionIsTaken)
+{
+    const std::uint16_t port = FreePort();
+    CLoaderSocket socket;
+    ASSERT_TRUE(socket.Listen(port));
+    CClient first(port);
+    ASSERT_TRUE(Eventually([&] { return socket.IsConnected(); }));
+    CClient second(port);
+    EXPECT_FALSE(second.IsConnected());
+    EXPECT_TRUE(socket.Send(Framed("one")));
+    EXPECT_EQ(first.Next(), "one");
+}
+
+TEST(LoaderSocketTest, TwoFormsOnTwoPortsKeepTheirOwnEvents)
+{
+    const std::uint16_t port0 = FreePort();
+    CLoaderSocket socket0;
+    ASSERT_TRUE(socket0.Listen(port0));
+    const std::uint16_t port1 = FreePort();
+    CLoaderSocket socket1;
+    ASSERT_TRUE(socket1.Listen(port1));
+    CClient client0(port0);
+    CClient client1(port1);
+    ASSERT_TRUE(Eventually([&] { return socket0.IsConnected() && socket1.IsConnected(); }));
+    EXPECT_TRUE(socket1.Send(Framed("to one")));
+    EXPECT_TRUE(socket0.Send(Framed("to zero")));
+    EXPECT_EQ(client0.Next(), "to zero");
+    EXPECT_EQ(client1.Next(), "to one");
+}
+
+TEST(LoaderSocketTest, PortInUseIsReportedAndLeavesNoChannel)
+{
+    const std::uint16_t port = FreePort();
+    CLoaderSocket first;
+    ASSERT_TRUE(first.Listen(port));
+    std::vector<std::string> log;
+    CLoaderSocket second([&](const std::string& line) { log.push_back(line); });
+    EXPECT_FALSE(second.Listen(port));
+    EXPECT_FALSE(second.IsListening());
+    EXPECT_FALSE(second.Send(Framed("dropped")));
+    ASSERT_EQ(log.size(), 1U);
+    EXPECT_EQ(log[0].rfind("Socket: Bind failed: ", 0), 0U) << log[0];
+}
+
+TEST(LoaderSocketTest, APeerThatSendsDataIsNeverReadAndStillReceives)
+{
+    const std::uint16_t port = FreePort();
+    CLoaderSocket socket;
+    ASSERT_TRUE(socket.Listen(port));
+    CClient client(port);
+    ASSERT_TRUE(Eventually([&] { return socket.IsConnected(); }));
+    // Fill the host's receive side until the system refuses more: what it holds stays bounded.
+    ::fcntl(client.Fd(), F_SETFL, O_NONBLOCK);
+    const std::string junk(65536, 'x');
+    std::size_t pushed = 0;
+    for (int i = 0; i < 4096; ++i) {
+        const ssize_t n = ::send(client.Fd(), junk.data(), junk.size(), MSG_NOSIGNAL);
+        if (n <= 0) {
+            break;
+        }
+        pushed += static_cast<std::size_t>(n);
+    }
+    EXPECT_LT(pushed, 4096U * junk.size());
+    ::fcntl(client.Fd(), F_SETFL, 0);
+    EXPECT_TRUE(socket.Send(Framed("still here")));
+    EXPECT_EQ(client.Next(), "still here");
+}
+
+TEST(LoaderSocketTest, ADepartedLoaderIsDroppedAndTheFormListensAgain)
+{
+    const std::uint16_t port = FreePort();
+    std::vector<std::string> log;
+    CLoaderSocket socket([&](const std::string& line) { log.push_back(line); });
+    ASSERT_TRUE(socket.Listen(port));
+    {
+        CClient gone(port);
+        ASSERT_TRUE(Eventually([&] { return socket.IsConnected(); }));
+    }
+    // The first send after the close may still be taken by the system; the loss shows at the
+    // latest on the next ones, and never as a signal.
+    ASSERT_TRUE(Eventually([&] {
+        socket.Send(Framed("lost"));
+        return !socket.IsConnected();
+    }));
+    EXPECT_TRUE(socket.IsListening());
+    CClient again(port);
+    ASSERT_TRUE(Eventually([&] { return socket.IsConnected(); }));
+    EXPECT_TRUE(socket.Send(Framed("welcome back")));
+    EXPECT_EQ(again.Next(), "welcome back");
+}
+
+TEST(LoaderSocketTest, CloseEndsTheAcceptThreadWhetherOrNotALoaderCame)
+{
+    const std::uint16_t port = FreePort();
+    {
+        CLoaderSocket waiting;
+        ASSERT_TRUE(waiting.Listen(port));
+    } // joins a thread blocked waiting for a connection
+    CLoaderSocket socket;
+    ASSERT_TRUE(socket.Listen(port)); // the port is free again
+    CClient client(port);
+    ASSERT_TRUE(Eventually([&] { return socket.IsConnected(); }));
+    socket.Close();
+    EXPECT_FALSE(socket.IsConnected());
+    EXPECT_FALSE(socket.IsListening());
+    EXPECT_EQ(client.Next(), ""); // the loader sees the end
+    EXPECT_FALSE(socket.Send(Framed("after close")));
+}
+
+} // namespace
