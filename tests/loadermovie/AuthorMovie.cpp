@@ -6,7 +6,6 @@
 #include "avm1/Avm1Movie.h"
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -298,17 +297,9 @@ int main(int argc, char** argv)
     kiv::avm1::CAvm1Movie movie(settings);
     movie.DoAction(a);
     movie.ShowFrame();
-    std::vector<unsigned char> bytes;
     std::string error;
-    if (!movie.Finish(bytes, error)) {
+    if (!movie.WriteFile(outPath, error)) {
         std::fprintf(stderr, "loader_author_movie: %s\n", error.c_str());
-        return 1;
-    }
-    std::ofstream out(outPath, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-        std::fprintf(stderr, "loader_author_movie: cannot write %s\n", outPath);
         return 1;
     }
     return 0;

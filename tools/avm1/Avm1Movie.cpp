@@ -1,5 +1,7 @@
 #include "avm1/Avm1Movie.h"
 
+#include <fstream>
+
 namespace kiv::avm1 {
 namespace {
 
@@ -80,6 +82,22 @@ bool CAvm1Movie::Finish(std::vector<unsigned char>& out, std::string& error)
         return false;
     }
     return m_writer.Finish(false, out, error);
+}
+
+bool CAvm1Movie::WriteFile(const std::string& path, std::string& error)
+{
+    std::vector<unsigned char> bytes;
+    if (!Finish(bytes, error)) {
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
 }
 
 } // namespace kiv::avm1

@@ -43,6 +43,8 @@ public:
 
     // The whole "FWS" file, or the first error met while building it.
     bool Finish(std::vector<unsigned char>& out, std::string& error);
+    // Finish, written to a file; the error also says when the file could not be written.
+    bool WriteFile(const std::string& path, std::string& error);
 
 private:
     swf::CSwfWriter m_writer;

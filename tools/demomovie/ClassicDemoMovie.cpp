@@ -4,7 +4,6 @@
 #include "avm1/Avm1Movie.h"
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -84,17 +83,9 @@ int main(int argc, char** argv)
     kiv::avm1::CAvm1Movie movie(settings);
     movie.DoAction(a);
     movie.ShowFrame();
-    std::vector<unsigned char> bytes;
     std::string error;
-    if (!movie.Finish(bytes, error)) {
+    if (!movie.WriteFile(argv[1], error)) {
         std::fprintf(stderr, "kiv_classic_demo_movie: %s\n", error.c_str());
-        return 1;
-    }
-    std::ofstream out(argv[1], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-        std::fprintf(stderr, "kiv_classic_demo_movie: cannot write %s\n", argv[1]);
         return 1;
     }
     return 0;
