@@ -2,6 +2,7 @@
 // menus, masks and timers seam answer as a form without that feature.
 #import "wrappermac/MacViews.h"
 
+#include "commandshandler/BridgeTokens.h"
 #include "commandshandler/FunctionCallString.h"
 #include "system/SysStringHelper.h"
 #include "wrappermac/MacForm.h"
@@ -390,7 +391,13 @@ bool CMacForm::TransmitEventCallback(const std::wstring&)
     return false;
 }
 
-bool CMacForm::TransmitEventVariable(const std::wstring&, const std::wstring&)
+bool CMacForm::TransmitEventVariable(const std::wstring& strFunction,
+                                     const std::wstring& strJoinedArguments)
 {
-    return false;
+    namespace tokens = kiv::bridge::tokens;
+    // A Flash 9 movie collects only the direct calls: it has no dispatcher for the others.
+    if (!(IsFlash9() && strFunction == tokens::kDispatchEventFunction)) {
+        QueueCall(strFunction + tokens::kFieldSeparator + strJoinedArguments);
+    }
+    return true;
 }

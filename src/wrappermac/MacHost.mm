@@ -130,8 +130,10 @@ CCommandsHandlerForm* CMacHost::CreateFormWindow(int id, CPackageForm& packageFo
     MacTrace("form " + std::to_string(id) + " " + std::to_string(rect.width) + "x" +
              std::to_string(rect.height) + (movie.bFlash8 ? " flash8" : " flash9"));
     [[base kivView] initView:pForm];
+    // Shown once the projector holds the form: the first focus already counts as the
+    // application's for the main form.
     if (packageForm.m_bVisible) {
-        [[base kivView] Activate:pForm];
+        [[base kivView] performSelector:@selector(Activate:) withObject:nil afterDelay:0.0];
     }
     return pForm;
 }

@@ -11,6 +11,7 @@ class CHostKit;
 @public
     CMacForm* m_pForm;
     int m_formId;
+    BOOL m_bMiniaturised; // told the movie so, and not yet that it came back
 }
 - (id)initWithContentRect:(NSRect)rect
                 styleMask:(unsigned int)mask

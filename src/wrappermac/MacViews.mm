@@ -47,6 +47,12 @@ EWindowState StateOf(NSWindow* window)
     return self;
 }
 
+// The movie hears of its window only once it plays: a form that never started raises nothing.
+- (CMacForm*)startedForm
+{
+    return m_pForm != nullptr && m_pForm->IsStarted() ? m_pForm : nullptr;
+}
+
 // A borderless window takes the keyboard too: the movie's text fields need it.
 - (BOOL)canBecomeKeyWindow
 {
@@ -68,7 +74,7 @@ EWindowState StateOf(NSWindow* window)
 
 - (void)windowDidMove:(NSNotification*)notification
 {
-    if (m_pForm != nullptr) {
+    if ([self startedForm] != nullptr) {
         const NSRect frame = [self frame];
         m_pForm->Rules().OnMoved(*m_pForm, static_cast<int>(frame.origin.x),
                                  static_cast<int>(frame.origin.y));
@@ -77,35 +83,50 @@ EWindowState StateOf(NSWindow* window)
 
 - (void)windowDidResize:(NSNotification*)notification
 {
-    if (m_pForm != nullptr) {
+    if ([self startedForm] != nullptr) {
         m_pForm->Rules().OnResized(*m_pForm, StateOf(self), SizeOf(self));
     }
 }
 
 - (void)windowDidMiniaturize:(NSNotification*)notification
 {
-    if (m_pForm != nullptr) {
+    m_bMiniaturised = YES;
+    if ([self startedForm] != nullptr) {
         m_pForm->Rules().OnStateChanged(*m_pForm, EWindowState::Minimised, SizeOf(self));
+    }
+}
+
+// GNUstep brings a window back from its miniwindow without the notification when no window
+// manager is there to report it: the window says so itself then.
+- (void)deminiaturize:(id)sender
+{
+    [super deminiaturize:sender];
+    if (m_bMiniaturised && ![self isMiniaturized]) {
+        [self windowDidDeminiaturize:nil];
     }
 }
 
 - (void)windowDidDeminiaturize:(NSNotification*)notification
 {
-    if (m_pForm != nullptr) {
+    if (!m_bMiniaturised) {
+        return;
+    }
+    m_bMiniaturised = NO;
+    if ([self startedForm] != nullptr) {
         m_pForm->Rules().OnStateChanged(*m_pForm, EWindowState::Normal, SizeOf(self));
     }
 }
 
 - (void)windowDidBecomeKey:(NSNotification*)notification
 {
-    if (m_pForm != nullptr) {
+    if ([self startedForm] != nullptr) {
         m_pForm->Rules().OnFocus(*m_pForm, true);
     }
 }
 
 - (void)windowDidResignKey:(NSNotification*)notification
 {
-    if (m_pForm != nullptr) {
+    if ([self startedForm] != nullptr) {
         m_pForm->Rules().OnFocus(*m_pForm, false);
     }
 }
@@ -137,7 +158,12 @@ EWindowState StateOf(NSWindow* window)
 
 - (void)Activate:(void*)form
 {
-    [[self window] makeKeyAndOrderFront:nil];
+    // The main form takes the keyboard; the others come to the front beside it.
+    if (m_pForm != nullptr && m_pForm->GetId() == 0) {
+        [[self window] makeKeyAndOrderFront:nil];
+    } else {
+        [[self window] orderFront:nil];
+    }
     [self setNeedsDisplay:YES];
 }
 

@@ -194,6 +194,9 @@ protected:
         while (read(m_fd, &c, 1) == 1 && c != '\n') {
             answer += c;
         }
+        if (answer == "ok") {
+            return {};
+        }
         if (answer.rfind("ok ", 0) != 0) {
             ADD_FAILURE() << strCommand << " -> " << answer;
             return answer;
@@ -217,6 +220,49 @@ protected:
         const auto vTrace = TraceUntil("form 1 started");
         ASSERT_NE(std::find(vTrace.begin(), vTrace.end(), "form 0 started"), vTrace.end());
         ASSERT_TRUE(Connect());
+    }
+
+    // The calls waiting for form's movie, as "collectEvents" answers them.
+    std::vector<std::string> Collect(int form)
+    {
+        std::string answer = Eval(form, PluginScript("kiv.Application.collectEvents(\"00000" +
+                                                     std::to_string(form) + "\",\"<{kest}>\")"));
+        const std::string strOpen = "<string>";
+        const std::string strClose = "</string>";
+        if (answer.rfind(strOpen, 0) != 0 || answer.size() < strOpen.size() + strClose.size()) {
+            ADD_FAILURE() << answer;
+            return {};
+        }
+        answer = answer.substr(strOpen.size(), answer.size() - strOpen.size() - strClose.size());
+        std::vector<std::string> vCalls;
+        const std::string strJoint = "!!!{}event{{!!!";
+        for (std::size_t at = 0; !answer.empty();) {
+            const std::size_t end = answer.find(strJoint, at);
+            vCalls.push_back(answer.substr(at, end - at));
+            if (end == std::string::npos) {
+                break;
+            }
+            at = end + strJoint.size();
+        }
+        return vCalls;
+    }
+
+    // Collects until vExpected has arrived, in order and together, or a generous deadline;
+    // answers everything collected.
+    std::vector<std::string> CollectUntil(int form, const std::vector<std::string>& vExpected)
+    {
+        std::vector<std::string> vAll;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::search(vAll.begin(), vAll.end(), vExpected.begin(), vExpected.end()) ==
+                   vAll.end() &&
+               std::chrono::steady_clock::now() < deadline) {
+            const std::vector<std::string> vMore = Collect(form);
+            vAll.insert(vAll.end(), vMore.begin(), vMore.end());
+            if (vMore.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        return vAll;
     }
 
     fs::path m_dir;
@@ -395,6 +441,172 @@ TEST_F(MacRunnerTest, TheMovieEndsTheApplication)
     EXPECT_NE(std::find(vRest.begin(), vRest.end(), "ended 0"), vRest.end());
 }
 
+// A command's standard output, its last line feed taken off.
+std::string Output(const std::string& strCommand)
+{
+    std::string out;
+    if (FILE* pipe = popen(strCommand.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            out += buffer;
+        }
+        pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n') {
+        out.pop_back();
+    }
+    return out;
+}
+
+// The size of a top-level X window from outside, decorations included.
+std::pair<int, int> OuterSize(const std::string& strWindow)
+{
+    int width = 0;
+    int height = 0;
+    const std::string geometry = Output("xdotool getwindowgeometry " + strWindow);
+    const std::size_t at = geometry.find("Geometry: ");
+    if (at != std::string::npos) {
+        std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &width, &height);
+    }
+    return {width, height};
+}
+
+std::string Call(const std::string& strFunction, const std::vector<std::string>& vArguments)
+{
+    std::string call = strFunction;
+    for (const std::string& argument : vArguments) {
+        call += "!}}v{}!" + argument;
+    }
+    return call;
+}
+
+TEST_F(MacRunnerTest, WindowChangesReachTheMovieInItsEventQueue)
+{
+    package::PackageSource source = TwoForms();
+    source.forms[1].windowTitle = "Second form";
+    StartTwoForms(source);
+    Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+    // Found by title from outside, as a window manager sees them.
+    const std::string main = Output("xdotool search --name '^Mac host$'");
+    const std::string second = Output("xdotool search --name '^Second form$'");
+    ASSERT_FALSE(main.empty());
+    ASSERT_FALSE(second.empty());
+    // The decorations GNUstep draws itself: the outer size less the form's area.
+    const auto outer = OuterSize(main);
+    const int borderWidth = outer.first - 320;
+    const int borderHeight = outer.second - 240;
+    const int screenHeight = 1024;
+    // The main form starts as the key window.
+    CollectUntil(0,
+                 {Call("onAppChangeFocus", {"true"}), Call("onFormChangeFocus", {"main", "true"})});
+    const std::vector<std::string> size = {"main", std::to_string(400 - borderWidth),
+                                           std::to_string(300 - borderHeight), "400", "300"};
+    struct SCase
+    {
+        const char* name;
+        std::string action;               // a shell command, or "user ..." for the stand-in
+        std::vector<std::string> vMain;   // what the main form's movie collects
+        std::vector<std::string> vSecond; // and the other form's, when not empty
+    };
+    const SCase kCases[] = {
+        // A click makes a window key, as the user does it.
+        {"the other form takes the keyboard",
+         "xdotool mousemove --sync --window " + second + " 100 100 click 1",
+         {Call("onAppChangeFocus", {"false"}), Call("onFormChangeFocus", {"main", "false"})},
+         {Call("onFormChangeFocus", {"second", "true"}),
+          Call("kiv.__dispatchEvent",
+               {"FormChangeFocus", "Application", "", "status&lt;{z}&gt;true"})}},
+        {"and gives it back",
+         "xdotool mousemove --sync --window " + main + " 100 100 click 1",
+         {Call("onAppChangeFocus", {"true"}), Call("onFormChangeFocus", {"main", "true"})},
+         {Call("onFormChangeFocus", {"second", "false"})}},
+        // The Mac reports the origin from the bottom of the screen.
+        {"moved",
+         "xdotool windowmove --sync " + main + " 40 60",
+         {Call("onFormReposition",
+               {"main", "40", std::to_string(screenHeight - 60 - outer.second)})},
+         {}},
+        {"resized",
+         "xdotool windowsize --sync " + main + " 400 300",
+         {Call("onFormResize", size)},
+         {}},
+        {"miniaturized",
+         "user 0 miniaturize",
+         {Call("onFormMinimize", size), Call("onAppMinimize", {"true"})},
+         {}},
+        {"back from the miniwindow",
+         "user 0 deminiaturize",
+         {Call("onFormRestore", size), Call("onAppRestore", {"true"})},
+         {}},
+        {"zoomed to the screen",
+         "user 0 zoom",
+         {Call("onFormMaximize",
+               {"main", std::to_string(1280 - borderWidth),
+                std::to_string(screenHeight - borderHeight), "1280", std::to_string(screenHeight)}),
+          Call("onAppMaximize", {"true"})},
+         {}},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (c.action.rfind("user ", 0) == 0) {
+            EXPECT_EQ(Ask(c.action), "");
+        } else {
+            EXPECT_EQ(std::system(c.action.c_str()), 0);
+        }
+        const std::vector<std::string> vMain = CollectUntil(0, c.vMain);
+        EXPECT_NE(std::search(vMain.begin(), vMain.end(), c.vMain.begin(), c.vMain.end()),
+                  vMain.end())
+            << ::testing::PrintToString(vMain);
+        if (!c.vSecond.empty()) {
+            const std::vector<std::string> vSecond = CollectUntil(1, c.vSecond);
+            EXPECT_NE(
+                std::search(vSecond.begin(), vSecond.end(), c.vSecond.begin(), c.vSecond.end()),
+                vSecond.end())
+                << ::testing::PrintToString(vSecond);
+        }
+    }
+}
+
+TEST_F(MacRunnerTest, AQuitRequestGoesToTheMovieWhileItHandlesExit)
+{
+    struct SCase
+    {
+        const char* name;
+        bool bHandler;
+        const char* request; // what the user does to the main form
+    };
+    const SCase kCases[] = {
+        {"quit with the handler", true, "quit"},
+        {"close box with the handler", true, "close"},
+        {"quit without it", false, "quit"},
+        {"close box without it", false, "close"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        StartTwoForms();
+        Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+        if (c.bHandler) {
+            Eval(0, PluginScript("kiv.Application.enableExitHandler(\"000000\",\"<{kest}>\")"));
+        }
+        EXPECT_EQ(Ask(std::string("user 0 ") + c.request), "");
+        if (c.bHandler) {
+            // Still running: the movie hears of it and ends the application when it will.
+            const std::vector<std::string> vExpected = {Call("onAppExit", {"true"})};
+            const std::vector<std::string> vEvents = CollectUntil(0, vExpected);
+            EXPECT_NE(std::find(vEvents.begin(), vEvents.end(), vExpected[0]), vEvents.end())
+                << ::testing::PrintToString(vEvents);
+            Eval(0, PluginScript("kiv.Application.exit(\"000000\",\"<{kest}>\")"));
+        }
+        std::vector<std::string> vRest;
+        EXPECT_EQ(m_runner->Finish(vRest, std::chrono::seconds(20)), 0);
+        EXPECT_NE(std::find(vRest.begin(), vRest.end(), "ended 0"), vRest.end());
+        close(m_fd);
+        m_fd = -1;
+        fs::remove(m_app / "Resources" / "flash player.plugin");
+        fs::remove(m_app / "Resources" / "kiv.dat");
+    }
+}
+
 // The lines of the stand-in's log that start with strPrefix.
 std::vector<std::string> LogLines(const std::string& strLog, const std::string& strPrefix)
 {
@@ -448,22 +660,23 @@ TEST_F(MacRunnerTest, APlugInThatTakesNoMoreEndsTheMovieStream)
 
 TEST_F(MacRunnerTest, APlugInThatRefusesItsInstanceOrStreamLeavesTheFormUnstarted)
 {
-    for (const char* mode : {"refuse-new", "refuse-stream"}) {
+    const std::pair<const char*, const char*> kCases[] = {
+        {"refuse-new", "form 0 plug-in refused the instance"},
+        {"refuse-stream", "form 0 movie stream failed"},
+    };
+    for (const auto& [mode, failure] : kCases) {
         SCOPED_TRACE(mode);
         fs::remove(m_app / "Resources" / "flash player.plugin");
         AddPlugin();
         fs::remove(m_app / "Resources" / "kiv.dat");
         AddPackage(TwoForms());
         Start(mode);
-        const std::vector<std::string> vTrace = TraceUntil("launched");
-        EXPECT_FALSE(vTrace.empty());
+        // The forms are shown after the launch: their first redraw tries the plug-in.
+        const std::vector<std::string> vTrace = TraceUntil(failure);
+        ASSERT_FALSE(vTrace.empty());
+        EXPECT_EQ(vTrace.back(), failure);
+        EXPECT_NE(std::find(vTrace.begin(), vTrace.end(), "launched"), vTrace.end());
         EXPECT_EQ(std::find(vTrace.begin(), vTrace.end(), "form 0 started"), vTrace.end());
-        EXPECT_NE(std::find_if(vTrace.begin(), vTrace.end(),
-                               [](const std::string& s) {
-                                   return s == "form 0 plug-in refused the instance" ||
-                                          s == "form 0 movie stream failed";
-                               }),
-                  vTrace.end());
         ::kill(static_cast<pid_t>(m_runner->GetProcess()), SIGTERM);
         m_runner.reset();
     }

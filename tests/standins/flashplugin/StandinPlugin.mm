@@ -8,6 +8,8 @@
 //   info N          what instance N knows: embed arguments, movie bytes, stage colour, window
 //   streams N       the streams instance N received besides its movie, with their ends
 //   log             every call the plug-in received, in order
+//   user N ACTION   the user acts on instance N's window as its buttons and the Quit item do:
+//                   "close", "miniaturize", "deminiaturize", "zoom" or "quit"; answers "ok"
 // KIV_STANDIN_MODE changes its answers: "refuse-new", "refuse-stream", "stall-after=BYTES",
 // "security".
 #import <AppKit/AppKit.h>
@@ -49,6 +51,7 @@ struct SInstance
     bool bHaveMovie = false;
     std::uint32_t windowWidth = 0;
     std::uint32_t windowHeight = 0;
+    NSWindow* window = nil; // the window of the last drawing record
     int paints = 0;
 };
 
@@ -270,6 +273,21 @@ void Command(const std::string& line)
                     " content=" + std::string(stream.bytes.begin(), stream.bytes.end()) + "\n";
         }
         Reply("ok " + Escape(text));
+    } else if (verb == "user") {
+        NSWindow* window = pInstance->window;
+        // The answer goes first: a quit may end the process before it returns.
+        Reply(window != nil || argument == "quit" ? "ok" : "error no window");
+        if (argument == "close") {
+            [window performClose:nil];
+        } else if (argument == "miniaturize") {
+            [window performMiniaturize:nil];
+        } else if (argument == "deminiaturize") {
+            [window deminiaturize:nil];
+        } else if (argument == "zoom") {
+            [window performZoom:nil];
+        } else if (argument == "quit") {
+            [NSApp terminate:nil];
+        }
     } else {
         Reply("error unknown " + verb);
     }
@@ -381,6 +399,10 @@ NPError SetWindow(NPP npp, NPWindow* window)
         }
         pInstance->windowWidth = window->width;
         pInstance->windowHeight = window->height;
+        const auto* context = static_cast<const NP_CGContext*>(window->window);
+        if (context != nullptr) {
+            pInstance->window = static_cast<NSWindow*>(context->window);
+        }
     }
     return NPERR_NO_ERROR;
 }
