@@ -607,6 +607,43 @@ TEST_F(MacRunnerTest, AQuitRequestGoesToTheMovieWhileItHandlesExit)
     }
 }
 
+#ifdef KIV_SHELLMODULE_BUNDLE
+TEST_F(MacRunnerTest, TheMovieRunsShellCommandsThroughTheExtensionInTheBundle)
+{
+    fs::create_directories(m_app / "Resources" / "extensions");
+    fs::create_directory_symlink(KIV_SHELLMODULE_BUNDLE,
+                                 m_app / "Resources" / "extensions" / "shellmodule.bundle");
+    StartTwoForms();
+    Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+    const auto shell = [this](int form, const std::string& strCommand,
+                              const std::string& strArgument = {}) {
+        const std::string id = "00000" + std::to_string(form);
+        return Eval(form, PluginScript("kiv.MacShell." + strCommand + "(\"" + id + "\",\"<{kest}>" +
+                                       strArgument + "\")"));
+    };
+    struct SCase
+    {
+        const char* line;
+        const char* output;
+        const char* code;
+    };
+    const SCase kCases[] = {
+        {"printf 'two words'; exit 3", "&quot;two words&quot;", "3"},
+        {"echo oops >&2", "&quot;oops\n&quot;", "0"},
+        {"kill -9 $$", "&quot;&quot;", "9"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(shell(0, "exec", c.line), "<string></string>");
+        EXPECT_EQ(shell(0, "getoutput"), std::string("<string>") + c.output + "</string>");
+        EXPECT_EQ(shell(0, "getexitCode"), std::string("<string>") + c.code + "</string>");
+        EXPECT_EQ(shell(0, "getisRunning"), "<string>false</string>");
+    }
+    // One module for the application: the other form's movie sees the same last command.
+    EXPECT_EQ(shell(1, "getexitCode"), "<string>9</string>");
+}
+#endif
+
 // The lines of the stand-in's log that start with strPrefix.
 std::vector<std::string> LogLines(const std::string& strLog, const std::string& strPrefix)
 {
