@@ -112,10 +112,18 @@ void CMacForm::Apply(EWindowOutcome outcome)
         close();
         break;
     case EWindowOutcome::EndApplication:
-        if (m_endApplication) {
-            m_endApplication();
+        // A form that fades out ends the run when it has faded.
+        if (![static_cast<kiv_view*>(m_view) startFadeOut]) {
+            EndApplication();
         }
         break;
+    }
+}
+
+void CMacForm::EndApplication()
+{
+    if (m_endApplication) {
+        m_endApplication();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "wrappermac/MacForm.h"
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -124,13 +125,15 @@ void CMacForm::setStatusBarText(const std::wstring&) {}
 void CMacForm::shake(const std::wstring& strCount)
 {
     NSWindow* window = Window(m_window);
-    const NSRect frame = [window frame];
-    const int count = ToInt(strCount, 1);
-    for (int i = 0; i < count * 2; ++i) {
-        const CGFloat offset = i % 2 == 0 ? 10 : -10;
-        [window setFrameOrigin:NSMakePoint(frame.origin.x + offset, frame.origin.y)];
+    const NSPoint origin = [window frame].origin;
+    const int count = ToInt(strCount, 0);
+    for (int i = 0; i < count; ++i) {
+        [window setFrameOrigin:NSMakePoint(origin.x + 2, origin.y + 2)];
+        usleep(10000);
+        [window setFrameOrigin:NSMakePoint(origin.x - 2, origin.y - 2)];
+        usleep(10000);
     }
-    [window setFrameOrigin:frame.origin];
+    [window setFrameOrigin:origin];
 }
 
 void CMacForm::show()
@@ -161,9 +164,15 @@ std::wstring CMacForm::showModal()
 
 void CMacForm::showStatusBar() {}
 
-void CMacForm::startDrag() {}
+void CMacForm::startDrag()
+{
+    [static_cast<kiv_view*>(m_view) startDrag];
+}
 
-void CMacForm::stopDrag() {}
+void CMacForm::stopDrag()
+{
+    [static_cast<kiv_view*>(m_view) stopDrag];
+}
 
 int CMacForm::getalpha()
 {

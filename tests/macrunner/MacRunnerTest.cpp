@@ -175,6 +175,9 @@ protected:
             address.sun_family = AF_UNIX;
             std::strncpy(address.sun_path, m_socket.c_str(), sizeof address.sun_path - 1);
             if (connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                // A host that stops answering fails the test instead of holding it.
+                timeval timeout{30, 0};
+                setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
                 return true;
             }
             close(m_fd);
@@ -441,6 +444,22 @@ TEST_F(MacRunnerTest, TheMovieEndsTheApplication)
     EXPECT_NE(std::find(vRest.begin(), vRest.end(), "ended 0"), vRest.end());
 }
 
+// The lines of the stand-in's log that start with strPrefix.
+std::vector<std::string> LogLines(const std::string& strLog, const std::string& strPrefix)
+{
+    std::vector<std::string> vLines;
+    std::size_t at = 0;
+    while (at < strLog.size()) {
+        const std::size_t end = strLog.find('\n', at);
+        const std::string line = strLog.substr(at, end - at);
+        if (line.rfind(strPrefix, 0) == 0) {
+            vLines.push_back(line);
+        }
+        at = end == std::string::npos ? strLog.size() : end + 1;
+    }
+    return vLines;
+}
+
 // A command's standard output, its last line feed taken off.
 std::string Output(const std::string& strCommand)
 {
@@ -607,6 +626,89 @@ TEST_F(MacRunnerTest, AQuitRequestGoesToTheMovieWhileItHandlesExit)
     }
 }
 
+// The window's opacity as the X server holds it, 0 to 255; 255 when none is set.
+int Opacity(const std::string& strWindow)
+{
+    const std::string text = Output("xprop -id " + strWindow + " _NET_WM_WINDOW_OPACITY");
+    const std::size_t at = text.find(" = ");
+    if (at == std::string::npos) {
+        return 255;
+    }
+    const double value = std::strtod(text.c_str() + at + 3, nullptr);
+    return static_cast<int>(value / 4294967295.0 * 255.0 + 0.5);
+}
+
+TEST_F(MacRunnerTest, TheFormEntrySetsOpacityFadesAndWhatTheMouseButtonsDo)
+{
+    struct SCase
+    {
+        const char* name;
+        int kind;
+        int alpha;
+        int fadeIn;
+        int leftMouse;
+        int rightMouse;
+        int opacity;
+        std::vector<std::string> vEvents; // the mouse records the movie gets for both buttons
+    };
+    const std::vector<std::string> vLeft = {"Event 1 modifiers=0000", "Event 2 modifiers=0080"};
+    const std::vector<std::string> vRight = {"Event 1 modifiers=1000", "Event 2 modifiers=0080"};
+    std::vector<std::string> vBoth = vLeft;
+    vBoth.insert(vBoth.end(), vRight.begin(), vRight.end());
+    const SCase kCases[] = {
+        {"a plain window neither fades nor shows through", 0, 128, 1, 0, 0, 255, vBoth},
+        {"alpha kind without fading, buttons ignored", 1, 128, 0, 1, 1, 128, {}},
+        {"alpha kind fading in, left button drags", 1, 200, 1, 2, 0, 200, vRight},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        package::PackageSource source = TwoForms();
+        package::FormSource& form = source.forms[0];
+        form.kind = c.kind;
+        form.alpha = c.alpha;
+        form.fadeIn = c.fadeIn;
+        form.fadeDelay = 1;
+        form.leftMouse = c.leftMouse;
+        form.rightMouse = c.rightMouse;
+        StartTwoForms(source);
+        const std::string main = Output("xdotool search --name '^Mac host$'");
+        ASSERT_FALSE(main.empty());
+        // A fade ends at the form's opacity.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Opacity(main) != c.opacity && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(Opacity(main), c.opacity);
+
+        // Each step reaches the host before the next: the stand-in answers from the same loop.
+        for (const std::string& step :
+             {"mousemove --sync --window " + main + " 100 100 mousedown 1",
+              std::string("mousemove_relative --sync 40 30"), std::string("mouseup 1"),
+              std::string("click 3")}) {
+            EXPECT_EQ(std::system(("xdotool " + step).c_str()), 0);
+            Ask("log");
+            Ask("log");
+        }
+        // Once a later move has reached the movie, so have the clicks.
+        Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+        EXPECT_EQ(std::system(("xdotool windowmove --sync " + main + " 600 400").c_str()), 0);
+        const std::vector<std::string> vMoved = {
+            Call("onFormReposition",
+                 {"main", "600", std::to_string(1024 - 400 - OuterSize(main).second)})};
+        const std::vector<std::string> vEvents = CollectUntil(0, vMoved);
+        EXPECT_NE(std::search(vEvents.begin(), vEvents.end(), vMoved.begin(), vMoved.end()),
+                  vEvents.end())
+            << ::testing::PrintToString(vEvents);
+        EXPECT_EQ(LogLines(Ask("log"), "Event "), c.vEvents);
+        ::kill(static_cast<pid_t>(m_runner->GetProcess()), SIGKILL);
+        m_runner.reset();
+        close(m_fd);
+        m_fd = -1;
+        fs::remove(m_app / "Resources" / "flash player.plugin");
+        fs::remove(m_app / "Resources" / "kiv.dat");
+    }
+}
+
 #ifdef KIV_SHELLMODULE_BUNDLE
 TEST_F(MacRunnerTest, TheMovieRunsShellCommandsThroughTheExtensionInTheBundle)
 {
@@ -643,22 +745,6 @@ TEST_F(MacRunnerTest, TheMovieRunsShellCommandsThroughTheExtensionInTheBundle)
     EXPECT_EQ(shell(1, "getexitCode"), "<string>9</string>");
 }
 #endif
-
-// The lines of the stand-in's log that start with strPrefix.
-std::vector<std::string> LogLines(const std::string& strLog, const std::string& strPrefix)
-{
-    std::vector<std::string> vLines;
-    std::size_t at = 0;
-    while (at < strLog.size()) {
-        const std::size_t end = strLog.find('\n', at);
-        const std::string line = strLog.substr(at, end - at);
-        if (line.rfind(strPrefix, 0) == 0) {
-            vLines.push_back(line);
-        }
-        at = end == std::string::npos ? strLog.size() : end + 1;
-    }
-    return vLines;
-}
 
 package::PackageSource BigMovie()
 {

@@ -17,6 +17,7 @@
 #include "wrappermac/NpapiTypes.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -473,7 +474,9 @@ std::int16_t HandleEvent(NPP npp, void* event)
         return 0;
     }
     if (record->what != kMacUpdateEvt) {
-        Log("Event " + std::to_string(record->what));
+        char modifiers[8];
+        std::snprintf(modifiers, sizeof modifiers, "%04x", record->modifiers);
+        Log("Event " + std::to_string(record->what) + " modifiers=" + modifiers);
         return 0;
     }
     const std::uint32_t rgb = pInstance->stage;
