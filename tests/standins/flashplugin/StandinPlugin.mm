@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -57,7 +58,8 @@ struct SInstance
 };
 
 NPNetscapeFuncs g_browser{};
-std::vector<SInstance*> g_instances;
+// Owned here: the host unloads the plug-in at the end without asking it to free anything.
+std::vector<std::unique_ptr<SInstance>> g_instances;
 std::vector<std::string> g_log;
 int g_listen = -1;
 int g_client = -1;
@@ -192,7 +194,7 @@ void Reply(const std::string& line)
 SInstance* InstanceAt(const std::string& index)
 {
     const long n = std::strtol(index.c_str(), nullptr, 10);
-    return n >= 0 && n < static_cast<long>(g_instances.size()) ? g_instances[n] : nullptr;
+    return n >= 0 && n < static_cast<long>(g_instances.size()) ? g_instances[n].get() : nullptr;
 }
 
 char Hex(unsigned value)
@@ -367,13 +369,13 @@ NPError New(NPMIMEType type, NPP npp, std::uint16_t mode, std::int16_t argc, cha
     if (Mode() == "refuse-new") {
         return NPERR_GENERIC_ERROR;
     }
-    auto* pInstance = new SInstance;
+    g_instances.push_back(std::make_unique<SInstance>());
+    SInstance* pInstance = g_instances.back().get();
     pInstance->npp = npp;
     for (int i = 0; i < argc; ++i) {
         pInstance->vArguments.emplace_back(names[i], values[i]);
     }
     npp->pdata = pInstance;
-    g_instances.push_back(pInstance);
     g_browser.setvalue(npp, NPPVpluginDrawingModel,
                        reinterpret_cast<void*>(static_cast<std::intptr_t>(1)));
     return NPERR_NO_ERROR;
