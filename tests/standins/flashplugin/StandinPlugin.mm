@@ -27,6 +27,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 #include <zlib.h>
 
@@ -115,14 +116,15 @@ SInstance* Find(NPP npp)
 // Reads bits from the top of each byte down, as the movie header stores its rectangle.
 struct BitReader
 {
-    const std::vector<unsigned char>& data;
+    const unsigned char* data;
+    std::size_t size;
     std::size_t bit = 0;
     std::uint32_t Read(int count)
     {
         std::uint32_t value = 0;
         for (int i = 0; i < count; ++i, ++bit) {
             const std::size_t byte = bit / 8;
-            const int set = byte < data.size() ? (data[byte] >> (7 - bit % 8)) & 1 : 0;
+            const int set = byte < size ? (data[byte] >> (7 - bit % 8)) & 1 : 0;
             value = (value << 1) | static_cast<std::uint32_t>(set);
         }
         return value;
@@ -135,31 +137,35 @@ bool StageColour(const std::vector<unsigned char>& movie, std::uint32_t& rgb)
     if (movie.size() < 8 || movie[1] != 'W' || movie[2] != 'S') {
         return false;
     }
-    std::vector<unsigned char> body(movie.begin() + 8, movie.end());
+    // An uncompressed movie is read where it lies: it may be large.
+    const unsigned char* pBody = movie.data() + 8;
+    std::size_t bodySize = movie.size() - 8;
+    std::vector<unsigned char> plain;
     if (movie[0] == 'C') {
         const std::uint32_t total = movie[4] | (movie[5] << 8) | (movie[6] << 16) |
                                     (static_cast<std::uint32_t>(movie[7]) << 24);
-        std::vector<unsigned char> plain(total > 8 ? total - 8 : 0);
+        plain.resize(total > 8 ? total - 8 : 0);
         uLongf plainLength = plain.size();
-        if (uncompress(plain.data(), &plainLength, body.data(), body.size()) != Z_OK) {
+        if (uncompress(plain.data(), &plainLength, pBody, bodySize) != Z_OK) {
             return false;
         }
-        plain.resize(plainLength);
-        body.swap(plain);
+        pBody = plain.data();
+        bodySize = plainLength;
     } else if (movie[0] != 'F') {
         return false;
     }
-    BitReader reader{body};
+    const unsigned char* body = pBody;
+    BitReader reader{body, bodySize};
     const int bits = static_cast<int>(reader.Read(5));
     const std::size_t rectBytes = (5 + 4 * bits + 7) / 8;
     std::size_t at = rectBytes + 4;
-    while (at + 2 <= body.size()) {
+    while (at + 2 <= bodySize) {
         const unsigned header = body[at] | (body[at + 1] << 8);
         at += 2;
         const unsigned code = header >> 6;
         std::size_t length = header & 0x3F;
         if (length == 0x3F) {
-            if (at + 4 > body.size()) {
+            if (at + 4 > bodySize) {
                 return false;
             }
             length = body[at] | (body[at + 1] << 8) | (body[at + 2] << 16) |
@@ -169,7 +175,7 @@ bool StageColour(const std::vector<unsigned char>& movie, std::uint32_t& rgb)
         if (code == 0) {
             return false;
         }
-        if (code == 9 && length >= 3 && at + 3 <= body.size()) {
+        if (code == 9 && length >= 3 && at + 3 <= bodySize) {
             rgb = (body[at] << 16) | (body[at + 1] << 8) | body[at + 2];
             return true;
         }
@@ -421,7 +427,9 @@ NPError NewStream(NPP npp, NPMIMEType type, NPStream* stream, NPBool seekable,
     }
     (void)type;
     *streamType = NP_NORMAL;
-    pInstance->mOpen[stream].url = stream->url != nullptr ? stream->url : "";
+    SStream& open = pInstance->mOpen[stream];
+    open.url = stream->url != nullptr ? stream->url : "";
+    open.bytes.reserve(stream->end);
     return NPERR_NO_ERROR;
 }
 
@@ -458,13 +466,13 @@ NPError DestroyStream(NPP npp, NPStream* stream, NPReason reason)
     if (pInstance == nullptr) {
         return NPERR_GENERIC_ERROR;
     }
-    SStream done = pInstance->mOpen[stream];
+    SStream done = std::move(pInstance->mOpen[stream]);
     done.reason = reason;
     pInstance->mOpen.erase(stream);
     if (pInstance->vDone.empty()) {
         pInstance->bHaveMovie = StageColour(done.bytes, pInstance->stage);
     }
-    pInstance->vDone.push_back(done);
+    pInstance->vDone.push_back(std::move(done));
     return NPERR_NO_ERROR;
 }
 
@@ -510,7 +518,7 @@ void URLNotify(NPP npp, const char* url, NPReason reason, void*)
     failed.bNotified = true;
     failed.notifyReason = reason;
     failed.reason = reason;
-    pInstance->vDone.push_back(failed);
+    pInstance->vDone.push_back(std::move(failed));
 }
 
 NPError GetValue(NPP, NPPVariable, void*)
