@@ -14,6 +14,7 @@ class CHostKit;
     CMacForm* m_pForm;
     int m_formId;
     BOOL m_bMiniaturised; // told the movie so, and not yet that it came back
+    NSSize m_lastSize;    // the frame size of the last resize reported
 }
 - (id)initWithContentRect:(NSRect)rect
                 styleMask:(unsigned int)mask

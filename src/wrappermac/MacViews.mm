@@ -93,6 +93,7 @@ SMacEventRecord RecordFor(NSEvent* event, NSWindow* window)
     if (self != nil) {
         m_formId = formId;
         m_pForm = nullptr;
+        m_lastSize = [self frame].size;
         [self setDelegate:(id)self];
         [self setReleasedWhenClosed:NO];
         [self setAcceptsMouseMovedEvents:YES];
@@ -136,6 +137,14 @@ SMacEventRecord RecordFor(NSEvent* event, NSWindow* window)
 
 - (void)windowDidResize:(NSNotification*)notification
 {
+    // GNUstep reports a window moved by the program as resized: the same size is a move.
+    const NSSize size = [self frame].size;
+    const BOOL bSameSize = NSEqualSizes(size, m_lastSize);
+    m_lastSize = size;
+    if (bSameSize) {
+        [self windowDidMove:notification];
+        return;
+    }
     if ([self startedForm] != nullptr) {
         m_pForm->Rules().OnResized(*m_pForm, StateOf(self), SizeOf(self));
     }

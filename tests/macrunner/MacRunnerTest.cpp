@@ -638,6 +638,18 @@ int Opacity(const std::string& strWindow)
     return static_cast<int>(value / 4294967295.0 * 255.0 + 0.5);
 }
 
+std::pair<int, int> Position(const std::string& strWindow)
+{
+    int x = 0;
+    int y = 0;
+    const std::string geometry = Output("xdotool getwindowgeometry " + strWindow);
+    const std::size_t at = geometry.find("Position: ");
+    if (at != std::string::npos) {
+        std::sscanf(geometry.c_str() + at, "Position: %d,%d", &x, &y);
+    }
+    return {x, y};
+}
+
 TEST_F(MacRunnerTest, TheFormEntrySetsOpacityFadesAndWhatTheMouseButtonsDo)
 {
     struct SCase
@@ -650,15 +662,16 @@ TEST_F(MacRunnerTest, TheFormEntrySetsOpacityFadesAndWhatTheMouseButtonsDo)
         int rightMouse;
         int opacity;
         std::vector<std::string> vEvents; // the mouse records the movie gets for both buttons
+        bool bLeftDrags;
     };
     const std::vector<std::string> vLeft = {"Event 1 modifiers=0000", "Event 2 modifiers=0080"};
     const std::vector<std::string> vRight = {"Event 1 modifiers=1000", "Event 2 modifiers=0080"};
     std::vector<std::string> vBoth = vLeft;
     vBoth.insert(vBoth.end(), vRight.begin(), vRight.end());
     const SCase kCases[] = {
-        {"a plain window neither fades nor shows through", 0, 128, 1, 0, 0, 255, vBoth},
-        {"alpha kind without fading, buttons ignored", 1, 128, 0, 1, 1, 128, {}},
-        {"alpha kind fading in, left button drags", 1, 200, 1, 2, 0, 200, vRight},
+        {"a plain window neither fades nor shows through", 0, 128, 1, 0, 0, 255, vBoth, false},
+        {"alpha kind without fading, buttons ignored", 1, 128, 0, 1, 1, 128, {}, false},
+        {"alpha kind fading in, left button drags", 1, 200, 1, 2, 0, 200, vRight, true},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -680,6 +693,7 @@ TEST_F(MacRunnerTest, TheFormEntrySetsOpacityFadesAndWhatTheMouseButtonsDo)
         }
         EXPECT_EQ(Opacity(main), c.opacity);
 
+        const auto before = Position(main);
         // Each step reaches the host before the next: the stand-in answers from the same loop.
         for (const std::string& step :
              {"mousemove --sync --window " + main + " 100 100 mousedown 1",
@@ -689,6 +703,9 @@ TEST_F(MacRunnerTest, TheFormEntrySetsOpacityFadesAndWhatTheMouseButtonsDo)
             Ask("log");
             Ask("log");
         }
+        const auto after = Position(main);
+        EXPECT_EQ(after.first - before.first, c.bLeftDrags ? 40 : 0);
+        EXPECT_EQ(after.second - before.second, c.bLeftDrags ? 30 : 0);
         // Once a later move has reached the movie, so have the clicks.
         Eval(0, PluginScript("kiv.hasEI(\"null\")"));
         EXPECT_EQ(std::system(("xdotool windowmove --sync " + main + " 600 400").c_str()), 0);
@@ -700,6 +717,15 @@ TEST_F(MacRunnerTest, TheFormEntrySetsOpacityFadesAndWhatTheMouseButtonsDo)
                   vEvents.end())
             << ::testing::PrintToString(vEvents);
         EXPECT_EQ(LogLines(Ask("log"), "Event "), c.vEvents);
+        if (c.bLeftDrags) {
+            const std::vector<std::string> vDragged = {
+                Call("onFormReposition",
+                     {"main", std::to_string(after.first),
+                      std::to_string(1024 - after.second - OuterSize(main).second)})};
+            EXPECT_NE(std::search(vEvents.begin(), vEvents.end(), vDragged.begin(), vDragged.end()),
+                      vEvents.end())
+                << ::testing::PrintToString(vEvents);
+        }
         ::kill(static_cast<pid_t>(m_runner->GetProcess()), SIGKILL);
         m_runner.reset();
         close(m_fd);
@@ -707,6 +733,37 @@ TEST_F(MacRunnerTest, TheFormEntrySetsOpacityFadesAndWhatTheMouseButtonsDo)
         fs::remove(m_app / "Resources" / "flash player.plugin");
         fs::remove(m_app / "Resources" / "kiv.dat");
     }
+}
+
+bool IsMapped(const std::string& strWindow)
+{
+    return Output("xwininfo -id " + strWindow).find("IsViewable") != std::string::npos;
+}
+
+TEST_F(MacRunnerTest, EscapeHidesAFormThatClosesOnEscapeAndNoOther)
+{
+    package::PackageSource source = TwoForms();
+    source.forms[1].windowTitle = "Second form";
+    source.forms[1].escapeCloses = true;
+    StartTwoForms(source);
+    const std::string main = Output("xdotool search --name '^Mac host$'");
+    const std::string second = Output("xdotool search --name '^Second form$'");
+    ASSERT_FALSE(main.empty());
+    ASSERT_FALSE(second.empty());
+    // The main form does not close on Escape: it stays, and so does the application.
+    for (const std::string& window : {main, second}) {
+        EXPECT_EQ(std::system(("xdotool mousemove --sync --window " + window +
+                               " 100 100 click 1 key Escape")
+                                  .c_str()),
+                  0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (IsMapped(second) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(IsMapped(second));
+    EXPECT_TRUE(IsMapped(main));
+    EXPECT_NE(Ask("info 0"), "");
 }
 
 #ifdef KIV_SHELLMODULE_BUNDLE
