@@ -21,6 +21,16 @@ struct SMacFormSettings
     bool bTransparent = false;
     unsigned colour = 0xFFFFFF; // 0x00BBGGRR as the package stores it
     bool bEscapeCloses = false;
+    bool bVisible = true;
+    int startState = 0; // EStartState
+    // Opacity and fades count only for the alpha and transparent kinds.
+    bool bTranslucent = false;
+    int alpha = 255;
+    int fadeDelay = 0; // milliseconds per step of 1/255
+    bool bFadeIn = false;
+    bool bFadeOut = false;
+    int leftMouse = 0; // EMouseMode
+    int rightMouse = 0;
 };
 
 class CMacForm : public CKitForm, public CPluginView
@@ -34,6 +44,9 @@ public:
     void* GetWindow() const { return m_window; }
     CPluginInstance* GetInstance() { return m_pInstance.get(); }
     CWindowRules& Rules() { return m_rules; }
+    const SMacFormSettings& Settings() const { return m_settings; }
+    // The run ends now, without asking anyone again.
+    void EndApplication();
 
     // The view's first redraw: NPP_New, the movie stream. False leaves it for the next redraw.
     bool Start();

@@ -9,6 +9,7 @@
 #include "wrappermac/MacHost.h"
 #include "wrappermac/PluginStream.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <utility>
 
@@ -22,14 +23,17 @@ std::vector<unsigned char> MovieFromPackage(const std::wstring& strPath)
         number >= 1 && end != strName.c_str()
             ? CProjector::GetSingleton().GetPackageForm(static_cast<int>(number - 1))
             : nullptr;
-    unsigned char* p = nullptr;
-    int length = 0;
-    if (pForm == nullptr || !pForm->UnpackSWFToRam(&p, length)) {
+    if (pForm == nullptr) {
         return {};
     }
-    std::vector<unsigned char> vMovie(p, p + length);
-    delete[] p;
-    return vMovie;
+    // Unscrambled straight into the one buffer the stream keeps: movies can be large.
+    std::vector<unsigned char> vMovie;
+    vMovie.reserve(static_cast<std::size_t>(std::max(pForm->m_swfLength, 0)));
+    const bool bUnpacked = pForm->UnpackSWFTo([&vMovie](const unsigned char* p, std::size_t n) {
+        vMovie.insert(vMovie.end(), p, p + n);
+        return true;
+    });
+    return bUnpacked ? vMovie : std::vector<unsigned char>();
 }
 
 CMacForm::CMacForm(int id, void* window, void* view, SMacFormSettings settings,
@@ -122,10 +126,18 @@ void CMacForm::Apply(EWindowOutcome outcome)
         close();
         break;
     case EWindowOutcome::EndApplication:
-        if (m_endApplication) {
-            m_endApplication();
+        // A form that fades out ends the run when it has faded.
+        if (![static_cast<kiv_view*>(m_view) startFadeOut]) {
+            EndApplication();
         }
         break;
+    }
+}
+
+void CMacForm::EndApplication()
+{
+    if (m_endApplication) {
+        m_endApplication();
     }
 }
 

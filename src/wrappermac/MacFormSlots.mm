@@ -9,6 +9,7 @@
 #include "wrappermac/MacMenu.h"
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -128,13 +129,15 @@ void CMacForm::setStatusBarText(const std::wstring&) {}
 void CMacForm::shake(const std::wstring& strCount)
 {
     NSWindow* window = Window(m_window);
-    const NSRect frame = [window frame];
-    const int count = ToInt(strCount, 1);
-    for (int i = 0; i < count * 2; ++i) {
-        const CGFloat offset = i % 2 == 0 ? 10 : -10;
-        [window setFrameOrigin:NSMakePoint(frame.origin.x + offset, frame.origin.y)];
+    const NSPoint origin = [window frame].origin;
+    const int count = ToInt(strCount, 0);
+    for (int i = 0; i < count; ++i) {
+        [window setFrameOrigin:NSMakePoint(origin.x + 2, origin.y + 2)];
+        usleep(10000);
+        [window setFrameOrigin:NSMakePoint(origin.x - 2, origin.y - 2)];
+        usleep(10000);
     }
-    [window setFrameOrigin:frame.origin];
+    [window setFrameOrigin:origin];
 }
 
 void CMacForm::show()
@@ -165,9 +168,15 @@ std::wstring CMacForm::showModal()
 
 void CMacForm::showStatusBar() {}
 
-void CMacForm::startDrag() {}
+void CMacForm::startDrag()
+{
+    [static_cast<kiv_view*>(m_view) startDrag];
+}
 
-void CMacForm::stopDrag() {}
+void CMacForm::stopDrag()
+{
+    [static_cast<kiv_view*>(m_view) stopDrag];
+}
 
 int CMacForm::getalpha()
 {
@@ -419,12 +428,14 @@ bool CMacForm::TransmitEventCallback(const std::wstring&)
     return false;
 }
 
-bool CMacForm::TransmitEventVariable(const std::wstring& strName, const std::wstring& strParameters)
+bool CMacForm::TransmitEventVariable(const std::wstring& strFunction,
+                                     const std::wstring& strJoinedArguments)
 {
     namespace tokens = kiv::bridge::tokens;
-    const std::wstring strCall = strName + tokens::kFieldSeparator + strParameters;
-    // A Flash 9 movie polls for the legacy events only; the rest also go to a Flash 8 loader.
-    if (!m_bFlash9 || strName != tokens::kDispatchEventFunction) {
+    const std::wstring strCall = strFunction + tokens::kFieldSeparator + strJoinedArguments;
+    // A Flash 9 movie collects only the direct calls: it has no dispatcher for the others. The
+    // calls also go to a Flash 8 loader.
+    if (!(IsFlash9() && strFunction == tokens::kDispatchEventFunction)) {
         QueueCall(strCall);
     }
     PushToLoader(strCall);

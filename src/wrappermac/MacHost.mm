@@ -120,6 +120,16 @@ CCommandsHandlerForm* CMacHost::CreateFormWindow(int id, CPackageForm& packageFo
     settings.bTransparent = packageForm.GetKind() == kiv::package::EWindowKind::Transparent;
     settings.colour = packageForm.m_backgroundColour;
     settings.bEscapeCloses = packageForm.m_bEscapeCloses;
+    settings.bVisible = packageForm.m_bVisible;
+    settings.startState = packageForm.m_startState;
+    settings.bTranslucent =
+        packageForm.GetKind() == kiv::package::EWindowKind::Alpha || settings.bTransparent;
+    settings.alpha = packageForm.m_alpha;
+    settings.fadeDelay = packageForm.m_fadeDelay;
+    settings.bFadeIn = packageForm.m_fadeIn == static_cast<int>(kiv::package::EFade::On);
+    settings.bFadeOut = packageForm.m_fadeOut == static_cast<int>(kiv::package::EFade::On);
+    settings.leftMouse = packageForm.m_leftMouse;
+    settings.rightMouse = packageForm.m_rightMouse;
     Controller* controller = (Controller*)m_controller;
     auto* pForm = new CMacForm(id, window, [base kivView], settings, movie, m_pKit -> Rules(),
                                [controller]() { [controller endApplication]; });
@@ -130,8 +140,11 @@ CCommandsHandlerForm* CMacHost::CreateFormWindow(int id, CPackageForm& packageFo
     MacTrace("form " + std::to_string(id) + " " + std::to_string(rect.width) + "x" +
              std::to_string(rect.height) + (movie.bFlash8 ? " flash8" : " flash9"));
     [[base kivView] initView:pForm];
-    if (packageForm.m_bVisible) {
-        [[base kivView] Activate:pForm];
+    if (packageForm.m_bTopmost) {
+        [window setLevel:NSMainMenuWindowLevel + 1];
     }
+    // Shown once the projector holds the form: the first focus already counts as the
+    // application's for the main form.
+    [[base kivView] performSelector:@selector(Activate:) withObject:nil afterDelay:0.0];
     return pForm;
 }

@@ -3,6 +3,8 @@
 
 #import <AppKit/AppKit.h>
 
+#include <atomic>
+
 class CMacForm;
 class CHostKit;
 
@@ -11,6 +13,8 @@ class CHostKit;
 @public
     CMacForm* m_pForm;
     int m_formId;
+    BOOL m_bMiniaturised; // told the movie so, and not yet that it came back
+    NSSize m_lastSize;    // the frame size of the last resize reported
 }
 - (id)initWithContentRect:(NSRect)rect
                 styleMask:(unsigned int)mask
@@ -24,9 +28,27 @@ class CHostKit;
 @public
     CMacForm* m_pForm;
     NSLock* m_lock;
+    BOOL bAllowLeftMouse;
+    BOOL bAllowRightMouse;
+    BOOL leftMouseDrags;
+    BOOL bEscapeCloses;
+    // Fades run on threads of their own; only the levels and the flag cross over.
+    int m_fadeDelay;
+    int m_alphaValue;
+    std::atomic<int> m_currAlpha;
+    BOOL m_bFadeIn;
+    BOOL m_bFadeOut;
+    std::atomic<bool> m_bFadingOut;
+    BOOL m_bDragging;
+    NSPoint m_dragStart; // screen points
+    NSPoint m_dragOrigin;
 }
 - (void)initView:(void*)form;
 - (void)Activate:(void*)form;
+// Starts the form's fade-out unless it does not fade out; answers whether it fades.
+- (BOOL)startFadeOut;
+- (void)startDrag;
+- (void)stopDrag;
 @end
 
 // A form window's content: holds the kiv_view over its whole area.

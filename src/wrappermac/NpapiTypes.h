@@ -289,3 +289,13 @@ enum : std::uint16_t {
     kMacLoseFocusEvent = 0x0F01,
     kMacAdjustCursorEvent = 0x0F02,
 };
+// The modifiers word of an event record.
+enum : std::uint16_t {
+    kMacActiveFlag = 0x0001,
+    kMacButtonUp = 0x0080, // set while the mouse button is up
+    kMacCommandKey = 0x0100,
+    kMacShiftKey = 0x0200,
+    kMacAlphaLock = 0x0400,
+    kMacOptionKey = 0x0800,
+    kMacControlKey = 0x1000,
+};

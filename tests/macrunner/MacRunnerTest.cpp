@@ -177,6 +177,9 @@ protected:
             address.sun_family = AF_UNIX;
             std::strncpy(address.sun_path, m_socket.c_str(), sizeof address.sun_path - 1);
             if (connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                // A host that stops answering fails the test instead of holding it.
+                timeval timeout{30, 0};
+                setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
                 return true;
             }
             close(m_fd);
@@ -195,6 +198,9 @@ protected:
         char c = 0;
         while (read(m_fd, &c, 1) == 1 && c != '\n') {
             answer += c;
+        }
+        if (answer == "ok") {
+            return {};
         }
         if (answer.rfind("ok ", 0) != 0) {
             ADD_FAILURE() << strCommand << " -> " << answer;
@@ -219,6 +225,49 @@ protected:
         const auto vTrace = TraceUntil("form 1 started");
         ASSERT_NE(std::find(vTrace.begin(), vTrace.end(), "form 0 started"), vTrace.end());
         ASSERT_TRUE(Connect());
+    }
+
+    // The calls waiting for form's movie, as "collectEvents" answers them.
+    std::vector<std::string> Collect(int form)
+    {
+        std::string answer = Eval(form, PluginScript("kiv.Application.collectEvents(\"00000" +
+                                                     std::to_string(form) + "\",\"<{kest}>\")"));
+        const std::string strOpen = "<string>";
+        const std::string strClose = "</string>";
+        if (answer.rfind(strOpen, 0) != 0 || answer.size() < strOpen.size() + strClose.size()) {
+            ADD_FAILURE() << answer;
+            return {};
+        }
+        answer = answer.substr(strOpen.size(), answer.size() - strOpen.size() - strClose.size());
+        std::vector<std::string> vCalls;
+        const std::string strJoint = "!!!{}event{{!!!";
+        for (std::size_t at = 0; !answer.empty();) {
+            const std::size_t end = answer.find(strJoint, at);
+            vCalls.push_back(answer.substr(at, end - at));
+            if (end == std::string::npos) {
+                break;
+            }
+            at = end + strJoint.size();
+        }
+        return vCalls;
+    }
+
+    // Collects until vExpected has arrived, in order and together, or a generous deadline;
+    // answers everything collected.
+    std::vector<std::string> CollectUntil(int form, const std::vector<std::string>& vExpected)
+    {
+        std::vector<std::string> vAll;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::search(vAll.begin(), vAll.end(), vExpected.begin(), vExpected.end()) ==
+                   vAll.end() &&
+               std::chrono::steady_clock::now() < deadline) {
+            const std::vector<std::string> vMore = Collect(form);
+            vAll.insert(vAll.end(), vMore.begin(), vMore.end());
+            if (vMore.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        return vAll;
     }
 
     fs::path m_dir;
@@ -420,6 +469,349 @@ std::vector<std::string> LogLines(const std::string& strLog, const std::string& 
     return vLines;
 }
 
+// A command's standard output, its last line feed taken off.
+std::string Output(const std::string& strCommand)
+{
+    std::string out;
+    if (FILE* pipe = popen(strCommand.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            out += buffer;
+        }
+        pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n') {
+        out.pop_back();
+    }
+    return out;
+}
+
+// The size of a top-level X window from outside, decorations included.
+std::pair<int, int> OuterSize(const std::string& strWindow)
+{
+    int width = 0;
+    int height = 0;
+    const std::string geometry = Output("xdotool getwindowgeometry " + strWindow);
+    const std::size_t at = geometry.find("Geometry: ");
+    if (at != std::string::npos) {
+        std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &width, &height);
+    }
+    return {width, height};
+}
+
+std::string Call(const std::string& strFunction, const std::vector<std::string>& vArguments)
+{
+    std::string call = strFunction;
+    for (const std::string& argument : vArguments) {
+        call += "!}}v{}!" + argument;
+    }
+    return call;
+}
+
+TEST_F(MacRunnerTest, WindowChangesReachTheMovieInItsEventQueue)
+{
+    package::PackageSource source = TwoForms();
+    source.forms[1].windowTitle = "Second form";
+    StartTwoForms(source);
+    Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+    // Found by title from outside, as a window manager sees them.
+    const std::string main = Output("xdotool search --name '^Mac host$'");
+    const std::string second = Output("xdotool search --name '^Second form$'");
+    ASSERT_FALSE(main.empty());
+    ASSERT_FALSE(second.empty());
+    // The decorations GNUstep draws itself: the outer size less the form's area.
+    const auto outer = OuterSize(main);
+    const int borderWidth = outer.first - 320;
+    const int borderHeight = outer.second - 240;
+    const int screenHeight = 1024;
+    // The main form starts as the key window.
+    CollectUntil(0,
+                 {Call("onAppChangeFocus", {"true"}), Call("onFormChangeFocus", {"main", "true"})});
+    const std::vector<std::string> size = {"main", std::to_string(400 - borderWidth),
+                                           std::to_string(300 - borderHeight), "400", "300"};
+    struct SCase
+    {
+        const char* name;
+        std::string action;               // a shell command, or "user ..." for the stand-in
+        std::vector<std::string> vMain;   // what the main form's movie collects
+        std::vector<std::string> vSecond; // and the other form's, when not empty
+    };
+    const SCase kCases[] = {
+        // A click makes a window key, as the user does it.
+        {"the other form takes the keyboard",
+         "xdotool mousemove --sync --window " + second + " 100 100 click 1",
+         {Call("onAppChangeFocus", {"false"}), Call("onFormChangeFocus", {"main", "false"})},
+         {Call("onFormChangeFocus", {"second", "true"}),
+          Call("kiv.__dispatchEvent",
+               {"FormChangeFocus", "Application", "", "status&lt;{z}&gt;true"})}},
+        {"and gives it back",
+         "xdotool mousemove --sync --window " + main + " 100 100 click 1",
+         {Call("onAppChangeFocus", {"true"}), Call("onFormChangeFocus", {"main", "true"})},
+         {Call("onFormChangeFocus", {"second", "false"})}},
+        // The Mac reports the origin from the bottom of the screen.
+        {"moved",
+         "xdotool windowmove --sync " + main + " 40 60",
+         {Call("onFormReposition",
+               {"main", "40", std::to_string(screenHeight - 60 - outer.second)})},
+         {}},
+        {"resized",
+         "xdotool windowsize --sync " + main + " 400 300",
+         {Call("onFormResize", size)},
+         {}},
+        {"miniaturized",
+         "user 0 miniaturize",
+         {Call("onFormMinimize", size), Call("onAppMinimize", {"true"})},
+         {}},
+        {"back from the miniwindow",
+         "user 0 deminiaturize",
+         {Call("onFormRestore", size), Call("onAppRestore", {"true"})},
+         {}},
+        {"zoomed to the screen",
+         "user 0 zoom",
+         {Call("onFormMaximize",
+               {"main", std::to_string(1280 - borderWidth),
+                std::to_string(screenHeight - borderHeight), "1280", std::to_string(screenHeight)}),
+          Call("onAppMaximize", {"true"})},
+         {}},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (c.action.rfind("user ", 0) == 0) {
+            EXPECT_EQ(Ask(c.action), "");
+        } else {
+            EXPECT_EQ(std::system(c.action.c_str()), 0);
+        }
+        const std::vector<std::string> vMain = CollectUntil(0, c.vMain);
+        EXPECT_NE(std::search(vMain.begin(), vMain.end(), c.vMain.begin(), c.vMain.end()),
+                  vMain.end())
+            << ::testing::PrintToString(vMain);
+        if (!c.vSecond.empty()) {
+            const std::vector<std::string> vSecond = CollectUntil(1, c.vSecond);
+            EXPECT_NE(
+                std::search(vSecond.begin(), vSecond.end(), c.vSecond.begin(), c.vSecond.end()),
+                vSecond.end())
+                << ::testing::PrintToString(vSecond);
+        }
+    }
+}
+
+TEST_F(MacRunnerTest, AQuitRequestGoesToTheMovieWhileItHandlesExit)
+{
+    struct SCase
+    {
+        const char* name;
+        bool bHandler;
+        const char* request; // what the user does to the main form
+    };
+    const SCase kCases[] = {
+        {"quit with the handler", true, "quit"},
+        {"close box with the handler", true, "close"},
+        {"quit without it", false, "quit"},
+        {"close box without it", false, "close"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        StartTwoForms();
+        Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+        if (c.bHandler) {
+            Eval(0, PluginScript("kiv.Application.enableExitHandler(\"000000\",\"<{kest}>\")"));
+        }
+        EXPECT_EQ(Ask(std::string("user 0 ") + c.request), "");
+        if (c.bHandler) {
+            // Still running: the movie hears of it and ends the application when it will.
+            const std::vector<std::string> vExpected = {Call("onAppExit", {"true"})};
+            const std::vector<std::string> vEvents = CollectUntil(0, vExpected);
+            EXPECT_NE(std::find(vEvents.begin(), vEvents.end(), vExpected[0]), vEvents.end())
+                << ::testing::PrintToString(vEvents);
+            Eval(0, PluginScript("kiv.Application.exit(\"000000\",\"<{kest}>\")"));
+        }
+        std::vector<std::string> vRest;
+        EXPECT_EQ(m_runner->Finish(vRest, std::chrono::seconds(20)), 0);
+        EXPECT_NE(std::find(vRest.begin(), vRest.end(), "ended 0"), vRest.end());
+        close(m_fd);
+        m_fd = -1;
+        fs::remove(m_app / "Resources" / "flash player.plugin");
+        fs::remove(m_app / "Resources" / "kiv.dat");
+    }
+}
+
+// The window's opacity as the X server holds it, 0 to 255; 255 when none is set.
+int Opacity(const std::string& strWindow)
+{
+    const std::string text = Output("xprop -id " + strWindow + " _NET_WM_WINDOW_OPACITY");
+    const std::size_t at = text.find(" = ");
+    if (at == std::string::npos) {
+        return 255;
+    }
+    const double value = std::strtod(text.c_str() + at + 3, nullptr);
+    return static_cast<int>(value / 4294967295.0 * 255.0 + 0.5);
+}
+
+std::pair<int, int> Position(const std::string& strWindow)
+{
+    int x = 0;
+    int y = 0;
+    const std::string geometry = Output("xdotool getwindowgeometry " + strWindow);
+    const std::size_t at = geometry.find("Position: ");
+    if (at != std::string::npos) {
+        std::sscanf(geometry.c_str() + at, "Position: %d,%d", &x, &y);
+    }
+    return {x, y};
+}
+
+TEST_F(MacRunnerTest, TheFormEntrySetsOpacityFadesAndWhatTheMouseButtonsDo)
+{
+    struct SCase
+    {
+        const char* name;
+        int kind;
+        int alpha;
+        int fadeIn;
+        int leftMouse;
+        int rightMouse;
+        int opacity;
+        std::vector<std::string> vEvents; // the mouse records the movie gets for both buttons
+        bool bLeftDrags;
+    };
+    const std::vector<std::string> vLeft = {"Event 1 modifiers=0000", "Event 2 modifiers=0080"};
+    const std::vector<std::string> vRight = {"Event 1 modifiers=1000", "Event 2 modifiers=0080"};
+    std::vector<std::string> vBoth = vLeft;
+    vBoth.insert(vBoth.end(), vRight.begin(), vRight.end());
+    const SCase kCases[] = {
+        {"a plain window neither fades nor shows through", 0, 128, 1, 0, 0, 255, vBoth, false},
+        {"alpha kind without fading, buttons ignored", 1, 128, 0, 1, 1, 128, {}, false},
+        {"alpha kind fading in, left button drags", 1, 200, 1, 2, 0, 200, vRight, true},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        package::PackageSource source = TwoForms();
+        package::FormSource& form = source.forms[0];
+        form.kind = c.kind;
+        form.alpha = c.alpha;
+        form.fadeIn = c.fadeIn;
+        form.fadeDelay = 1;
+        form.leftMouse = c.leftMouse;
+        form.rightMouse = c.rightMouse;
+        StartTwoForms(source);
+        const std::string main = Output("xdotool search --name '^Mac host$'");
+        ASSERT_FALSE(main.empty());
+        // A fade ends at the form's opacity.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Opacity(main) != c.opacity && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(Opacity(main), c.opacity);
+
+        const auto before = Position(main);
+        // Each step reaches the host before the next: the stand-in answers from the same loop.
+        for (const std::string& step :
+             {"mousemove --sync --window " + main + " 100 100 mousedown 1",
+              std::string("mousemove_relative --sync 40 30"), std::string("mouseup 1"),
+              std::string("click 3")}) {
+            EXPECT_EQ(std::system(("xdotool " + step).c_str()), 0);
+            Ask("log");
+            Ask("log");
+        }
+        const auto after = Position(main);
+        EXPECT_EQ(after.first - before.first, c.bLeftDrags ? 40 : 0);
+        EXPECT_EQ(after.second - before.second, c.bLeftDrags ? 30 : 0);
+        // Once a later move has reached the movie, so have the clicks.
+        Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+        EXPECT_EQ(std::system(("xdotool windowmove --sync " + main + " 600 400").c_str()), 0);
+        const std::vector<std::string> vMoved = {
+            Call("onFormReposition",
+                 {"main", "600", std::to_string(1024 - 400 - OuterSize(main).second)})};
+        const std::vector<std::string> vEvents = CollectUntil(0, vMoved);
+        EXPECT_NE(std::search(vEvents.begin(), vEvents.end(), vMoved.begin(), vMoved.end()),
+                  vEvents.end())
+            << ::testing::PrintToString(vEvents);
+        EXPECT_EQ(LogLines(Ask("log"), "Event "), c.vEvents);
+        if (c.bLeftDrags) {
+            const std::vector<std::string> vDragged = {
+                Call("onFormReposition",
+                     {"main", std::to_string(after.first),
+                      std::to_string(1024 - after.second - OuterSize(main).second)})};
+            EXPECT_NE(std::search(vEvents.begin(), vEvents.end(), vDragged.begin(), vDragged.end()),
+                      vEvents.end())
+                << ::testing::PrintToString(vEvents);
+        }
+        ::kill(static_cast<pid_t>(m_runner->GetProcess()), SIGKILL);
+        m_runner.reset();
+        close(m_fd);
+        m_fd = -1;
+        fs::remove(m_app / "Resources" / "flash player.plugin");
+        fs::remove(m_app / "Resources" / "kiv.dat");
+    }
+}
+
+bool IsMapped(const std::string& strWindow)
+{
+    return Output("xwininfo -id " + strWindow).find("IsViewable") != std::string::npos;
+}
+
+TEST_F(MacRunnerTest, EscapeHidesAFormThatClosesOnEscapeAndNoOther)
+{
+    package::PackageSource source = TwoForms();
+    source.forms[1].windowTitle = "Second form";
+    source.forms[1].escapeCloses = true;
+    StartTwoForms(source);
+    const std::string main = Output("xdotool search --name '^Mac host$'");
+    const std::string second = Output("xdotool search --name '^Second form$'");
+    ASSERT_FALSE(main.empty());
+    ASSERT_FALSE(second.empty());
+    // The main form does not close on Escape: it stays, and so does the application.
+    for (const std::string& window : {main, second}) {
+        EXPECT_EQ(std::system(("xdotool mousemove --sync --window " + window +
+                               " 100 100 click 1 key Escape")
+                                  .c_str()),
+                  0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (IsMapped(second) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(IsMapped(second));
+    EXPECT_TRUE(IsMapped(main));
+    EXPECT_NE(Ask("info 0"), "");
+}
+
+#ifdef KIV_SHELLMODULE_BUNDLE
+TEST_F(MacRunnerTest, TheMovieRunsShellCommandsThroughTheExtensionInTheBundle)
+{
+    fs::create_directories(m_app / "Resources" / "extensions");
+    fs::create_directory_symlink(KIV_SHELLMODULE_BUNDLE,
+                                 m_app / "Resources" / "extensions" / "shellmodule.bundle");
+    StartTwoForms();
+    Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+    const auto shell = [this](int form, const std::string& strCommand,
+                              const std::string& strArgument = {}) {
+        const std::string id = "00000" + std::to_string(form);
+        return Eval(form, PluginScript("kiv.MacShell." + strCommand + "(\"" + id + "\",\"<{kest}>" +
+                                       strArgument + "\")"));
+    };
+    struct SCase
+    {
+        const char* line;
+        const char* output;
+        const char* code;
+    };
+    const SCase kCases[] = {
+        {"printf 'two words'; exit 3", "&quot;two words&quot;", "3"},
+        {"echo oops >&2", "&quot;oops\n&quot;", "0"},
+        {"kill -9 $$", "&quot;&quot;", "9"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(shell(0, "exec", c.line), "<string></string>");
+        EXPECT_EQ(shell(0, "getoutput"), std::string("<string>") + c.output + "</string>");
+        EXPECT_EQ(shell(0, "getexitCode"), std::string("<string>") + c.code + "</string>");
+        EXPECT_EQ(shell(0, "getisRunning"), "<string>false</string>");
+    }
+    // One module for the application: the other form's movie sees the same last command.
+    EXPECT_EQ(shell(1, "getexitCode"), "<string>9</string>");
+}
+#endif
+
 package::PackageSource BigMovie()
 {
     package::PackageSource source = TwoForms();
@@ -457,22 +849,23 @@ TEST_F(MacRunnerTest, APlugInThatTakesNoMoreEndsTheMovieStream)
 
 TEST_F(MacRunnerTest, APlugInThatRefusesItsInstanceOrStreamLeavesTheFormUnstarted)
 {
-    for (const char* mode : {"refuse-new", "refuse-stream"}) {
+    const std::pair<const char*, const char*> kCases[] = {
+        {"refuse-new", "form 0 plug-in refused the instance"},
+        {"refuse-stream", "form 0 movie stream failed"},
+    };
+    for (const auto& [mode, failure] : kCases) {
         SCOPED_TRACE(mode);
         fs::remove(m_app / "Resources" / "flash player.plugin");
         AddPlugin();
         fs::remove(m_app / "Resources" / "kiv.dat");
         AddPackage(TwoForms());
         Start(mode);
-        const std::vector<std::string> vTrace = TraceUntil("launched");
-        EXPECT_FALSE(vTrace.empty());
+        // The forms are shown after the launch: their first redraw tries the plug-in.
+        const std::vector<std::string> vTrace = TraceUntil(failure);
+        ASSERT_FALSE(vTrace.empty());
+        EXPECT_EQ(vTrace.back(), failure);
+        EXPECT_NE(std::find(vTrace.begin(), vTrace.end(), "launched"), vTrace.end());
         EXPECT_EQ(std::find(vTrace.begin(), vTrace.end(), "form 0 started"), vTrace.end());
-        EXPECT_NE(std::find_if(vTrace.begin(), vTrace.end(),
-                               [](const std::string& s) {
-                                   return s == "form 0 plug-in refused the instance" ||
-                                          s == "form 0 movie stream failed";
-                               }),
-                  vTrace.end());
         ::kill(static_cast<pid_t>(m_runner->GetProcess()), SIGTERM);
         m_runner.reset();
     }

@@ -11,6 +11,8 @@
 //                   content over 4096 bytes is given as its 64-bit FNV-1a digest
 //   count N         how many streams instance N has received to their end, its movie included
 //   log             every call the plug-in received, in order
+//   user N ACTION   the user acts on instance N's window as its buttons and the Quit item do:
+//                   "close", "miniaturize", "deminiaturize", "zoom" or "quit"; answers "ok"
 // KIV_STANDIN_MODE changes its answers: "refuse-new", "refuse-stream", "stall-after=BYTES",
 // "security".
 #import <AppKit/AppKit.h>
@@ -18,10 +20,12 @@
 #include "wrappermac/NpapiTypes.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -53,11 +57,13 @@ struct SInstance
     bool bHaveMovie = false;
     std::uint32_t windowWidth = 0;
     std::uint32_t windowHeight = 0;
+    NSWindow* window = nil; // the window of the last drawing record
     int paints = 0;
 };
 
 NPNetscapeFuncs g_browser{};
-std::vector<SInstance*> g_instances;
+// Owned here: the host unloads the plug-in at the end without asking it to free anything.
+std::vector<std::unique_ptr<SInstance>> g_instances;
 std::vector<std::string> g_log;
 int g_listen = -1;
 int g_client = -1;
@@ -113,14 +119,15 @@ SInstance* Find(NPP npp)
 // Reads bits from the top of each byte down, as the movie header stores its rectangle.
 struct BitReader
 {
-    const std::vector<unsigned char>& data;
+    const unsigned char* data;
+    std::size_t size;
     std::size_t bit = 0;
     std::uint32_t Read(int count)
     {
         std::uint32_t value = 0;
         for (int i = 0; i < count; ++i, ++bit) {
             const std::size_t byte = bit / 8;
-            const int set = byte < data.size() ? (data[byte] >> (7 - bit % 8)) & 1 : 0;
+            const int set = byte < size ? (data[byte] >> (7 - bit % 8)) & 1 : 0;
             value = (value << 1) | static_cast<std::uint32_t>(set);
         }
         return value;
@@ -133,31 +140,35 @@ bool StageColour(const std::vector<unsigned char>& movie, std::uint32_t& rgb)
     if (movie.size() < 8 || movie[1] != 'W' || movie[2] != 'S') {
         return false;
     }
-    std::vector<unsigned char> body(movie.begin() + 8, movie.end());
+    // An uncompressed movie is read where it lies: it may be large.
+    const unsigned char* pBody = movie.data() + 8;
+    std::size_t bodySize = movie.size() - 8;
+    std::vector<unsigned char> plain;
     if (movie[0] == 'C') {
         const std::uint32_t total = movie[4] | (movie[5] << 8) | (movie[6] << 16) |
                                     (static_cast<std::uint32_t>(movie[7]) << 24);
-        std::vector<unsigned char> plain(total > 8 ? total - 8 : 0);
+        plain.resize(total > 8 ? total - 8 : 0);
         uLongf plainLength = plain.size();
-        if (uncompress(plain.data(), &plainLength, body.data(), body.size()) != Z_OK) {
+        if (uncompress(plain.data(), &plainLength, pBody, bodySize) != Z_OK) {
             return false;
         }
-        plain.resize(plainLength);
-        body.swap(plain);
+        pBody = plain.data();
+        bodySize = plainLength;
     } else if (movie[0] != 'F') {
         return false;
     }
-    BitReader reader{body};
+    const unsigned char* body = pBody;
+    BitReader reader{body, bodySize};
     const int bits = static_cast<int>(reader.Read(5));
     const std::size_t rectBytes = (5 + 4 * bits + 7) / 8;
     std::size_t at = rectBytes + 4;
-    while (at + 2 <= body.size()) {
+    while (at + 2 <= bodySize) {
         const unsigned header = body[at] | (body[at + 1] << 8);
         at += 2;
         const unsigned code = header >> 6;
         std::size_t length = header & 0x3F;
         if (length == 0x3F) {
-            if (at + 4 > body.size()) {
+            if (at + 4 > bodySize) {
                 return false;
             }
             length = body[at] | (body[at + 1] << 8) | (body[at + 2] << 16) |
@@ -167,7 +178,7 @@ bool StageColour(const std::vector<unsigned char>& movie, std::uint32_t& rgb)
         if (code == 0) {
             return false;
         }
-        if (code == 9 && length >= 3 && at + 3 <= body.size()) {
+        if (code == 9 && length >= 3 && at + 3 <= bodySize) {
             rgb = (body[at] << 16) | (body[at + 1] << 8) | body[at + 2];
             return true;
         }
@@ -192,7 +203,7 @@ void Reply(const std::string& line)
 SInstance* InstanceAt(const std::string& index)
 {
     const long n = std::strtol(index.c_str(), nullptr, 10);
-    return n >= 0 && n < static_cast<long>(g_instances.size()) ? g_instances[n] : nullptr;
+    return n >= 0 && n < static_cast<long>(g_instances.size()) ? g_instances[n].get() : nullptr;
 }
 
 char Hex(unsigned value)
@@ -301,6 +312,21 @@ void Command(const std::string& line)
                     " content=" + Content(stream.bytes) + "\n";
         }
         Reply("ok " + Escape(text));
+    } else if (verb == "user") {
+        NSWindow* window = pInstance->window;
+        // The answer goes first: a quit may end the process before it returns.
+        Reply(window != nil || argument == "quit" ? "ok" : "error no window");
+        if (argument == "close") {
+            [window performClose:nil];
+        } else if (argument == "miniaturize") {
+            [window performMiniaturize:nil];
+        } else if (argument == "deminiaturize") {
+            [window deminiaturize:nil];
+        } else if (argument == "zoom") {
+            [window performZoom:nil];
+        } else if (argument == "quit") {
+            [NSApp terminate:nil];
+        }
     } else {
         Reply("error unknown " + verb);
     }
@@ -379,13 +405,13 @@ NPError New(NPMIMEType type, NPP npp, std::uint16_t mode, std::int16_t argc, cha
     if (Mode() == "refuse-new") {
         return NPERR_GENERIC_ERROR;
     }
-    auto* pInstance = new SInstance;
+    g_instances.push_back(std::make_unique<SInstance>());
+    SInstance* pInstance = g_instances.back().get();
     pInstance->npp = npp;
     for (int i = 0; i < argc; ++i) {
         pInstance->vArguments.emplace_back(names[i], values[i]);
     }
     npp->pdata = pInstance;
-    g_instances.push_back(pInstance);
     g_browser.setvalue(npp, NPPVpluginDrawingModel,
                        reinterpret_cast<void*>(static_cast<std::intptr_t>(1)));
     return NPERR_NO_ERROR;
@@ -412,6 +438,10 @@ NPError SetWindow(NPP npp, NPWindow* window)
         }
         pInstance->windowWidth = window->width;
         pInstance->windowHeight = window->height;
+        const auto* context = static_cast<const NP_CGContext*>(window->window);
+        if (context != nullptr) {
+            pInstance->window = static_cast<NSWindow*>(context->window);
+        }
     }
     return NPERR_NO_ERROR;
 }
@@ -427,7 +457,9 @@ NPError NewStream(NPP npp, NPMIMEType type, NPStream* stream, NPBool seekable,
     }
     (void)type;
     *streamType = NP_NORMAL;
-    pInstance->mOpen[stream].url = stream->url != nullptr ? stream->url : "";
+    SStream& open = pInstance->mOpen[stream];
+    open.url = stream->url != nullptr ? stream->url : "";
+    open.bytes.reserve(stream->end);
     return NPERR_NO_ERROR;
 }
 
@@ -482,7 +514,9 @@ std::int16_t HandleEvent(NPP npp, void* event)
         return 0;
     }
     if (record->what != kMacUpdateEvt) {
-        Log("Event " + std::to_string(record->what));
+        char modifiers[8];
+        std::snprintf(modifiers, sizeof modifiers, "%04x", record->modifiers);
+        Log("Event " + std::to_string(record->what) + " modifiers=" + modifiers);
         return 0;
     }
     const std::uint32_t rgb = pInstance->stage;
@@ -514,7 +548,7 @@ void URLNotify(NPP npp, const char* url, NPReason reason, void*)
     failed.bNotified = true;
     failed.notifyReason = reason;
     failed.reason = reason;
-    pInstance->vDone.push_back(failed);
+    pInstance->vDone.push_back(std::move(failed));
 }
 
 NPError GetValue(NPP, NPPVariable, void*)
