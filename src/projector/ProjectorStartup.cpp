@@ -50,11 +50,23 @@ bool CProjector::ReadMacPackage(const std::wstring& strResourcePath)
     strPath += kiv::package::kResourcePackageFileName;
     CSysFile file;
     if (!file.Open(strPath, L"rb")) {
+        m_strStartupProblem = L"no " + strPath;
         return false;
     }
     const bool bRead = m_package.Read(0, file);
     file.Close();
-    return bRead && CheckPackageFlavour() && GetNumberOfForms() > 0;
+    if (!bRead) {
+        m_strStartupProblem = strPath + L" is damaged or not a package";
+        return false;
+    }
+    if (!CheckPackageFlavour()) {
+        return false;
+    }
+    if (GetNumberOfForms() == 0) {
+        m_strStartupProblem = strPath + L" holds no forms";
+        return false;
+    }
+    return true;
 }
 
 bool CProjector::CheckPackageFlavour()

@@ -253,6 +253,12 @@ int main(int argc, char** argv)
 
     MacTrace("starting " + ToUTF8(settings.strResources));
     if (!kit.StartUp()) {
+        // The system log shows a user why nothing opened; the trace shows a test.
+        const std::wstring strProblem = kit.GetProjector().GetStartupProblem();
+        if (!strProblem.empty()) {
+            NSLog(@"kiv: %s", ToUTF8(strProblem).c_str());
+            MacTrace("start-up problem: " + ToUTF8(strProblem));
+        }
         MacTrace("start-up failed");
         return -1;
     }

@@ -348,6 +348,15 @@ TEST_F(MacRunnerTest, StartUpFailsWithoutWindowOrMessage)
         EXPECT_EQ(m_runner->Finish(vRest, std::chrono::seconds(20)), kStartupFailure);
         EXPECT_NE(std::find(vRest.begin(), vRest.end(), "start-up failed"), vRest.end());
         EXPECT_EQ(std::find(vRest.begin(), vRest.end(), "launching"), vRest.end());
+        if (!c.bPackage) {
+            // The projector's reason reaches the log, not just the failure.
+            EXPECT_NE(std::find_if(vRest.begin(), vRest.end(),
+                                   [](const std::string& line) {
+                                       return line.rfind("start-up problem: ", 0) == 0 &&
+                                              line.size() > 18;
+                                   }),
+                      vRest.end());
+        }
     }
 }
 

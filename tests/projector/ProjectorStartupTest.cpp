@@ -155,6 +155,28 @@ TEST_P(StartupTest, PackageWithoutFormsIsRefused)
     EXPECT_TRUE(m_host->m_vWindows.empty());
 }
 
+// The Mac reads its package from the resource folder: each way that fails says which it was.
+TEST_F(ProjectorTest, MacPackageFailuresSayWhy)
+{
+    const fs::path package = m_dir / "Resources" / "kiv.dat";
+    auto projector = MakeProjector(EFlavour::Mac);
+    fs::create_directories(m_dir / "Resources");
+    EXPECT_FALSE(projector->Initialise((m_dir / "Resources").wstring()));
+    EXPECT_EQ(projector->GetStartupProblem(), L"no " + package.wstring());
+
+    const std::wstring strResources = WriteMacPackage(ThreeForms());
+    fs::resize_file(package, fs::file_size(package) / 2);
+    projector = MakeProjector(EFlavour::Mac);
+    EXPECT_FALSE(projector->Initialise(strResources));
+    EXPECT_EQ(projector->GetStartupProblem(), package.wstring() + L" is damaged or not a package");
+
+    package::PackageSource empty;
+    empty.title = "empty";
+    projector = MakeProjector(EFlavour::Mac);
+    EXPECT_FALSE(projector->Initialise(WriteMacPackage(empty)));
+    EXPECT_EQ(projector->GetStartupProblem(), package.wstring() + L" holds no forms");
+}
+
 TEST_P(StartupTest, MissingPlayerFailsBeforeAnythingIsWritten)
 {
     m_host->m_bPlayerLoads = false;
