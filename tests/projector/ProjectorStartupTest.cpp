@@ -159,22 +159,24 @@ TEST_P(StartupTest, PackageWithoutFormsIsRefused)
 TEST_F(ProjectorTest, MacPackageFailuresSayWhy)
 {
     const fs::path package = m_dir / "Resources" / "kiv.dat";
+    // Named as the projector joins it, with a slash on both kinds of system.
+    const std::wstring strPackage = (m_dir / "Resources").wstring() + L"/kiv.dat";
     auto projector = MakeProjector(EFlavour::Mac);
     fs::create_directories(m_dir / "Resources");
     EXPECT_FALSE(projector->Initialise((m_dir / "Resources").wstring()));
-    EXPECT_EQ(projector->GetStartupProblem(), L"no " + package.wstring());
+    EXPECT_EQ(projector->GetStartupProblem(), L"no " + strPackage);
 
     const std::wstring strResources = WriteMacPackage(ThreeForms());
     fs::resize_file(package, fs::file_size(package) / 2);
     projector = MakeProjector(EFlavour::Mac);
     EXPECT_FALSE(projector->Initialise(strResources));
-    EXPECT_EQ(projector->GetStartupProblem(), package.wstring() + L" is damaged or not a package");
+    EXPECT_EQ(projector->GetStartupProblem(), strPackage + L" is damaged or not a package");
 
     package::PackageSource empty;
     empty.title = "empty";
     projector = MakeProjector(EFlavour::Mac);
     EXPECT_FALSE(projector->Initialise(WriteMacPackage(empty)));
-    EXPECT_EQ(projector->GetStartupProblem(), package.wstring() + L" holds no forms");
+    EXPECT_EQ(projector->GetStartupProblem(), strPackage + L" holds no forms");
 }
 
 TEST_P(StartupTest, MissingPlayerFailsBeforeAnythingIsWritten)
