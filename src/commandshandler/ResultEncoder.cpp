@@ -5,6 +5,7 @@
 #include "system/SysStringHelper.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace kiv::bridge {
@@ -139,7 +140,9 @@ void WriteEncoding(std::wstring_view text, bool doubleBackslashes, wchar_t* to)
     const SChangeTable& table = doubleBackslashes ? kWithBackslashes : kWithoutBackslashes;
     for (std::size_t i = 0; i < size; ++i) {
         const wchar_t c = in[i];
-        const auto code = static_cast<std::uint32_t>(c);
+        // A code point, not a byte: the check takes wchar_t for a char.
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse)
+        const auto code = static_cast<std::make_unsigned_t<wchar_t>>(c);
         const EChange change = code < 128 ? table.of[code] : kKeep;
         if (change == kKeep) {
             *to++ = c;
