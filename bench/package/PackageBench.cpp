@@ -4,6 +4,7 @@
 #include "package/PackageForm.h"
 #include "package/PackageLocator.h"
 #include "package/PackageWriter.h"
+#include "system/MemoryAdvice.h"
 #include "system/SysFile.h"
 
 #include <benchmark/benchmark.h>
@@ -103,6 +104,8 @@ void BM_PlainReadOfPackageFile(benchmark::State& state)
     for (auto _ : state) {
         FILE* fp = std::fopen(g_packagePath.string().c_str(), "rb");
         std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]);
+        // The advice the reader gives its movies: both then pay the same first touch of memory.
+        AdviseLargeBuffer(buffer.get(), size);
         const std::size_t got = std::fread(buffer.get(), 1, size, fp);
         std::fclose(fp);
         benchmark::DoNotOptimize(buffer.get());

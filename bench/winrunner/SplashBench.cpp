@@ -7,6 +7,7 @@
 #include "package/PackageLocator.h"
 #include "package/PackageSource.h"
 #include "package/PackageWriter.h"
+#include "support/BitmapFile.h"
 #include "swfwriter/SwfMovie.h"
 
 #include <windows.h>
@@ -42,35 +43,16 @@ fs::path WindowsPath(std::string str)
 // A photograph-like image: smooth gradients with noise, which deflate about as photographs do.
 Bytes SplashImage()
 {
-    const int stride = ((kSplashWidth * 24 + 31) / 32) * 4;
-    Bytes image(54 + static_cast<std::size_t>(stride) * kSplashHeight, 0);
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            image[at + i] = static_cast<unsigned char>(v >> (8 * i));
-        }
-    };
-    image[0] = 'B';
-    image[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(image.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, kSplashWidth);
-    put32(22, kSplashHeight);
-    image[26] = 1;
-    image[28] = 24;
     std::uint32_t x = 2463534242U;
-    for (int row = 0; row < kSplashHeight; ++row) {
-        for (int col = 0; col < kSplashWidth; ++col) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            const std::size_t at = 54 + static_cast<std::size_t>(row) * stride + col * 3;
-            image[at] = static_cast<unsigned char>(col / 3 + (x & 15));
-            image[at + 1] = static_cast<unsigned char>(row / 3 + ((x >> 4) & 15));
-            image[at + 2] = static_cast<unsigned char>((row + col) / 5 + ((x >> 8) & 15));
-        }
-    }
-    return image;
+    return kiv::test::BitmapFile(kSplashWidth, kSplashHeight, [&x](int col, int row) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        const auto blue = static_cast<unsigned char>(col / 3 + (x & 15));
+        const auto green = static_cast<unsigned char>(row / 3 + ((x >> 4) & 15));
+        const auto red = static_cast<unsigned char>((row + col) / 5 + ((x >> 8) & 15));
+        return (std::uint32_t{red} << 16) | (std::uint32_t{green} << 8) | blue;
+    });
 }
 
 kiv::package::PackageSource Package(bool bSplash)

@@ -5,6 +5,7 @@
 #include "WinDriver.h"
 #include "package/PackageSource.h"
 #include "package/PackageWriter.h"
+#include "support/BitmapFile.h"
 #include "swfwriter/SwfMovie.h"
 
 #include <windows.h>
@@ -560,29 +561,9 @@ int Alpha(HWND hWnd)
 // A Windows bitmap file image: the left half black (see-through in a mask), the rest white.
 Bytes MaskImage(int width, int height)
 {
-    const int stride = width * 3 + ((4 - (width * 3) % 4) % 4);
-    Bytes image(54 + static_cast<std::size_t>(stride) * height, 0);
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            image[at + i] = static_cast<unsigned char>(v >> (8 * i));
-        }
-    };
-    image[0] = 'B';
-    image[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(image.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    image[26] = 1;
-    image[28] = 24;
-    for (int y = 0; y < height; ++y) {
-        for (int x = width / 2; x < width; ++x) {
-            const std::size_t at = 54 + static_cast<std::size_t>(y) * stride + x * 3;
-            image[at] = image[at + 1] = image[at + 2] = 0xFF;
-        }
-    }
-    return image;
+    return kiv::test::BitmapFile(width, height, [width](int column, int) -> std::uint32_t {
+        return column < width / 2 ? 0x000000 : 0xFFFFFF;
+    });
 }
 
 COLORREF ScreenPixel(int x, int y)
@@ -922,31 +903,7 @@ constexpr wchar_t kDialogClass[] = L"#32770";
 // An uncompressed 24-bit Windows bitmap file image of one colour (0xRRGGBB).
 Bytes SolidBitmap(int width, int height, std::uint32_t colour)
 {
-    const int stride = ((width * 24 + 31) / 32) * 4;
-    Bytes image(54 + static_cast<std::size_t>(stride) * height, 0);
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            image[at + i] = static_cast<unsigned char>(v >> (8 * i));
-        }
-    };
-    image[0] = 'B';
-    image[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(image.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    image[26] = 1;
-    image[28] = 24;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::size_t at = 54 + static_cast<std::size_t>(y) * stride + x * 3;
-            image[at] = static_cast<unsigned char>(colour);
-            image[at + 1] = static_cast<unsigned char>(colour >> 8);
-            image[at + 2] = static_cast<unsigned char>(colour >> 16);
-        }
-    }
-    return image;
+    return kiv::test::BitmapFile(width, height, [colour](int, int) { return colour; });
 }
 
 package::PackageSource WithSplash(Bytes image, int time = 1500)
