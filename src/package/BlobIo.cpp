@@ -17,6 +17,9 @@ namespace {
 // Movies of this size and more are read into memory backed by large pages where the system has
 // them: a 5 MB movie then costs a few page faults instead of over a thousand.
 constexpr int kLargeBlob = 4 * 1024 * 1024;
+// Blobs of this size and more are left in a mapped file: below it a copy costs next to nothing
+// and keeps the record independent of the file.
+constexpr int kViewedBlob = 64 * 1024;
 
 } // namespace
 
@@ -37,7 +40,10 @@ bool ReadBytes(CSysFile& file, int count, unsigned char*& data)
     return true;
 }
 
-bool ReadBlob(CSysFile& file, unsigned char*& data, int& length)
+namespace {
+
+// `borrowed` null: always a copy of our own.
+bool ReadCountedBlob(CSysFile& file, unsigned char*& data, int& length, bool* borrowed)
 {
     data = nullptr;
     length = 0;
@@ -48,11 +54,28 @@ bool ReadBlob(CSysFile& file, unsigned char*& data, int& length)
     if (count <= 0) {
         return true;
     }
-    if (!ReadBytes(file, count, data)) {
+    if (borrowed != nullptr && count >= kViewedBlob) {
+        data = file.ViewBytes(count);
+        *borrowed = data != nullptr;
+    }
+    if (data == nullptr && !ReadBytes(file, count, data)) {
         return false;
     }
     length = count;
     return true;
+}
+
+} // namespace
+
+bool ReadBlob(CSysFile& file, unsigned char*& data, int& length)
+{
+    return ReadCountedBlob(file, data, length, nullptr);
+}
+
+bool ReadBlob(CSysFile& file, unsigned char*& data, int& length, bool& borrowed)
+{
+    borrowed = false;
+    return ReadCountedBlob(file, data, length, &borrowed);
 }
 
 unsigned char* UnscrambledCopy(const unsigned char* stored, int length, std::uint8_t addend)

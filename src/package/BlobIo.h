@@ -16,6 +16,10 @@ bool ReadBytes(CSysFile& file, int count, unsigned char*& data);
 
 // An int32 count and that many bytes; a count <= 0 gives no data.
 bool ReadBlob(CSysFile& file, unsigned char*& data, int& length);
+// The same, but a large blob of a file mapped for views (CSysFile::MapForViews) stays where it
+// is: `data` points into the mapping and `borrowed` is set, so the caller must not free it and
+// must keep the mapping alive while it uses it.
+bool ReadBlob(CSysFile& file, unsigned char*& data, int& length, bool& borrowed);
 
 // A new buffer with the unscrambled copy of `length` stored bytes; null when there are none or
 // the allocation fails.

@@ -115,6 +115,7 @@ CPackage::~CPackage()
 bool CPackage::Read(unsigned, CSysFile& file)
 {
     Close();
+    m_fileView = file.MapForViews();
     if (!file.ReadInt(m_packageVersion)) {
         return false;
     }
@@ -229,6 +230,8 @@ void CPackage::Close()
     DeleteAll(m_mGlobalVars);
     delete[] m_pSplash;
     delete[] m_pTrayIcon;
+    // After the records: some of them point into it.
+    m_fileView.reset();
 
     m_packageVersion = 0;
     m_projectType = kiv::package::StoredValue(kiv::package::EProjectType::Application);

@@ -12,7 +12,8 @@ CPackageBinary::~CPackageBinary()
 bool CPackageBinary::Read(unsigned, CSysFile& file)
 {
     Release();
-    return file.ReadInt(m_recordVersion) && kiv::package::ReadBlob(file, m_pData, m_length);
+    return file.ReadInt(m_recordVersion) &&
+           kiv::package::ReadBlob(file, m_pData, m_length, m_bDataBorrowed);
 }
 
 bool CPackageBinary::UnPackDataAndDecrypt(unsigned char** pp, int& length) const
@@ -31,7 +32,10 @@ bool CPackageBinary::UnPackDataAndDecrypt(unsigned char** pp, int& length) const
 
 void CPackageBinary::Release()
 {
-    delete[] m_pData;
+    if (!m_bDataBorrowed) {
+        delete[] m_pData;
+    }
     m_pData = nullptr;
+    m_bDataBorrowed = false;
     m_length = 0;
 }

@@ -19,6 +19,8 @@ public:
     void Release();
 
     unsigned char* m_pData = nullptr; // scrambled, as stored
+    // m_pData lies in the package file's mapping, which the package owns.
+    bool m_bDataBorrowed = false;
     int m_length = 0;
     int m_recordVersion = 0; // as read, for inspection only
 };

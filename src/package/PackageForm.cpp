@@ -43,7 +43,7 @@ bool CPackageForm::Read(unsigned, CSysFile& file)
               file.ReadInt(m_reserved2) && file.ReadInt(m_alpha) && file.ReadInt(m_fadeDelay) &&
               file.ReadInt(m_fadeIn) && file.ReadInt(m_fadeOut) &&
               file.ReadString(m_strReserved, true) && file.ReadBool(m_bEscapeCloses) &&
-              file.ReadBool(m_bAltF4Closes) && ReadBlob(file, m_pSwf, m_swfLength);
+              file.ReadBool(m_bAltF4Closes) && ReadBlob(file, m_pSwf, m_swfLength, m_bSwfBorrowed);
     if (ok && f > 1) {
         m_maskOffset = file.Seek(0, CSysFile::KIV_SEEK_CURRENT);
         ok = file.ReadInt(m_maskLength) && file.ReadInt(m_maskSize);
@@ -134,8 +134,7 @@ bool CPackageForm::UnpackMaskToRam(unsigned char** pp, int& length) const
 
 bool CPackageForm::PackSWF(const std::wstring& strPath)
 {
-    delete[] m_pSwf;
-    m_pSwf = nullptr;
+    ReleaseSwf();
     m_swfLength = 0;
     unsigned char* movie = nullptr;
     int length = 0;
@@ -169,12 +168,22 @@ void CPackageForm::SetSWFVersion(int version)
         static_cast<unsigned char>(static_cast<std::uint8_t>(version) ^ SwfVersionKey(m_swfLength));
 }
 
+void CPackageForm::ReleaseSwf()
+{
+    if (!m_bSwfBorrowed) {
+        delete[] m_pSwf;
+    }
+    m_pSwf = nullptr;
+    m_bSwfBorrowed = false;
+    m_swfLength = 0;
+}
+
 void CPackageForm::Release()
 {
-    delete[] m_pSwf;
+    ReleaseSwf();
     delete[] m_pMask;
     delete[] m_pPreview;
     delete[] m_pExtra;
-    m_pSwf = m_pMask = m_pPreview = m_pExtra = nullptr;
+    m_pMask = m_pPreview = m_pExtra = nullptr;
     m_swfLength = m_maskLength = m_maskSize = m_maskOffset = m_previewLength = m_extraLength = 0;
 }

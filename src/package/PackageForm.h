@@ -90,6 +90,8 @@ public:
     bool m_bEscapeCloses = false;
     bool m_bAltF4Closes = false;
     unsigned char* m_pSwf = nullptr; // scrambled, as stored
+    // m_pSwf lies in the package file's mapping, which the package owns.
+    bool m_bSwfBorrowed = false;
     int m_swfLength = 0;
     int m_maskLength = 0; // stored (compressed) byte count
     int m_maskSize = 0;   // inflated byte count
@@ -110,4 +112,7 @@ public:
     unsigned int m_clipColour = 0; // 0x00BBGGRR
     int m_clipWidth = 0;
     int m_clipHeight = 0;
+
+private:
+    void ReleaseSwf();
 };

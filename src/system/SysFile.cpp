@@ -1,5 +1,6 @@
 #include "system/SysFile.h"
 
+#include "system/FileView.h"
 #include "system/FormatConstants.h"
 #include "system/SysEndian.h"
 #include "system/SysStringHelper.h"
@@ -53,6 +54,29 @@ void CSysFile::Close()
     }
     m_fp = nullptr;
     m_bDeleteHandle = true;
+    m_view.reset();
+}
+
+std::shared_ptr<CFileView> CSysFile::MapForViews()
+{
+    if (!m_view) {
+        m_view = CFileView::Map(m_fp);
+    }
+    return m_view;
+}
+
+unsigned char* CSysFile::ViewBytes(int count)
+{
+    if (!m_view || count <= 0) {
+        return nullptr;
+    }
+    const long position = std::ftell(m_fp);
+    if (position < 0 || static_cast<unsigned long>(position) > m_view->Size() ||
+        static_cast<std::size_t>(count) > m_view->Size() - static_cast<std::size_t>(position) ||
+        std::fseek(m_fp, position + count, SEEK_SET) != 0) {
+        return nullptr;
+    }
+    return m_view->Data() + position;
 }
 
 bool CSysFile::IsOpen() const

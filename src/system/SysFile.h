@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
+
+class CFileView;
 
 class CSysFile
 {
@@ -57,6 +60,14 @@ public:
     bool CanHold(long long count);
     static constexpr int kSmallRead = 4096;
 
+    // Maps the whole file so that ViewBytes can hand out large blocks of it without copying them.
+    // The caller keeps the returned mapping for as long as it uses such blocks; null where the
+    // file cannot be mapped, and ViewBytes then always fails.
+    std::shared_ptr<CFileView> MapForViews();
+    // `count` bytes at the current position, inside the mapping, and moves past them; null
+    // without a mapping or when the mapping does not hold them all.
+    unsigned char* ViewBytes(int count);
+
     // Returns the new position from the start, or -1; origin is one of SEEK_FLAGS.
     int Seek(int offset, int origin);
 
@@ -74,4 +85,5 @@ private:
 
     FILE* m_fp;
     bool m_bDeleteHandle;
+    std::shared_ptr<CFileView> m_view;
 };

@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "states an inflated length of 0"},
                       BadCase{"MoreThanDeflateCanHold",
                               [](Bytes&, int& stated) { stated = 0x7FFFFFFF; }, "more than"}),
-    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadCase>& tested) { return std::string(tested.param.name); });
 
 // A bomb the runtime's image limit refuses at once, while the packaging tool still streams it
 // through a few small buffers.

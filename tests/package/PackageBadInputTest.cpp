@@ -166,9 +166,14 @@ TEST_F(PackageTest, AllocationTrackerSeesAMovieBuffer)
     source.forms = {FormSource{}};
     source.forms[0].swf = MakeMovie(200000, 9);
     const std::filesystem::path path = WritePackage(source);
-    ResetLargestAllocation();
     CPackage package;
     ASSERT_TRUE(ReadPackage(path, package));
+    ResetLargestAllocation();
+    // Reading may leave the movie in the file's mapping; unpacking always makes a copy.
+    unsigned char* movie = nullptr;
+    int length = 0;
+    ASSERT_TRUE(package.m_vPackageForms.at(0)->UnpackSWFToRam(&movie, length));
+    delete[] movie;
     EXPECT_GE(LargestAllocation(), 200000u);
 }
 

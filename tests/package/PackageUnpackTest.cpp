@@ -1,6 +1,7 @@
 // Unpacking movies and compressed images, and the movie header's version byte.
 #include "PackageTestSupport.h"
 
+#include "package/PackageBinary.h"
 #include "package/PackageForm.h"
 
 #include <memory>
@@ -43,6 +44,50 @@ TEST_F(PackageTest, SwfVersionIsReadAndChangedInPlace)
     int length = 0;
     ASSERT_TRUE(read.UnpackSWFToRam(&data, length));
     EXPECT_EQ(Take(data, length), expected);
+}
+
+// Large movies and files may be served from the package file itself rather than copied: they
+// must still read back whole, outlive the file handle, take a version patch without changing the
+// file, and give way to a new movie without being freed.
+TEST_F(PackageTest, LargeRecordsReadBackWholeAndPatchOnlyTheirOwnCopy)
+{
+    PackageSource source;
+    FormSource large;
+    large.swf = MakeMovie(300000, 6, 3);
+    FormSource small;
+    small.swf = MakeMovie(1000, 7, 4);
+    source.forms = {large, small};
+    BinarySource module;
+    module.data = Incompressible(200000, 5);
+    source.modules = {module};
+    const std::filesystem::path path = WritePackage(source);
+    const Bytes onDisk = ReadAll(path);
+
+    CPackage first;
+    ASSERT_TRUE(ReadPackage(path, first));
+    CPackage second;
+    ASSERT_TRUE(ReadPackage(path, second));
+    CPackageForm& movie = *first.m_vPackageForms.at(0);
+    movie.SetSWFVersion(8);
+
+    Bytes patched = large.swf;
+    patched[3] = 8;
+    ASSERT_TRUE(movie.UnpackSWF(PathOf("patched.swf").wstring()));
+    EXPECT_EQ(ReadAll(PathOf("patched.swf")), patched);
+    EXPECT_EQ(second.m_vPackageForms.at(0)->GetSWFVersion(), 6);
+    EXPECT_EQ(first.m_vPackageForms.at(1)->GetSWFVersion(), 7);
+    unsigned char* data = nullptr;
+    int length = 0;
+    ASSERT_TRUE(first.m_vModules.at(0)->UnPackDataAndDecrypt(&data, length));
+    EXPECT_EQ(Take(data, length), module.data);
+    EXPECT_EQ(ReadAll(path), onDisk);
+
+    WriteAll(PathOf("next.swf"), small.swf);
+    ASSERT_TRUE(movie.PackSWF(PathOf("next.swf").wstring()));
+    EXPECT_EQ(movie.GetSWFVersion(), 7);
+    first.Close();
+    ASSERT_TRUE(second.m_vPackageForms.at(0)->UnpackSWF(PathOf("again.swf").wstring()));
+    EXPECT_EQ(ReadAll(PathOf("again.swf")), large.swf);
 }
 
 TEST_F(PackageTest, PackSwfReplacesTheMovie)
