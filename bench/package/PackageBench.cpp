@@ -1,5 +1,6 @@
 // Reading a package with large movies and scanning a large program for the marker, each against
-// a plain read of the same file.
+// a plain read of the same file. The reader may leave movies in the file's mapping, so a second
+// pair also hands every movie byte on, against reading the file through one reused buffer.
 #include "package/Package.h"
 #include "package/PackageForm.h"
 #include "package/PackageLocator.h"
@@ -132,12 +133,35 @@ void BM_MarkerScanOfProgram(benchmark::State& state)
                             static_cast<std::int64_t>(fs::file_size(g_programPath)));
 }
 
-// The yardstick: the same file read sequentially through a buffer of the scan's size.
-void BM_PlainReadOfProgram(benchmark::State& state)
+void BM_ReadPackageAndUnpackMovies(benchmark::State& state)
+{
+    for (auto _ : state) {
+        CSysFile file;
+        CPackage package;
+        if (!file.Open(g_packagePath.wstring(), L"rb") || !package.Read(0, file)) {
+            state.SkipWithError("package read failed");
+            break;
+        }
+        std::size_t total = 0;
+        for (const CPackageForm* form : package.m_vPackageForms) {
+            form->UnpackSWFTo([&total](const unsigned char* data, std::size_t length) {
+                benchmark::DoNotOptimize(data);
+                total += length;
+                return true;
+            });
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(fs::file_size(g_packagePath)));
+}
+
+// The yardstick of streaming work: the file read sequentially through one reused buffer.
+void ReadThroughOneBuffer(benchmark::State& state, const fs::path& path)
 {
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[kChunk]);
     for (auto _ : state) {
-        FILE* fp = std::fopen(g_programPath.string().c_str(), "rb");
+        FILE* fp = std::fopen(path.string().c_str(), "rb");
         std::size_t total = 0;
         std::size_t got = 0;
         while ((got = std::fread(buffer.get(), 1, kChunk, fp)) > 0) {
@@ -147,11 +171,23 @@ void BM_PlainReadOfProgram(benchmark::State& state)
         benchmark::DoNotOptimize(total);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(fs::file_size(g_programPath)));
+                            static_cast<std::int64_t>(fs::file_size(path)));
+}
+
+void BM_PlainReadOfPackageThroughOneBuffer(benchmark::State& state)
+{
+    ReadThroughOneBuffer(state, g_packagePath);
+}
+
+void BM_PlainReadOfProgram(benchmark::State& state)
+{
+    ReadThroughOneBuffer(state, g_programPath);
 }
 
 BENCHMARK(BM_ReadPackageWithMovies)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlainReadOfPackageFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadPackageAndUnpackMovies)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainReadOfPackageThroughOneBuffer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_MarkerScanOfProgram)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlainReadOfProgram)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -231,8 +231,7 @@ bool UnscrambleTo(const unsigned char* stored, int length, std::uint8_t addend,
     for (std::uint32_t done = 0; done < total;) {
         const std::uint32_t count =
             std::min<std::uint32_t>(total - done, static_cast<std::uint32_t>(pieceSize));
-        std::memcpy(piece.get(), stored + done, count);
-        format::ScrambleBytesAt(piece.get(), count, total, done, addend);
+        format::ScrambleCopyAt(piece.get(), stored + done, count, total, done, addend);
         if (!sink(piece.get(), count)) {
             return false;
         }

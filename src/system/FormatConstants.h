@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // Byte i of a scrambled field of length n is XORed with the low byte of
 // (n + KIV_SCRAMBLE_MULTIPLIER * i + addend), the addend chosen by the field's kind.
@@ -24,14 +25,45 @@ constexpr std::uint8_t ScrambleKey(std::uint32_t length, std::uint32_t index, st
     return static_cast<std::uint8_t>(length + KIV_SCRAMBLE_MULTIPLIER * index + addend);
 }
 
-// XORs `count` bytes that sit at `offset` of a scrambled field of `length` bytes, so a long
-// field can be handled a piece at a time.
+// XORs `count` bytes that sit at `offset` of a scrambled field of `length` bytes from `source`
+// into `target` (which may be `source`), so a long field can be handled a piece at a time.
+inline void ScrambleCopyAt(std::uint8_t* target, const std::uint8_t* source, std::uint32_t count,
+                           std::uint32_t length, std::uint32_t offset, std::uint8_t addend)
+{
+    constexpr std::uint32_t kPeriod = 256; // the key's low byte repeats every 256 positions
+    constexpr std::uint32_t kWord = sizeof(std::uint64_t);
+    if (count < kPeriod) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            target[i] = source[i] ^ ScrambleKey(length, offset + i, addend);
+        }
+        return;
+    }
+    // One period of the key, whole words at a time: memory speed instead of a key per byte.
+    std::uint8_t key[kPeriod];
+    for (std::uint32_t i = 0; i < kPeriod; ++i) {
+        key[i] = ScrambleKey(length, offset + i, addend);
+    }
+    std::uint32_t done = 0;
+    for (; count - done >= kPeriod; done += kPeriod) {
+        for (std::uint32_t j = 0; j < kPeriod; j += kWord) {
+            std::uint64_t word = 0;
+            std::uint64_t mask = 0;
+            std::memcpy(&word, source + done + j, kWord);
+            std::memcpy(&mask, key + j, kWord);
+            word ^= mask;
+            std::memcpy(target + done + j, &word, kWord);
+        }
+    }
+    for (std::uint32_t j = 0; done + j < count; ++j) {
+        target[done + j] = source[done + j] ^ key[j];
+    }
+}
+
+// The same in place.
 inline void ScrambleBytesAt(std::uint8_t* data, std::uint32_t count, std::uint32_t length,
                             std::uint32_t offset, std::uint8_t addend)
 {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        data[i] ^= ScrambleKey(length, offset + i, addend);
-    }
+    ScrambleCopyAt(data, data, count, length, offset, addend);
 }
 
 // XORs `data` in place; scrambling and unscrambling are the same operation.
