@@ -821,6 +821,98 @@ TEST_F(MacRunnerTest, TheMovieRunsShellCommandsThroughTheExtensionInTheBundle)
 }
 #endif
 
+#ifdef KIV_MENUSLOTS_BUNDLE
+// The movies build the menu bar through an extension; the stand-in then chooses items in the real
+// GNUstep menus. Only the main form hears the clicks, under the Mac's names for the items.
+TEST_F(MacRunnerTest, AMenuBarClickReachesTheMainFormsMovieUnderItsMacName)
+{
+    fs::create_directories(m_app / "Resources" / "extensions");
+    fs::create_directory_symlink(KIV_MENUSLOTS_BUNDLE,
+                                 m_app / "Resources" / "extensions" / "menuslots.bundle");
+    AddPlugin();
+    const auto slot = [this](int form, const std::string& strArguments) {
+        return Eval(form, PluginScript("kiv.Test.Form.slot(\"00000" + std::to_string(form) +
+                                       "\",\"<{kest}>" + strArguments + "\")"));
+    };
+    // Windows would drop the "(" and ")" instead of turning them into "_".
+    const std::string strSaveAs = "Save_As_____Ctrl+S_";
+    const auto events = [](const std::string& strName, bool bDispatcher) {
+        std::vector<std::string> vEvents;
+        if (bDispatcher) {
+            vEvents.push_back(Call("kiv.__dispatchEvent", {"MenuClick_" + strName, "Menu.Main", "",
+                                                           "status&lt;{z}&gt;true"}));
+        }
+        vEvents.push_back(Call("onMenuClick_" + strName, {"true"}));
+        return vEvents;
+    };
+    // A Flash 9 movie has no dispatcher: it collects the direct calls alone.
+    for (const int mainVersion : {8, 9}) {
+        SCOPED_TRACE("main form flash " + std::to_string(mainVersion));
+        if (m_runner) {
+            close(m_fd);
+            m_fd = -1;
+            m_runner.reset();
+        }
+        package::PackageSource source = TwoForms();
+        source.forms[0].swf = MakeMovie(mainVersion, 0x3366CC);
+        source.forms[1].swf = MakeMovie(mainVersion == 8 ? 9 : 8, 0x11AA22);
+        AddPackage(source);
+        Start();
+        ASSERT_FALSE(TraceUntil("form 1 started").empty());
+        ASSERT_TRUE(Connect());
+        Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+        Eval(1, PluginScript("kiv.hasEI(\"null\")"));
+
+        // The Mac makes the direct call whatever the menu type.
+        slot(0, "mainMenu_setmenuType<{kestp}>frame");
+        slot(0, "mainMenu_insertHeader<{kestp}>File");
+        slot(0, "mainMenu_insertItem<{kestp}>File<{kestp}>&Save As... (Ctrl+S)");
+        slot(0, "mainMenu_insertDivider<{kestp}>File");
+        // The bar belongs to the application: the other form's movie adds to the same menu.
+        slot(1, "mainMenu_insertItem<{kestp}>File<{kestp}>Open");
+        slot(0, "mainMenu_itemChecked<{kestp}>File<{kestp}>Open<{kestp}>true");
+        slot(0, "mainMenu_insertItem<{kestp}>File<{kestp}>Locked");
+        slot(0, "mainMenu_itemEnabled<{kestp}>File<{kestp}>Locked<{kestp}>false");
+        slot(0, "mainMenu_insertItem<{kestp}>File<{kestp}>Gone");
+        slot(0, "mainMenu_removeItem<{kestp}>File<{kestp}>Gone");
+        // GNUstep lays the application menu out in its own style; the movie's menu follows it.
+        const std::string strBar = Ask("menus");
+        const std::string strFile = " File[&Save As... (Ctrl+S)|-|Open*|Locked!]";
+        EXPECT_NE(strBar.find("Quit macrunner"), std::string::npos) << strBar;
+        ASSERT_GT(strBar.size(), strFile.size()) << strBar;
+        EXPECT_EQ(strBar.substr(strBar.size() - strFile.size()), strFile) << strBar;
+
+        struct SClick
+        {
+            const char* item;
+            const char* answer;
+        };
+        const SClick kClicks[] = {{"&Save As... (Ctrl+S)", "chosen"},
+                                  {"Locked", "disabled"},
+                                  {"Gone", "no item"},
+                                  {"Open", "chosen"}};
+        for (const SClick& click : kClicks) {
+            EXPECT_EQ(Ask("menu " + Escape(std::string("File\t") + click.item)), click.answer)
+                << click.item;
+        }
+        std::vector<std::string> vExpected = events(strSaveAs, mainVersion == 8);
+        const std::vector<std::string> vOpen = events("Open", mainVersion == 8);
+        vExpected.insert(vExpected.end(), vOpen.begin(), vOpen.end());
+        const std::vector<std::string> vMain = CollectUntil(0, vExpected);
+        EXPECT_NE(std::search(vMain.begin(), vMain.end(), vExpected.begin(), vExpected.end()),
+                  vMain.end())
+            << ::testing::PrintToString(vMain);
+        for (const std::string& call : vMain) {
+            EXPECT_EQ(call.find("Locked"), std::string::npos) << call;
+            EXPECT_EQ(call.find("Gone"), std::string::npos) << call;
+        }
+        for (const std::string& call : Collect(1)) {
+            EXPECT_EQ(call.find("MenuClick"), std::string::npos) << call;
+        }
+    }
+}
+#endif
+
 package::PackageSource BigMovie()
 {
     package::PackageSource source = TwoForms();

@@ -11,6 +11,10 @@
 //                   content over 4096 bytes is given as its 64-bit FNV-1a digest
 //   count N         how many streams instance N has received to their end, its movie included
 //   log             every call the plug-in received, in order
+//   menus           the application's menu bar: "Title[item|-|item*|item!] ..." where "-" is a
+//                   divider, "*" a check mark and "!" a disabled item
+//   menu HEADER<TAB>ITEM  chooses the last item of that title in the last menu of that title, as
+//                   the user does; answers "ok chosen", or "ok disabled" / "ok no item" untouched
 //   user N ACTION   the user acts on instance N's window as its buttons and the Quit item do:
 //                   "close", "miniaturize", "deminiaturize", "zoom" or "quit"; answers "ok"
 // KIV_STANDIN_MODE changes its answers: "refuse-new", "refuse-stream", "stall-after=BYTES",
@@ -236,6 +240,63 @@ std::string Content(const std::vector<unsigned char>& bytes)
     return text;
 }
 
+std::string Utf8(NSString* text)
+{
+    return text == nil ? std::string() : std::string([text UTF8String]);
+}
+
+std::string DescribeMenuBar()
+{
+    std::string text;
+    NSMenu* bar = [NSApp mainMenu];
+    for (NSInteger h = 0; h < [bar numberOfItems]; ++h) {
+        NSMenuItem* header = [bar itemAtIndex:h];
+        text += (h > 0 ? " " : "") + Utf8([header title]) + "[";
+        NSMenu* menu = [header submenu];
+        for (NSInteger i = 0; i < [menu numberOfItems]; ++i) {
+            NSMenuItem* item = [menu itemAtIndex:i];
+            text += i > 0 ? "|" : "";
+            if ([item isSeparatorItem]) {
+                text += "-";
+                continue;
+            }
+            text += Utf8([item title]);
+            text += [item state] == NSOnState ? "*" : "";
+            text += [item isEnabled] ? "" : "!";
+        }
+        text += "]";
+    }
+    return text;
+}
+
+// The latest entry of that title: earlier ones of the same name stay in the bar but are stale.
+NSInteger LastIndexOf(NSMenu* menu, const std::string& title)
+{
+    for (NSInteger i = [menu numberOfItems] - 1; i >= 0; --i) {
+        if (Utf8([[menu itemAtIndex:i] title]) == title) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The menu's own dispatch, as a click on the item ends in: the item's action to its target.
+std::string ChooseMenuItem(const std::string& header, const std::string& item)
+{
+    NSMenu* bar = [NSApp mainMenu];
+    const NSInteger h = LastIndexOf(bar, header);
+    NSMenu* menu = h < 0 ? nil : [[bar itemAtIndex:h] submenu];
+    const NSInteger i = menu == nil ? -1 : LastIndexOf(menu, item);
+    if (i < 0) {
+        return "no item";
+    }
+    if (![[menu itemAtIndex:i] isEnabled]) {
+        return "disabled";
+    }
+    [menu performActionForItemAtIndex:i];
+    return "chosen";
+}
+
 void Command(const std::string& line)
 {
     const std::size_t space = line.find(' ');
@@ -251,6 +312,18 @@ void Command(const std::string& line)
             all += entry + "\n";
         }
         Reply("ok " + Escape(all));
+        return;
+    }
+    if (verb == "menus") {
+        Reply("ok " + Escape(DescribeMenuBar()));
+        return;
+    }
+    if (verb == "menu") {
+        const std::string names = Unescape(rest);
+        const std::size_t tab = names.find('\t');
+        Reply("ok " + ChooseMenuItem(names.substr(0, tab), tab == std::string::npos
+                                                               ? std::string()
+                                                               : names.substr(tab + 1)));
         return;
     }
     SInstance* pInstance = InstanceAt(index);
