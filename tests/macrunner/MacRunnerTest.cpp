@@ -5,6 +5,7 @@
 
 #include "package/PackageSource.h"
 #include "package/PackageWriter.h"
+#include "standins/flashplugin/StandinDigest.h"
 #include "swfwriter/SwfMovie.h"
 
 #include <algorithm>
@@ -1124,16 +1125,41 @@ private:
     int m_https = 0;
 };
 
-// The stand-in's 64-bit FNV-1a digest of a body.
+// The stand-in's digest of a body.
 std::string Digest(const std::string& text)
 {
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (unsigned char byte : text) {
-        hash = (hash ^ byte) * 1099511628211ULL;
-    }
+    CStandinDigest digest;
+    digest.Add(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    const std::uint64_t hash = digest.Value();
     char out[20];
     std::snprintf(out, sizeof out, "fnv%016llx", static_cast<unsigned long long>(hash));
     return out;
+}
+
+// The stand-in digests a stream as its writes come: the split must not matter.
+TEST(StandinDigestTest, TheDigestDoesNotDependOnHowTheBytesArrive)
+{
+    std::vector<unsigned char> bytes(100003);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<unsigned char>((i * 7 + i / 251) & 0xFF);
+    }
+    CStandinDigest whole;
+    whole.Add(bytes.data(), bytes.size());
+    for (const std::size_t split : {1, 3, 8, 13, 31, 32, 30720}) {
+        CStandinDigest pieces;
+        for (std::size_t at = 0; at < bytes.size(); at += split) {
+            pieces.Add(bytes.data() + at, std::min(split, bytes.size() - at));
+        }
+        EXPECT_EQ(pieces.Value(), whole.Value()) << split;
+    }
+    // Every byte counts, wherever it lies.
+    for (const std::size_t at : {std::size_t{0}, std::size_t{9}, bytes.size() - 1}) {
+        std::vector<unsigned char> changed = bytes;
+        changed[at] ^= 1;
+        CStandinDigest other;
+        other.Add(changed.data(), changed.size());
+        EXPECT_NE(other.Value(), whole.Value()) << at;
+    }
 }
 
 // The stand-in's line for a network stream that ended well.

@@ -8,7 +8,7 @@
 //   posturl N URL<TAB>BUFFER  instance N posts BUFFER to URL; answers "ok ERROR"
 //   info N          what instance N knows: embed arguments, movie bytes, stage colour, window
 //   streams N       the streams instance N received besides its movie, with their ends; a
-//                   content over 4096 bytes is given as its 64-bit FNV-1a digest
+//                   content over 4096 bytes is given as its digest (StandinDigest.h)
 //   count N         how many streams instance N has received to their end, its movie included
 //   log             every call the plug-in received, in order
 //   menus           the application's menu bar: "Title[item|-|item*|item!] ..." where "-" is a
@@ -21,6 +21,7 @@
 // "security".
 #import <AppKit/AppKit.h>
 
+#include "standins/flashplugin/StandinDigest.h"
 #include "wrappermac/NpapiTypes.h"
 
 #include <cerrno>
@@ -42,10 +43,15 @@
 
 namespace {
 
+// Only a movie is kept whole; of anything else the first 4096 bytes and the digest, so that a
+// large body costs the stand-in no copy of its own.
 struct SStream
 {
     std::string url;
+    bool bKeepAll = false;
     std::vector<unsigned char> bytes;
+    std::size_t size = 0;
+    CStandinDigest digest;
     int reason = -1;
     bool bNotified = false;
     int notifyReason = -1;
@@ -224,15 +230,12 @@ std::string ColourText(std::uint32_t rgb)
     return text;
 }
 
-std::string Content(const std::vector<unsigned char>& bytes)
+std::string Content(const SStream& stream)
 {
-    if (bytes.size() <= 4096) {
-        return std::string(bytes.begin(), bytes.end());
+    if (stream.size <= 4096) {
+        return std::string(stream.bytes.begin(), stream.bytes.end());
     }
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (unsigned char byte : bytes) {
-        hash = (hash ^ byte) * 1099511628211ULL;
-    }
+    const std::uint64_t hash = stream.digest.Value();
     std::string text = "fnv";
     for (int shift = 60; shift >= 0; shift -= 4) {
         text += Hex(static_cast<unsigned>(hash >> shift));
@@ -367,7 +370,7 @@ void Command(const std::string& line)
         std::size_t movieBytes = 0;
         for (const SStream& stream : pInstance->vDone) {
             if (&stream == &pInstance->vDone.front()) {
-                movieBytes = stream.bytes.size();
+                movieBytes = stream.size;
             }
         }
         text += "movie=" + std::to_string(movieBytes);
@@ -380,9 +383,9 @@ void Command(const std::string& line)
         std::string text;
         for (std::size_t i = 1; i < pInstance->vDone.size(); ++i) {
             const SStream& stream = pInstance->vDone[i];
-            text += stream.url + " bytes=" + std::to_string(stream.bytes.size()) +
-                    " reason=" + std::to_string(stream.reason) +
-                    " content=" + Content(stream.bytes) + "\n";
+            text += stream.url + " bytes=" + std::to_string(stream.size) +
+                    " reason=" + std::to_string(stream.reason) + " content=" + Content(stream) +
+                    "\n";
         }
         Reply("ok " + Escape(text));
     } else if (verb == "user") {
@@ -532,7 +535,8 @@ NPError NewStream(NPP npp, NPMIMEType type, NPStream* stream, NPBool seekable,
     *streamType = NP_NORMAL;
     SStream& open = pInstance->mOpen[stream];
     open.url = stream->url != nullptr ? stream->url : "";
-    open.bytes.reserve(stream->end);
+    open.bKeepAll = pInstance->vDone.empty() && pInstance->mOpen.size() == 1;
+    open.bytes.reserve(open.bKeepAll ? stream->end : std::min<std::uint32_t>(stream->end, 4096));
     return NPERR_NO_ERROR;
 }
 
@@ -542,7 +546,7 @@ std::int32_t WriteReady(NPP npp, NPStream* stream)
     const std::string mode = Mode();
     if (pInstance != nullptr && mode.rfind("stall-after=", 0) == 0) {
         const std::size_t limit = std::strtoul(mode.c_str() + 12, nullptr, 10);
-        const std::size_t have = pInstance->mOpen[stream].bytes.size();
+        const std::size_t have = pInstance->mOpen[stream].size;
         return have >= limit ? 0 : static_cast<std::int32_t>(limit - have);
     }
     return 0x7FFFFFF;
@@ -556,9 +560,15 @@ std::int32_t Write(NPP npp, NPStream* stream, std::int32_t offset, std::int32_t 
     if (pInstance == nullptr) {
         return -1;
     }
-    auto& bytes = pInstance->mOpen[stream].bytes;
+    SStream& open = pInstance->mOpen[stream];
     const auto* p = static_cast<const unsigned char*>(buffer);
-    bytes.insert(bytes.end(), p, p + length);
+    const std::size_t keep =
+        open.bKeepAll
+            ? static_cast<std::size_t>(length)
+            : std::min<std::size_t>(length, 4096 - std::min<std::size_t>(open.size, 4096));
+    open.bytes.insert(open.bytes.end(), p, p + keep);
+    open.size += static_cast<std::size_t>(length);
+    open.digest.Add(p, static_cast<std::size_t>(length));
     return length;
 }
 
