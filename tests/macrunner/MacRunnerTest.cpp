@@ -823,8 +823,8 @@ TEST_F(MacRunnerTest, TheMovieRunsShellCommandsThroughTheExtensionInTheBundle)
 #endif
 
 #ifdef KIV_MENUSLOTS_BUNDLE
-// The movies build the menu bar through an extension; the stand-in then chooses items in the real
-// GNUstep menus. Only the main form hears the clicks, under the Mac's names for the items.
+// The movies build the menu bar through an extension; the test then clicks its items on the X
+// server as the user does. Only the main form hears the clicks, under the Mac's names for them.
 TEST_F(MacRunnerTest, AMenuBarClickReachesTheMainFormsMovieUnderItsMacName)
 {
     fs::create_directories(m_app / "Resources" / "extensions");
@@ -834,6 +834,15 @@ TEST_F(MacRunnerTest, AMenuBarClickReachesTheMainFormsMovieUnderItsMacName)
     const auto slot = [this](int form, const std::string& strArguments) {
         return Eval(form, PluginScript("kiv.Test.Form.slot(\"00000" + std::to_string(form) +
                                        "\",\"<{kest}>" + strArguments + "\")"));
+    };
+    // A press and release on the spot where the stand-in finds the entry on screen.
+    const auto click = [this](const std::string& strEntry) {
+        const std::string point = Ask("where " + Escape(strEntry));
+        EXPECT_NE(point.find(' '), std::string::npos) << strEntry << ": " << point;
+        return point.find(' ') != std::string::npos &&
+               std::system(
+                   ("xdotool mousemove --sync " + point + " mousedown 1 sleep 0.1 mouseup 1")
+                       .c_str()) == 0;
     };
     // Windows would drop the "(" and ")" instead of turning them into "_".
     const std::string strSaveAs = "Save_As_____Ctrl+S_";
@@ -857,6 +866,9 @@ TEST_F(MacRunnerTest, AMenuBarClickReachesTheMainFormsMovieUnderItsMacName)
         package::PackageSource source = TwoForms();
         source.forms[0].swf = MakeMovie(mainVersion, 0x3366CC);
         source.forms[1].swf = MakeMovie(mainVersion == 8 ? 9 : 8, 0x11AA22);
+        // GNUstep puts its menus at the top left of the screen: the forms keep clear of them.
+        source.forms[0].x = 400;
+        source.forms[1].x = 800;
         AddPackage(source);
         Start();
         ASSERT_FALSE(TraceUntil("form 1 started").empty());
@@ -882,19 +894,17 @@ TEST_F(MacRunnerTest, AMenuBarClickReachesTheMainFormsMovieUnderItsMacName)
         EXPECT_NE(strBar.find("Quit macrunner"), std::string::npos) << strBar;
         ASSERT_GT(strBar.size(), strFile.size()) << strBar;
         EXPECT_EQ(strBar.substr(strBar.size() - strFile.size()), strFile) << strBar;
+        EXPECT_EQ(Ask("where File\tGone"), "no item");
 
-        struct SClick
-        {
-            const char* item;
-            const char* answer;
-        };
-        const SClick kClicks[] = {{"&Save As... (Ctrl+S)", "chosen"},
-                                  {"Locked", "disabled"},
-                                  {"Gone", "no item"},
-                                  {"Open", "chosen"}};
-        for (const SClick& click : kClicks) {
-            EXPECT_EQ(Ask("menu " + Escape(std::string("File\t") + click.item)), click.answer)
-                << click.item;
+        // The header opens its menu beside the bar.
+        ASSERT_TRUE(click("File"));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Ask("where File\tOpen") == "hidden" && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // A disabled item takes the click and raises nothing.
+        for (const char* item : {"&Save As... (Ctrl+S)", "Locked", "Open"}) {
+            EXPECT_TRUE(click(std::string("File\t") + item)) << item;
         }
         std::vector<std::string> vExpected = events(strSaveAs, mainVersion == 8);
         const std::vector<std::string> vOpen = events("Open", mainVersion == 8);
@@ -905,7 +915,6 @@ TEST_F(MacRunnerTest, AMenuBarClickReachesTheMainFormsMovieUnderItsMacName)
             << ::testing::PrintToString(vMain);
         for (const std::string& call : vMain) {
             EXPECT_EQ(call.find("Locked"), std::string::npos) << call;
-            EXPECT_EQ(call.find("Gone"), std::string::npos) << call;
         }
         for (const std::string& call : Collect(1)) {
             EXPECT_EQ(call.find("MenuClick"), std::string::npos) << call;

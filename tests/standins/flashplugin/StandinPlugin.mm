@@ -13,8 +13,9 @@
 //   log             every call the plug-in received, in order
 //   menus           the application's menu bar: "Title[item|-|item*|item!] ..." where "-" is a
 //                   divider, "*" a check mark and "!" a disabled item
-//   menu HEADER<TAB>ITEM  chooses the last item of that title in the last menu of that title, as
-//                   the user does; answers "ok chosen", or "ok disabled" / "ok no item" untouched
+//   where HEADER[<TAB>ITEM]  where that header of the menu bar, or that item in its menu, is
+//                   on the X screen: "ok X Y" at its centre, "ok hidden" while its menu is not
+//                   shown, "ok no item" when there is none (the last entry of a title counts)
 //   user N ACTION   the user acts on instance N's window as its buttons and the Quit item do:
 //                   "close", "miniaturize", "deminiaturize", "zoom" or "quit"; answers "ok"
 // KIV_STANDIN_MODE changes its answers: "refuse-new", "refuse-stream", "stall-after=BYTES",
@@ -283,21 +284,36 @@ NSInteger LastIndexOf(NSMenu* menu, const std::string& title)
     return -1;
 }
 
-// The menu's own dispatch, as a click on the item ends in: the item's action to its target.
-std::string ChooseMenuItem(const std::string& header, const std::string& item)
+// Where the entry at index is on the X screen (origin top left), "x y" at its centre; "hidden"
+// while its menu is not on screen.
+std::string ScreenPointOf(NSMenu* menu, NSInteger index)
+{
+    NSView* view = (NSView*)[menu menuRepresentation];
+    NSWindow* window = [view window];
+    if (view == nil || window == nil || ![window isVisible]) {
+        return "hidden";
+    }
+    const NSRect inWindow = [view convertRect:[(id)view rectOfItemAtIndex:index] toView:nil];
+    const NSRect frame = [window frame];
+    const double x = frame.origin.x + NSMidX(inWindow);
+    const double y = frame.origin.y + NSMidY(inWindow);
+    const double height = [[NSScreen mainScreen] frame].size.height;
+    return std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(height - y));
+}
+
+std::string LocateMenuEntry(const std::string& header, const std::string& item)
 {
     NSMenu* bar = [NSApp mainMenu];
     const NSInteger h = LastIndexOf(bar, header);
-    NSMenu* menu = h < 0 ? nil : [[bar itemAtIndex:h] submenu];
-    const NSInteger i = menu == nil ? -1 : LastIndexOf(menu, item);
-    if (i < 0) {
+    if (h < 0) {
         return "no item";
     }
-    if (![[menu itemAtIndex:i] isEnabled]) {
-        return "disabled";
+    if (item.empty()) {
+        return ScreenPointOf(bar, h);
     }
-    [menu performActionForItemAtIndex:i];
-    return "chosen";
+    NSMenu* menu = [[bar itemAtIndex:h] submenu];
+    const NSInteger i = menu == nil ? -1 : LastIndexOf(menu, item);
+    return i < 0 ? "no item" : ScreenPointOf(menu, i);
 }
 
 void Command(const std::string& line)
@@ -321,12 +337,12 @@ void Command(const std::string& line)
         Reply("ok " + Escape(DescribeMenuBar()));
         return;
     }
-    if (verb == "menu") {
+    if (verb == "where") {
         const std::string names = Unescape(rest);
         const std::size_t tab = names.find('\t');
-        Reply("ok " + ChooseMenuItem(names.substr(0, tab), tab == std::string::npos
-                                                               ? std::string()
-                                                               : names.substr(tab + 1)));
+        Reply("ok " + LocateMenuEntry(names.substr(0, tab), tab == std::string::npos
+                                                                ? std::string()
+                                                                : names.substr(tab + 1)));
         return;
     }
     SInstance* pInstance = InstanceAt(index);
