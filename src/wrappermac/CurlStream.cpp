@@ -3,6 +3,7 @@
 #include "projector/Projector.h"
 #include "projector/application/CommandsPluginApplication.h"
 #include "projector/application/ProxySettings.h"
+#include "system/MemoryAdvice.h"
 #include "wrappermac/PluginHost.h"
 
 #include <algorithm>
@@ -315,6 +316,8 @@ bool kivCurlStream::Grow(std::size_t needed)
     if (!pBigger) {
         return false;
     }
+    // Before the first byte lands: a large body then costs a few page faults, not one per 4 KiB.
+    AdviseLargeBuffer(pBigger.get(), capacity);
     if (m_bodyLength > 0) {
         std::memcpy(pBigger.get(), m_pBody.get(), m_bodyLength);
     }

@@ -5,6 +5,7 @@
 
 #include "package/PackageSource.h"
 #include "package/PackageWriter.h"
+#include "standins/flashplugin/StandinDigest.h"
 #include "swfwriter/SwfMovie.h"
 
 #include <algorithm>
@@ -821,6 +822,107 @@ TEST_F(MacRunnerTest, TheMovieRunsShellCommandsThroughTheExtensionInTheBundle)
 }
 #endif
 
+#ifdef KIV_MENUSLOTS_BUNDLE
+// The movies build the menu bar through an extension; the test then clicks its items on the X
+// server as the user does. Only the main form hears the clicks, under the Mac's names for them.
+TEST_F(MacRunnerTest, AMenuBarClickReachesTheMainFormsMovieUnderItsMacName)
+{
+    fs::create_directories(m_app / "Resources" / "extensions");
+    fs::create_directory_symlink(KIV_MENUSLOTS_BUNDLE,
+                                 m_app / "Resources" / "extensions" / "menuslots.bundle");
+    AddPlugin();
+    const auto slot = [this](int form, const std::string& strArguments) {
+        return Eval(form, PluginScript("kiv.Test.Form.slot(\"00000" + std::to_string(form) +
+                                       "\",\"<{kest}>" + strArguments + "\")"));
+    };
+    // A press and release on the spot where the stand-in finds the entry on screen.
+    const auto click = [this](const std::string& strEntry) {
+        const std::string point = Ask("where " + Escape(strEntry));
+        EXPECT_NE(point.find(' '), std::string::npos) << strEntry << ": " << point;
+        return point.find(' ') != std::string::npos &&
+               std::system(
+                   ("xdotool mousemove --sync " + point + " mousedown 1 sleep 0.1 mouseup 1")
+                       .c_str()) == 0;
+    };
+    // Windows would drop the "(" and ")" instead of turning them into "_".
+    const std::string strSaveAs = "Save_As_____Ctrl+S_";
+    const auto events = [](const std::string& strName, bool bDispatcher) {
+        std::vector<std::string> vEvents;
+        if (bDispatcher) {
+            vEvents.push_back(Call("kiv.__dispatchEvent", {"MenuClick_" + strName, "Menu.Main", "",
+                                                           "status&lt;{z}&gt;true"}));
+        }
+        vEvents.push_back(Call("onMenuClick_" + strName, {"true"}));
+        return vEvents;
+    };
+    // A Flash 9 movie has no dispatcher: it collects the direct calls alone.
+    for (const int mainVersion : {8, 9}) {
+        SCOPED_TRACE("main form flash " + std::to_string(mainVersion));
+        if (m_runner) {
+            close(m_fd);
+            m_fd = -1;
+            m_runner.reset();
+        }
+        package::PackageSource source = TwoForms();
+        source.forms[0].swf = MakeMovie(mainVersion, 0x3366CC);
+        source.forms[1].swf = MakeMovie(mainVersion == 8 ? 9 : 8, 0x11AA22);
+        // GNUstep puts its menus at the top left of the screen: the forms keep clear of them.
+        source.forms[0].x = 400;
+        source.forms[1].x = 800;
+        AddPackage(source);
+        Start();
+        ASSERT_FALSE(TraceUntil("form 1 started").empty());
+        ASSERT_TRUE(Connect());
+        Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+        Eval(1, PluginScript("kiv.hasEI(\"null\")"));
+
+        // The Mac makes the direct call whatever the menu type.
+        slot(0, "mainMenu_setmenuType<{kestp}>frame");
+        slot(0, "mainMenu_insertHeader<{kestp}>File");
+        slot(0, "mainMenu_insertItem<{kestp}>File<{kestp}>&Save As... (Ctrl+S)");
+        slot(0, "mainMenu_insertDivider<{kestp}>File");
+        // The bar belongs to the application: the other form's movie adds to the same menu.
+        slot(1, "mainMenu_insertItem<{kestp}>File<{kestp}>Open");
+        slot(0, "mainMenu_itemChecked<{kestp}>File<{kestp}>Open<{kestp}>true");
+        slot(0, "mainMenu_insertItem<{kestp}>File<{kestp}>Locked");
+        slot(0, "mainMenu_itemEnabled<{kestp}>File<{kestp}>Locked<{kestp}>false");
+        slot(0, "mainMenu_insertItem<{kestp}>File<{kestp}>Gone");
+        slot(0, "mainMenu_removeItem<{kestp}>File<{kestp}>Gone");
+        // GNUstep lays the application menu out in its own style; the movie's menu follows it.
+        const std::string strBar = Ask("menus");
+        const std::string strFile = " File[&Save As... (Ctrl+S)|-|Open*|Locked!]";
+        EXPECT_NE(strBar.find("Quit macrunner"), std::string::npos) << strBar;
+        ASSERT_GT(strBar.size(), strFile.size()) << strBar;
+        EXPECT_EQ(strBar.substr(strBar.size() - strFile.size()), strFile) << strBar;
+        EXPECT_EQ(Ask("where File\tGone"), "no item");
+
+        // The header opens its menu beside the bar.
+        ASSERT_TRUE(click("File"));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Ask("where File\tOpen") == "hidden" && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // A disabled item takes the click and raises nothing.
+        for (const char* item : {"&Save As... (Ctrl+S)", "Locked", "Open"}) {
+            EXPECT_TRUE(click(std::string("File\t") + item)) << item;
+        }
+        std::vector<std::string> vExpected = events(strSaveAs, mainVersion == 8);
+        const std::vector<std::string> vOpen = events("Open", mainVersion == 8);
+        vExpected.insert(vExpected.end(), vOpen.begin(), vOpen.end());
+        const std::vector<std::string> vMain = CollectUntil(0, vExpected);
+        EXPECT_NE(std::search(vMain.begin(), vMain.end(), vExpected.begin(), vExpected.end()),
+                  vMain.end())
+            << ::testing::PrintToString(vMain);
+        for (const std::string& call : vMain) {
+            EXPECT_EQ(call.find("Locked"), std::string::npos) << call;
+        }
+        for (const std::string& call : Collect(1)) {
+            EXPECT_EQ(call.find("MenuClick"), std::string::npos) << call;
+        }
+    }
+}
+#endif
+
 package::PackageSource BigMovie()
 {
     package::PackageSource source = TwoForms();
@@ -1032,16 +1134,41 @@ private:
     int m_https = 0;
 };
 
-// The stand-in's 64-bit FNV-1a digest of a body.
+// The stand-in's digest of a body.
 std::string Digest(const std::string& text)
 {
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (unsigned char byte : text) {
-        hash = (hash ^ byte) * 1099511628211ULL;
-    }
+    CStandinDigest digest;
+    digest.Add(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    const std::uint64_t hash = digest.Value();
     char out[20];
     std::snprintf(out, sizeof out, "fnv%016llx", static_cast<unsigned long long>(hash));
     return out;
+}
+
+// The stand-in digests a stream as its writes come: the split must not matter.
+TEST(StandinDigestTest, TheDigestDoesNotDependOnHowTheBytesArrive)
+{
+    std::vector<unsigned char> bytes(100003);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<unsigned char>((i * 7 + i / 251) & 0xFF);
+    }
+    CStandinDigest whole;
+    whole.Add(bytes.data(), bytes.size());
+    for (const std::size_t split : {1, 3, 8, 13, 31, 32, 30720}) {
+        CStandinDigest pieces;
+        for (std::size_t at = 0; at < bytes.size(); at += split) {
+            pieces.Add(bytes.data() + at, std::min(split, bytes.size() - at));
+        }
+        EXPECT_EQ(pieces.Value(), whole.Value()) << split;
+    }
+    // Every byte counts, wherever it lies.
+    for (const std::size_t at : {std::size_t{0}, std::size_t{9}, bytes.size() - 1}) {
+        std::vector<unsigned char> changed = bytes;
+        changed[at] ^= 1;
+        CStandinDigest other;
+        other.Add(changed.data(), changed.size());
+        EXPECT_NE(other.Value(), whole.Value()) << at;
+    }
 }
 
 // The stand-in's line for a network stream that ended well.

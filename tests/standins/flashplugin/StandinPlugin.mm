@@ -8,15 +8,21 @@
 //   posturl N URL<TAB>BUFFER  instance N posts BUFFER to URL; answers "ok ERROR"
 //   info N          what instance N knows: embed arguments, movie bytes, stage colour, window
 //   streams N       the streams instance N received besides its movie, with their ends; a
-//                   content over 4096 bytes is given as its 64-bit FNV-1a digest
+//                   content over 4096 bytes is given as its digest (StandinDigest.h)
 //   count N         how many streams instance N has received to their end, its movie included
 //   log             every call the plug-in received, in order
+//   menus           the application's menu bar: "Title[item|-|item*|item!] ..." where "-" is a
+//                   divider, "*" a check mark and "!" a disabled item
+//   where HEADER[<TAB>ITEM]  where that header of the menu bar, or that item in its menu, is
+//                   on the X screen: "ok X Y" at its centre, "ok hidden" while its menu is not
+//                   shown, "ok no item" when there is none (the last entry of a title counts)
 //   user N ACTION   the user acts on instance N's window as its buttons and the Quit item do:
 //                   "close", "miniaturize", "deminiaturize", "zoom" or "quit"; answers "ok"
 // KIV_STANDIN_MODE changes its answers: "refuse-new", "refuse-stream", "stall-after=BYTES",
 // "security".
 #import <AppKit/AppKit.h>
 
+#include "standins/flashplugin/StandinDigest.h"
 #include "wrappermac/NpapiTypes.h"
 
 #include <cerrno>
@@ -38,10 +44,15 @@
 
 namespace {
 
+// Only a movie is kept whole; of anything else the first 4096 bytes and the digest, so that a
+// large body costs the stand-in no copy of its own.
 struct SStream
 {
     std::string url;
+    bool bKeepAll = false;
     std::vector<unsigned char> bytes;
+    std::size_t size = 0;
+    CStandinDigest digest;
     int reason = -1;
     bool bNotified = false;
     int notifyReason = -1;
@@ -220,20 +231,89 @@ std::string ColourText(std::uint32_t rgb)
     return text;
 }
 
-std::string Content(const std::vector<unsigned char>& bytes)
+std::string Content(const SStream& stream)
 {
-    if (bytes.size() <= 4096) {
-        return std::string(bytes.begin(), bytes.end());
+    if (stream.size <= 4096) {
+        return std::string(stream.bytes.begin(), stream.bytes.end());
     }
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (unsigned char byte : bytes) {
-        hash = (hash ^ byte) * 1099511628211ULL;
-    }
+    const std::uint64_t hash = stream.digest.Value();
     std::string text = "fnv";
     for (int shift = 60; shift >= 0; shift -= 4) {
         text += Hex(static_cast<unsigned>(hash >> shift));
     }
     return text;
+}
+
+std::string Utf8(NSString* text)
+{
+    return text == nil ? std::string() : std::string([text UTF8String]);
+}
+
+std::string DescribeMenuBar()
+{
+    std::string text;
+    NSMenu* bar = [NSApp mainMenu];
+    for (NSInteger h = 0; h < [bar numberOfItems]; ++h) {
+        NSMenuItem* header = [bar itemAtIndex:h];
+        text += (h > 0 ? " " : "") + Utf8([header title]) + "[";
+        NSMenu* menu = [header submenu];
+        for (NSInteger i = 0; i < [menu numberOfItems]; ++i) {
+            NSMenuItem* item = [menu itemAtIndex:i];
+            text += i > 0 ? "|" : "";
+            if ([item isSeparatorItem]) {
+                text += "-";
+                continue;
+            }
+            text += Utf8([item title]);
+            text += [item state] == NSOnState ? "*" : "";
+            text += [item isEnabled] ? "" : "!";
+        }
+        text += "]";
+    }
+    return text;
+}
+
+// The latest entry of that title: earlier ones of the same name stay in the bar but are stale.
+NSInteger LastIndexOf(NSMenu* menu, const std::string& title)
+{
+    for (NSInteger i = [menu numberOfItems] - 1; i >= 0; --i) {
+        if (Utf8([[menu itemAtIndex:i] title]) == title) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Where the entry at index is on the X screen (origin top left), "x y" at its centre; "hidden"
+// while its menu is not on screen.
+std::string ScreenPointOf(NSMenu* menu, NSInteger index)
+{
+    NSView* view = (NSView*)[menu menuRepresentation];
+    NSWindow* window = [view window];
+    if (view == nil || window == nil || ![window isVisible]) {
+        return "hidden";
+    }
+    const NSRect inWindow = [view convertRect:[(id)view rectOfItemAtIndex:index] toView:nil];
+    const NSRect frame = [window frame];
+    const double x = frame.origin.x + NSMidX(inWindow);
+    const double y = frame.origin.y + NSMidY(inWindow);
+    const double height = [[NSScreen mainScreen] frame].size.height;
+    return std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(height - y));
+}
+
+std::string LocateMenuEntry(const std::string& header, const std::string& item)
+{
+    NSMenu* bar = [NSApp mainMenu];
+    const NSInteger h = LastIndexOf(bar, header);
+    if (h < 0) {
+        return "no item";
+    }
+    if (item.empty()) {
+        return ScreenPointOf(bar, h);
+    }
+    NSMenu* menu = [[bar itemAtIndex:h] submenu];
+    const NSInteger i = menu == nil ? -1 : LastIndexOf(menu, item);
+    return i < 0 ? "no item" : ScreenPointOf(menu, i);
 }
 
 void Command(const std::string& line)
@@ -251,6 +331,18 @@ void Command(const std::string& line)
             all += entry + "\n";
         }
         Reply("ok " + Escape(all));
+        return;
+    }
+    if (verb == "menus") {
+        Reply("ok " + Escape(DescribeMenuBar()));
+        return;
+    }
+    if (verb == "where") {
+        const std::string names = Unescape(rest);
+        const std::size_t tab = names.find('\t');
+        Reply("ok " + LocateMenuEntry(names.substr(0, tab), tab == std::string::npos
+                                                                ? std::string()
+                                                                : names.substr(tab + 1)));
         return;
     }
     SInstance* pInstance = InstanceAt(index);
@@ -294,7 +386,7 @@ void Command(const std::string& line)
         std::size_t movieBytes = 0;
         for (const SStream& stream : pInstance->vDone) {
             if (&stream == &pInstance->vDone.front()) {
-                movieBytes = stream.bytes.size();
+                movieBytes = stream.size;
             }
         }
         text += "movie=" + std::to_string(movieBytes);
@@ -307,9 +399,9 @@ void Command(const std::string& line)
         std::string text;
         for (std::size_t i = 1; i < pInstance->vDone.size(); ++i) {
             const SStream& stream = pInstance->vDone[i];
-            text += stream.url + " bytes=" + std::to_string(stream.bytes.size()) +
-                    " reason=" + std::to_string(stream.reason) +
-                    " content=" + Content(stream.bytes) + "\n";
+            text += stream.url + " bytes=" + std::to_string(stream.size) +
+                    " reason=" + std::to_string(stream.reason) + " content=" + Content(stream) +
+                    "\n";
         }
         Reply("ok " + Escape(text));
     } else if (verb == "user") {
@@ -459,7 +551,8 @@ NPError NewStream(NPP npp, NPMIMEType type, NPStream* stream, NPBool seekable,
     *streamType = NP_NORMAL;
     SStream& open = pInstance->mOpen[stream];
     open.url = stream->url != nullptr ? stream->url : "";
-    open.bytes.reserve(stream->end);
+    open.bKeepAll = pInstance->vDone.empty() && pInstance->mOpen.size() == 1;
+    open.bytes.reserve(open.bKeepAll ? stream->end : std::min<std::uint32_t>(stream->end, 4096));
     return NPERR_NO_ERROR;
 }
 
@@ -469,7 +562,7 @@ std::int32_t WriteReady(NPP npp, NPStream* stream)
     const std::string mode = Mode();
     if (pInstance != nullptr && mode.rfind("stall-after=", 0) == 0) {
         const std::size_t limit = std::strtoul(mode.c_str() + 12, nullptr, 10);
-        const std::size_t have = pInstance->mOpen[stream].bytes.size();
+        const std::size_t have = pInstance->mOpen[stream].size;
         return have >= limit ? 0 : static_cast<std::int32_t>(limit - have);
     }
     return 0x7FFFFFF;
@@ -483,9 +576,15 @@ std::int32_t Write(NPP npp, NPStream* stream, std::int32_t offset, std::int32_t 
     if (pInstance == nullptr) {
         return -1;
     }
-    auto& bytes = pInstance->mOpen[stream].bytes;
+    SStream& open = pInstance->mOpen[stream];
     const auto* p = static_cast<const unsigned char*>(buffer);
-    bytes.insert(bytes.end(), p, p + length);
+    const std::size_t keep =
+        open.bKeepAll
+            ? static_cast<std::size_t>(length)
+            : std::min<std::size_t>(length, 4096 - std::min<std::size_t>(open.size, 4096));
+    open.bytes.insert(open.bytes.end(), p, p + keep);
+    open.size += static_cast<std::size_t>(length);
+    open.digest.Add(p, static_cast<std::size_t>(length));
     return length;
 }
 
