@@ -5,6 +5,7 @@
 #include "system/Flavour.h"
 
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 namespace {
@@ -33,33 +34,36 @@ constexpr int kWin = 8;
 constexpr int kInstallValue = 25;
 constexpr int kUninstallValue = 26;
 
-// In the order the module registers them.
 constexpr SKioskCommand kCommands[] = {
-    {L"disableAltEsc", EKitCall::Key, true, 27, kAlt, 1},
-    {L"disableAltF4", EKitCall::Key, false, 115, kAlt, 1},
-    {L"disableAltTab", EKitCall::Key, false, 9, kAlt, 1},
-    {L"disableAppKey", EKitCall::Key, false, 93, 0, 1},
-    {L"disableCtrlAltDel", EKitCall::KeyWithGina, false, 46, kControl | kAlt, 1},
-    {L"disableCtrlEsc", EKitCall::Key, false, 27, kControl, 1},
-    {L"disableRMouseButton", EKitCall::Key, false, 2, 0, 1},
-    {L"disableWinKey", EKitCall::Key, false, 0, kWin, 1},
-    {L"disableWindowsDesktop", EKitCall::Item, false, 2, 0, 1},
-    {L"disableWindowsStartButton", EKitCall::Item, false, 3, 0, 1},
-    {L"disableWindowsTaskbar", EKitCall::Item, false, 5, 0, 1},
-    {L"enableAltEsc", EKitCall::Key, false, 27, kAlt, 0},
-    {L"enableAltF4", EKitCall::Key, false, 115, kAlt, 0},
-    {L"enableAltTab", EKitCall::Key, false, 9, kAlt, 0},
-    {L"enableAppKey", EKitCall::Key, false, 93, 0, 0},
-    {L"enableCtrlAltDel", EKitCall::KeyWithGina, false, 46, kControl | kAlt, 0},
-    {L"enableCtrlEsc", EKitCall::Key, false, 27, kControl, 0},
-    {L"enableRMouseButton", EKitCall::Key, false, 2, 0, 0},
-    {L"enableWinKey", EKitCall::Key, false, 0, kWin, 0},
-    {L"enableWindowsDesktop", EKitCall::Item, false, 2, 0, 0},
-    {L"enableWindowsStartButton", EKitCall::Item, false, 3, 0, 0},
-    {L"enableWindowsTaskbar", EKitCall::Item, false, 5, 0, 0},
-    {L"installLoginScreen", EKitCall::InstallGina, false, 0, 0, 0},
-    {L"uninstallLoginScreen", EKitCall::UninstallGina, false, 0, 0, 0},
+#define KIV_KIOSK_COMMAND(name, call, callerWindow, key, modifiers, disable, summary)              \
+    {name, EKitCall::call, callerWindow, key, modifiers, disable},
+#include "projector/KioskCommands.def"
 };
+
+using kiv::commands::EFlavours;
+using kiv::commands::SCommandEntry;
+using kiv::commands::SModuleTable;
+
+// The movie gives no arguments and gets the empty answer.
+constexpr SCommandEntry kEntries[] = {
+#define KIV_KIOSK_COMMAND(name, call, callerWindow, key, modifiers, disable, summary)              \
+    SCommandEntry{name,   EFlavours::WindowsOnly, {}, kiv::commands::EResultKind::Nothing, "",     \
+                  summary},
+#include "projector/KioskCommands.def"
+};
+
+constexpr SModuleTable kModule{
+    L"kiv.Application.Kiosk",
+    EFlavours::WindowsOnly,
+    false,
+    "The movie of a kiosk package (`\"projectType\": \"kiosk\"`) locks and unlocks system keys and "
+    "parts of the "
+    "Windows shell. The module does none of it itself: it calls the kiosk kit the runtime carries "
+    "and writes beside itself at start-up as \"dwlGina2.dll\"; a kit that does not load, or lacks "
+    "one of its entry points, stops the start-up. Only kiosk packages have this module. Every "
+    "command takes no arguments and answers nothing.",
+    kEntries,
+    std::size(kEntries)};
 
 void* WindowOf(CCommandsHandlerForm* pForm)
 {
@@ -133,8 +137,13 @@ private:
 } // namespace
 
 CCommandsPluginApplicationKiosk::CCommandsPluginApplicationKiosk(CKioskKit& kit)
-    : CCommandsPlugin(L"kiv", L"1.0.0", L"kiv.Application.Kiosk", true), m_kit(kit)
+    : CCommandsPlugin(L"kiv", L"1.0.0", CommandTable().name, true), m_kit(kit)
 {}
+
+const kiv::commands::SModuleTable& CCommandsPluginApplicationKiosk::CommandTable()
+{
+    return kModule;
+}
 
 bool CCommandsPluginApplicationKiosk::Initialise()
 {

@@ -3,6 +3,7 @@
 // host binds at run time, through CKioskKit.
 #pragma once
 
+#include "commandsplugin/CommandTable.h"
 #include "commandsplugin/CommandsPlugin.h"
 
 #include <string>
@@ -68,6 +69,8 @@ public:
     void Release() override;
 
     CKioskKit& GetKit() const { return m_kit; }
+    // The commands as the reference for authors lists them.
+    static const kiv::commands::SModuleTable& CommandTable();
 
 private:
     CKioskKit& m_kit;

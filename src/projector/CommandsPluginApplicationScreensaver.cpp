@@ -3,6 +3,8 @@
 #include "commandshandler/CommandsHandlerForm.h"
 #include "commandsplugin/Command.h"
 
+#include <iterator>
+
 namespace {
 
 using Setter = void (CCommandsHandlerForm::*)(bool);
@@ -29,11 +31,51 @@ private:
     Setter m_setter;
 };
 
+class CCommandScreensaver_mouseMoveExits : public CCommandScreensaver_exits
+{
+public:
+    CCommandScreensaver_mouseMoveExits()
+        : CCommandScreensaver_exits(L"mouseMoveExits", &CCommandsHandlerForm::setScrMouseMoveExists)
+    {}
+};
+
+class CCommandScreensaver_keyPressExits : public CCommandScreensaver_exits
+{
+public:
+    CCommandScreensaver_keyPressExits()
+        : CCommandScreensaver_exits(L"keyPressExits", &CCommandsHandlerForm::setScrKeyPressExists)
+    {}
+};
+
+using kiv::commands::EFlavours;
+using kiv::commands::SCommandEntry;
+using kiv::commands::SModuleTable;
+
+constexpr SCommandEntry kCommands[] = {
+#define KIV_COMMAND KIV_COMMAND_ENTRY
+#include "projector/ScreensaverCommands.def"
+};
+
+constexpr SModuleTable kModule{
+    L"kiv.Application.Screensaver",
+    EFlavours::WindowsOnly,
+    false,
+    "The movie of a screensaver package (`\"projectType\": \"screensaver\"`) chooses what ends the "
+    "screensaver. "
+    "Each form keeps its own switches. Only screensaver packages have this module.",
+    kCommands,
+    std::size(kCommands)};
+
 } // namespace
 
 CCommandsPluginApplicationScreensaver::CCommandsPluginApplicationScreensaver()
-    : CCommandsPlugin(L"kiv", L"1.0.0", L"kiv.Application.Screensaver", true)
+    : CCommandsPlugin(L"kiv", L"1.0.0", CommandTable().name, true)
 {}
+
+const kiv::commands::SModuleTable& CCommandsPluginApplicationScreensaver::CommandTable()
+{
+    return kModule;
+}
 
 CCommandsPluginApplicationScreensaver& CCommandsPluginApplicationScreensaver::GetSingleton()
 {
@@ -44,9 +86,8 @@ CCommandsPluginApplicationScreensaver& CCommandsPluginApplicationScreensaver::Ge
 bool CCommandsPluginApplicationScreensaver::Initialise()
 {
     Release();
-    AddCommand(new CCommandScreensaver_exits(L"mouseMoveExits",
-                                             &CCommandsHandlerForm::setScrMouseMoveExists));
-    AddCommand(new CCommandScreensaver_exits(L"keyPressExits",
-                                             &CCommandsHandlerForm::setScrKeyPressExists));
+#define KIV_COMMAND(flavours, name, cls, arguments, result, resultNote, summary)                   \
+    AddCommand(new cls);
+#include "projector/ScreensaverCommands.def"
     return true;
 }

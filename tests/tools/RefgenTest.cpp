@@ -8,6 +8,8 @@
 #include "commandsplugin/CommandsPlugin.h"
 #include "extensions/ExtensionFolder.h"
 #include "hostkit/KitHost.h"
+#include "projector/CommandsPluginApplicationKiosk.h"
+#include "projector/CommandsPluginApplicationScreensaver.h"
 #include "projector/Projector.h"
 #include "projector/application/CommandsPluginApplication.h"
 #include "refgen/Markdown.h"
@@ -72,6 +74,20 @@ void ExpectDocumented(CCommandsPlugin& module, EFlavour flavour)
     }
 }
 
+// Binds without a library and locks nothing.
+class CUnlockedKioskKit : public CKioskKit
+{
+public:
+    bool Bind() override { return true; }
+    void Unbind() override {}
+    void DisableKey(void*, int, int, int) override {}
+    void DisableItem(int, int) override {}
+    void InstallGina(int) override {}
+    void UninstallGina(int) override {}
+    bool IsGinaInstalled() override { return false; }
+    std::wstring GetFolder() const override { return {}; }
+};
+
 class CBareKitHost : public CKitHost
 {
 public:
@@ -103,6 +119,17 @@ TEST(ReferenceCatalogue, EveryCommandOfEveryBuiltInModuleIsDocumented)
         ASSERT_TRUE(pModule->Initialise());
         ExpectDocumented(*pModule, kBuildFlavour);
         seen.insert(pModule->GetModuleName());
+    }
+    // The Windows host's own modules, whatever this build's flavour.
+    CUnlockedKioskKit kit;
+    CCommandsPluginApplicationKiosk kiosk(kit);
+    CCommandsPlugin* const windowsModules[] = {
+        &kiosk, &CCommandsPluginApplicationScreensaver::GetSingleton()};
+    for (CCommandsPlugin* pModule : windowsModules) {
+        ASSERT_TRUE(pModule->Initialise());
+        ExpectDocumented(*pModule, EFlavour::Windows);
+        seen.insert(pModule->GetModuleName());
+        pModule->Release();
     }
     for (const SModuleTable* pTable : kiv::refgen::Modules()) {
         if (!pTable->bExtension) {

@@ -1,6 +1,8 @@
 #include "refgen/Reference.h"
 
+#include "projector/CommandsPluginApplicationKiosk.h"
 #include "projector/CommandsPluginApplicationLibrary.h"
+#include "projector/CommandsPluginApplicationScreensaver.h"
 #include "projector/application/CommandsPluginApplication.h"
 #include "projector/timer/CommandsPluginApplicationTimer.h"
 #include "refgen/Markdown.h"
@@ -20,6 +22,8 @@ const std::vector<const SModuleTable*>& Modules()
         &CCommandsPluginApplication::CommandTable(),
         &CCommandsPluginApplicationLibrary::CommandTable(),
         &CCommandsPluginApplicationTimer::CommandTable(),
+        &CCommandsPluginApplicationKiosk::CommandTable(),
+        &CCommandsPluginApplicationScreensaver::CommandTable(),
         &CCommandsPluginMacShell::CommandTable(),
     };
     return modules;
