@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CPackageForm;
 
@@ -60,6 +61,8 @@ public:
     // Pushes a function-call string to the Flash 8 loader when one is connected.
     void PushToLoader(const std::wstring& strCall);
     CLoaderSocket& Loader() { return m_loader; }
+    // Files dropped on the view, in drop order.
+    void FilesDropped(const std::vector<std::wstring>& vPaths);
 
 #define KIV_FORM_SLOT KIV_FORM_SLOT_OVERRIDE
 #include "commandshandler/FormSlots.def"
@@ -75,7 +78,6 @@ private:
     std::unique_ptr<CPluginInstance> m_pInstance;
     CLoaderSocket m_loader;
     bool m_bStarted = false;
-    bool m_bAcceptsDrops = false;
     bool m_bClosed = false;
 };
 

@@ -50,7 +50,7 @@ CMacForm::~CMacForm()
     Stop();
     MyWindow* window = static_cast<MyWindow*>(m_window);
     window->m_pForm = nullptr;
-    static_cast<kiv_view*>(m_view)->m_pForm = nullptr;
+    [static_cast<kiv_view*>(m_view) detachForm];
     [window orderOut:nil];
     [window release];
 }
@@ -144,6 +144,11 @@ void CMacForm::EndApplication()
 void CMacForm::InvalidatePluginRect(int x, int y, int width, int height)
 {
     [static_cast<NSView*>(m_view) setNeedsDisplayInRect:NSMakeRect(x, y, width, height)];
+}
+
+void CMacForm::FilesDropped(const std::vector<std::wstring>& vPaths)
+{
+    m_rules.OnFilesDropped(*this, vPaths);
 }
 
 void CMacForm::PushToLoader(const std::wstring& strCall)

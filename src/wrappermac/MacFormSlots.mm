@@ -76,12 +76,12 @@ void CMacForm::constraints(const std::wstring& strMaxWidth, const std::wstring& 
 
 void CMacForm::dndDisable()
 {
-    m_bAcceptsDrops = false;
+    [static_cast<kiv_view*>(m_view) dndDisable];
 }
 
 void CMacForm::dndEnable()
 {
-    m_bAcceptsDrops = true;
+    [static_cast<kiv_view*>(m_view) dndEnable];
 }
 
 void CMacForm::goToFrame(const std::wstring&) {}
@@ -148,13 +148,7 @@ void CMacForm::show()
 
 void CMacForm::showFullScreen(const std::wstring& strFlag)
 {
-    NSWindow* window = Window(m_window);
-    if (strFlag == L"true" || strFlag == L"1") {
-        [window setFrame:[[window screen] frame] display:YES];
-        [window setLevel:NSScreenSaverWindowLevel];
-    } else {
-        [window setLevel:NSNormalWindowLevel];
-    }
+    [static_cast<kiv_view*>(m_view) showFullScreen:strFlag == L"true" ? YES : NO];
 }
 
 void CMacForm::showInScreen(const std::wstring&) {}

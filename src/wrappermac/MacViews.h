@@ -23,11 +23,21 @@ class CHostKit;
                    formId:(int)formId;
 @end
 
+// The borderless window a form's view moves into while in full screen.
+@interface fullscreenWindow : NSWindow
+@end
+
 // The view the plug-in draws into and takes its events from.
 @interface kiv_view : NSView {
 @public
     CMacForm* m_pForm;
     NSLock* m_lock;
+    NSTimer* m_timer; // null events, so the movie sees the pointer and keeps time
+    BOOL suspendEvents;
+    BOOL dndEnabled;
+    NSWindow* origWindow;
+    fullscreenWindow* fullScreenWindow;
+    BOOL m_bHidMenu; // the menu was on screen when full screen began
     BOOL bAllowLeftMouse;
     BOOL bAllowRightMouse;
     BOOL leftMouseDrags;
@@ -49,6 +59,15 @@ class CHostKit;
 - (BOOL)startFadeOut;
 - (void)startDrag;
 - (void)stopDrag;
+// While set, the plug-in is sent nothing.
+- (void)setSuspendEvents:(BOOL)flag;
+- (void)showFullScreen:(BOOL)bOn;
+// The full-screen window while there is one, else the form's own.
+- (NSWindow*)currentWindow;
+- (void)dndEnable;
+- (void)dndDisable;
+// The form goes: no more ticks, and the view goes back to the form's window.
+- (void)detachForm;
 @end
 
 // A form window's content: holds the kiv_view over its whole area.

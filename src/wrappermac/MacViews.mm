@@ -3,9 +3,11 @@
 #include "wrappermac/MacForm.h"
 
 #include "package/PackageEnums.h"
+#include "system/SysStringHelper.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <unistd.h>
 #include <vector>
 
@@ -48,6 +50,20 @@ NSPoint OnScreen(NSEvent* event)
     return NSMakePoint(origin.x + at.x, origin.y + at.y);
 }
 
+// The plug-in's modifier bits, with the button-state bit while no button is down.
+std::uint16_t ModifiersFor(NSUInteger flags, BOOL bButtonDown, BOOL bRightButton)
+{
+    std::uint16_t modifiers = bButtonDown ? 0 : kMacButtonUp;
+    modifiers |= (flags & NSCommandKeyMask) != 0 ? kMacCommandKey : 0;
+    modifiers |= (flags & NSShiftKeyMask) != 0 ? kMacShiftKey : 0;
+    modifiers |= (flags & NSAlphaShiftKeyMask) != 0 ? kMacAlphaLock : 0;
+    modifiers |= (flags & NSAlternateKeyMask) != 0 ? kMacOptionKey : 0;
+    if ((flags & NSControlKeyMask) != 0 || bRightButton) {
+        modifiers |= kMacControlKey;
+    }
+    return modifiers;
+}
+
 // The parts of a plug-in event record a window-system event gives: where, from the top left of
 // the screen, and the modifier keys, with the button-state bit while no button is down.
 SMacEventRecord RecordFor(NSEvent* event, NSWindow* window)
@@ -63,19 +79,23 @@ SMacEventRecord RecordFor(NSEvent* event, NSWindow* window)
     record.where.h = static_cast<std::int16_t>(x);
     record.where.v = static_cast<std::int16_t>(screen.origin.y + screen.size.height - y);
     const NSEventType type = [event type];
-    const NSUInteger flags = [event modifierFlags];
-    std::uint16_t modifiers = 0;
-    if (type != NSLeftMouseDown && type != NSRightMouseDown) {
-        modifiers |= kMacButtonUp;
-    }
-    modifiers |= (flags & NSCommandKeyMask) != 0 ? kMacCommandKey : 0;
-    modifiers |= (flags & NSShiftKeyMask) != 0 ? kMacShiftKey : 0;
-    modifiers |= (flags & NSAlphaShiftKeyMask) != 0 ? kMacAlphaLock : 0;
-    modifiers |= (flags & NSAlternateKeyMask) != 0 ? kMacOptionKey : 0;
-    if ((flags & NSControlKeyMask) != 0 || type == NSRightMouseDown) {
-        modifiers |= kMacControlKey;
-    }
-    record.modifiers = modifiers;
+    const BOOL bButtonDown = type == NSLeftMouseDown || type == NSRightMouseDown;
+    record.modifiers = ModifiersFor([event modifierFlags], bButtonDown, type == NSRightMouseDown);
+    return record;
+}
+
+// A record of no particular event: now, where the pointer is and the keys held.
+SMacEventRecord BaseRecord()
+{
+    SMacEventRecord record{};
+    record.when =
+        static_cast<std::uint32_t>(std::fmod(NowMilliseconds() * 60 / 1000, 4294967296.0));
+    const NSPoint mouse = [NSEvent mouseLocation];
+    const NSRect screen = [[[NSScreen screens] objectAtIndex:0] frame];
+    record.where.h = static_cast<std::int16_t>(mouse.x);
+    record.where.v = static_cast<std::int16_t>(screen.origin.y + screen.size.height - mouse.y);
+    record.modifiers =
+        ModifiersFor([NSEvent modifierFlags], ([NSEvent pressedMouseButtons] & 1U) != 0, false);
     return record;
 }
 
@@ -195,6 +215,40 @@ SMacEventRecord RecordFor(NSEvent* event, NSWindow* window)
 
 @end
 
+@interface kiv_view ()
+- (BOOL)sendRecord:(SMacEventRecord*)record;
+- (void)leaveFullScreenWindow;
+@end
+
+@implementation fullscreenWindow
+
+- (BOOL)canBecomeKeyWindow
+{
+    return YES;
+}
+
+- (BOOL)canBecomeMainWindow
+{
+    return YES;
+}
+
+- (BOOL)acceptsFirstResponder
+{
+    return YES;
+}
+
+- (BOOL)becomeFirstResponder
+{
+    return YES;
+}
+
+- (BOOL)resignFirstResponder
+{
+    return YES;
+}
+
+@end
+
 @implementation kiv_view
 
 - (id)initWithFrame:(NSRect)frame
@@ -203,6 +257,8 @@ SMacEventRecord RecordFor(NSEvent* event, NSWindow* window)
     if (self != nil) {
         m_pForm = nullptr;
         m_lock = [[NSLock alloc] init];
+        dndEnabled = YES;
+        [self registerForDraggedTypes:[NSArray arrayWithObject:NSFilenamesPboardType]];
     }
     return self;
 }
@@ -216,6 +272,13 @@ SMacEventRecord RecordFor(NSEvent* event, NSWindow* window)
 - (void)initView:(void*)form
 {
     m_pForm = static_cast<CMacForm*>(form);
+    origWindow = [self window];
+    // The timer holds the view until the form detaches it.
+    m_timer = [[NSTimer scheduledTimerWithTimeInterval:static_cast<float>(1.0 / 30)
+                                                target:self
+                                              selector:@selector(myTimer:)
+                                              userInfo:nil
+                                               repeats:YES] retain];
     const SMacFormSettings& settings = m_pForm->Settings();
     bAllowLeftMouse = settings.leftMouse == static_cast<int>(EMouseMode::Normal);
     bAllowRightMouse = settings.rightMouse == static_cast<int>(EMouseMode::Normal);
@@ -387,6 +450,9 @@ SMacEventRecord RecordFor(NSEvent* event, NSWindow* window)
     if (!m_pForm->IsStarted() && !m_pForm->Start()) {
         return;
     }
+    if (suspendEvents) {
+        return;
+    }
     CPluginInstance* pInstance = m_pForm->GetInstance();
     const NSRect bounds = [self bounds];
     NP_CGContext context{[NSGraphicsContext currentContext], [self window]};
@@ -400,18 +466,178 @@ SMacEventRecord RecordFor(NSEvent* event, NSWindow* window)
     pInstance->SetWindow(window);
     SMacEventRecord event{};
     event.what = kMacUpdateEvt;
-    pInstance->SendEvent(event);
+    [self sendRecord:&event];
+}
+
+// Whether the plug-in handled the record; nothing goes to a plug-in not playing or suspended.
+- (BOOL)sendRecord:(SMacEventRecord*)record
+{
+    if (suspendEvents || m_pForm == nullptr || !m_pForm->IsStarted()) {
+        return NO;
+    }
+    return m_pForm->GetInstance()->SendEvent(*record) ? YES : NO;
 }
 
 - (void)sendMouse:(NSEvent*)theEvent what:(std::uint16_t)what
 {
-    if (m_pForm == nullptr || !m_pForm->IsStarted()) {
-        return;
-    }
     SMacEventRecord event = RecordFor(theEvent, [self window]);
     event.what = what;
-    m_pForm->GetInstance()->SendEvent(event);
+    [self sendRecord:&event];
 }
+
+- (void)sendNullEvent
+{
+    SMacEventRecord event = BaseRecord();
+    // The pointer is the movie's only while its window has the keyboard.
+    if (![[self currentWindow] isKeyWindow]) {
+        event.where.h = -1;
+        event.where.v = -1;
+    }
+    [self sendRecord:&event];
+}
+
+- (void)myTimer:(NSTimer*)timer
+{
+    if (m_pForm != nullptr && m_pForm->IsStarted() && !suspendEvents) {
+        [self sendNullEvent];
+    }
+}
+
+- (void)setSuspendEvents:(BOOL)flag
+{
+    suspendEvents = flag;
+}
+
+- (NSWindow*)currentWindow
+{
+    return fullScreenWindow != nil ? fullScreenWindow : [self window];
+}
+
+- (void)showFullScreen:(BOOL)bOn
+{
+    const BOOL bWasSuspended = suspendEvents;
+    suspendEvents = YES;
+    if (bOn && fullScreenWindow == nil && origWindow != nil) {
+        NSScreen* screen = [NSScreen mainScreen];
+        fullScreenWindow = [[fullscreenWindow alloc] initWithContentRect:[screen frame]
+                                                               styleMask:NSBorderlessWindowMask
+                                                                 backing:NSBackingStoreBuffered
+                                                                   defer:NO
+                                                                  screen:screen];
+        [fullScreenWindow setBackgroundColor:[NSColor blackColor]];
+        [fullScreenWindow setReleasedWhenClosed:NO];
+        // Whatever held the view lets go of it on the way: it must outlive the move.
+        [self retain];
+        if ([origWindow contentView] != self) {
+            [self removeFromSuperview];
+        }
+        [origWindow setContentView:nil];
+        [fullScreenWindow setContentView:self];
+        [self release];
+        [fullScreenWindow setLevel:NSNormalWindowLevel];
+        [fullScreenWindow makeFirstResponder:self];
+        [fullScreenWindow makeKeyAndOrderFront:nil];
+        [NSMenu setMenuBarVisible:NO];
+        // GNUstep's own menu style keeps its menu in a window of its own, which the call
+        // above leaves on screen.
+        NSMenu* menu = [NSApp mainMenu];
+        m_bHidMenu = [[menu window] isVisible];
+        if (m_bHidMenu) {
+            [menu close];
+        }
+    } else if (!bOn && fullScreenWindow != nil) {
+        [self leaveFullScreenWindow];
+        [origWindow makeFirstResponder:self];
+        [origWindow makeKeyAndOrderFront:nil];
+        [NSMenu setMenuBarVisible:YES];
+        if (m_bHidMenu) {
+            [[NSApp mainMenu] display];
+            m_bHidMenu = NO;
+        }
+    }
+    [self setNeedsDisplay:YES];
+    suspendEvents = bWasSuspended;
+}
+
+// Back as the content of the form's own window, which takes the view with it when it goes.
+- (void)leaveFullScreenWindow
+{
+    [self retain];
+    [fullScreenWindow setContentView:nil];
+    [origWindow setContentView:self];
+    [self release];
+    [fullScreenWindow orderOut:nil];
+    [fullScreenWindow release];
+    fullScreenWindow = nil;
+}
+
+// Quietly: at the end of the run the key window and the menu are no longer anyone's concern.
+- (void)detachForm
+{
+    if (fullScreenWindow != nil) {
+        [self leaveFullScreenWindow];
+    }
+    [m_timer invalidate];
+    [m_timer release];
+    m_timer = nil;
+    m_pForm = nullptr;
+}
+
+- (void)dndEnable
+{
+    dndEnabled = YES;
+}
+
+- (void)dndDisable
+{
+    dndEnabled = NO;
+}
+
+- (NSDragOperation)draggingEntered:(id<NSDraggingInfo>)sender
+{
+    return ([sender draggingSourceOperationMask] & NSDragOperationGeneric) != 0
+               ? NSDragOperationGeneric
+               : NSDragOperationNone;
+}
+
+- (BOOL)prepareForDragOperation:(id<NSDraggingInfo>)sender
+{
+    return dndEnabled;
+}
+
+- (BOOL)performDragOperation:(id<NSDraggingInfo>)sender
+{
+    // Asked directly, a form that refuses drops still refuses.
+    if (!dndEnabled) {
+        return NO;
+    }
+    NSPasteboard* pasteboard = [sender draggingPasteboard];
+    if (![[pasteboard types] containsObject:NSFilenamesPboardType]) {
+        return NO;
+    }
+    id files = [pasteboard propertyListForType:NSFilenamesPboardType];
+    if (![files isKindOfClass:[NSArray class]]) {
+        return NO;
+    }
+    std::vector<std::wstring> vPaths;
+    const CSysStringHelper& strings = CSysStringHelper::GetSingleton();
+    for (NSUInteger i = 0; i < [files count]; ++i) {
+        id path = [files objectAtIndex:i];
+        if ([path isKindOfClass:[NSString class]]) {
+            vPaths.push_back(strings.FromUTF8([path UTF8String]));
+        }
+    }
+    if (m_pForm != nullptr) {
+        m_pForm->FilesDropped(vPaths);
+    }
+    return YES;
+}
+
+- (void)concludeDragOperation:(id<NSDraggingInfo>)sender
+{}
+
+- (void)draggingExited:(id<NSDraggingInfo>)sender
+{}
 
 // A left-button drag that moves the window follows the pointer from where it went down.
 // GNUstep keeps the movable-by-background flag without acting on it.
@@ -476,12 +702,10 @@ SMacEventRecord RecordFor(NSEvent* event, NSWindow* window)
     }
     NSString* characters = [theEvent characters];
     const unichar first = [characters length] > 0 ? [characters characterAtIndex:0] : 0;
-    if (m_pForm->IsStarted()) {
-        SMacEventRecord event = RecordFor(theEvent, [self window]);
-        event.what = kMacKeyDown;
-        event.message = first & 0xFFU;
-        m_pForm->GetInstance()->SendEvent(event);
-    }
+    SMacEventRecord event = RecordFor(theEvent, [self window]);
+    event.what = kMacKeyDown;
+    event.message = first & 0xFFU;
+    [self sendRecord:&event];
     // Key codes differ between window systems; the character does not.
     if (bEscapeCloses && first == 0x1B) {
         m_pForm->Apply(m_pForm->Rules().OnEscapeKey(*m_pForm));

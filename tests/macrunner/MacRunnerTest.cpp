@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <iterator>
@@ -1284,6 +1285,158 @@ TEST_F(MacRunnerTest, SayReturnsAtOnceAndSpeaksOnItsOwnThread)
     ASSERT_FALSE(vTrace.empty());
     EXPECT_TRUE(vTrace.back() == "speech ready" || vTrace.back() == "speech unavailable")
         << vTrace.back();
+    Eval(0, PluginScript("kiv.Application.exit(\"000000\",\"<{kest}>\")"));
+    std::vector<std::string> vRest;
+    EXPECT_EQ(m_runner->Finish(vRest, std::chrono::seconds(20)), 0);
+}
+
+// Asks until the answer satisfies bDone or a generous deadline passes; the last answer.
+template <typename Done> std::string AskUntil(const std::function<std::string()>& ask, Done bDone)
+{
+    std::string answer = ask();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!bDone(answer) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        answer = ask();
+    }
+    return answer;
+}
+
+TEST_F(MacRunnerTest, NullEventsReachEveryStartedPlugInUntilItsEventsAreSuspended)
+{
+    StartTwoForms();
+    const auto nulls = [this](int instance) {
+        return std::atoi(Ask("nulls " + std::to_string(instance)).c_str());
+    };
+    for (const int instance : {0, 1}) {
+        SCOPED_TRACE(instance);
+        const std::string count = AskUntil([&] { return std::to_string(nulls(instance)); },
+                                           [](const std::string& n) { return n != "0"; });
+        EXPECT_NE(count, "0");
+    }
+    EXPECT_EQ(Ask("view 0 suspend"), "");
+    const int held = nulls(0);
+    const int other = nulls(1);
+    // Long enough for several ticks of a timer that did not stop.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(nulls(0), held);
+    EXPECT_GT(nulls(1), other);
+    EXPECT_EQ(Ask("view 0 resume"), "");
+    const std::string resumed =
+        AskUntil([&] { return std::to_string(nulls(0)); },
+                 [held](const std::string& n) { return std::atoi(n.c_str()) > held; });
+    EXPECT_GT(std::atoi(resumed.c_str()), held);
+}
+
+TEST_F(MacRunnerTest, FilesDroppedOnAFormReachItsMovieUnlessTheFormRefusesDrops)
+{
+    StartTwoForms();
+    Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+    struct SCase
+    {
+        const char* name;
+        int form;
+        const char* viewAction; // sent to the form's view before the drop, when not empty
+        std::string paths;      // tab separated, in drop order
+        bool bAccepted;
+        std::vector<std::string> vEvents; // what the movie collects
+    };
+    const SCase kCases[] = {
+        // The Flash 9 main form has no dispatcher: it hears of the drop only by name.
+        {"the main form takes drops from the start",
+         0,
+         "",
+         "/tmp/one file.txt\t/tmp/b\\c.swf",
+         true,
+         {Call("onDragDrop", {"/tmp/one file.txt|/tmp/b\\c.swf"})}},
+        // The Flash 8 form's answers come with every backslash escaped once more; the event
+        // itself doubles them in the array.
+        {"the other one too, with the dispatch event",
+         1,
+         "",
+         "/tmp/a.txt\t/tmp/b\\c.swf",
+         true,
+         {Call("onDragDrop", {"/tmp/a.txt|/tmp/b\\\\c.swf"}),
+          Call("kiv.__dispatchEvent",
+               {"DragDrop", "Application", "",
+                "files&lt;{z}&gt;[&quot;/tmp/a.txt&quot;,&quot;/tmp/b\\\\\\\\c.swf&quot;]"})}},
+        {"a form refuses drops once it says so", 1, "dndDisable", "/tmp/refused", false, {}},
+        {"and takes them again",
+         1,
+         "dndEnable",
+         "/tmp/taken",
+         true,
+         {Call("onDragDrop", {"/tmp/taken"}),
+          Call("kiv.__dispatchEvent",
+               {"DragDrop", "Application", "", "files&lt;{z}&gt;[&quot;/tmp/taken&quot;]"})}},
+    };
+    std::vector<std::string> vAll;
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string instance = std::to_string(c.form);
+        if (*c.viewAction != '\0') {
+            EXPECT_EQ(Ask("view " + instance + " " + c.viewAction), "");
+        }
+        EXPECT_EQ(Ask("drop " + instance + " " + Escape(c.paths)),
+                  c.bAccepted ? "accepted" : "refused");
+        if (c.bAccepted) {
+            const std::vector<std::string> vEvents = CollectUntil(c.form, c.vEvents);
+            EXPECT_NE(
+                std::search(vEvents.begin(), vEvents.end(), c.vEvents.begin(), c.vEvents.end()),
+                vEvents.end())
+                << ::testing::PrintToString(vEvents);
+            vAll.insert(vAll.end(), vEvents.begin(), vEvents.end());
+        }
+    }
+    // Events are queued as they are raised: a refused drop would have come before the next one.
+    for (const std::string& event : vAll) {
+        EXPECT_EQ(event.find("refused"), std::string::npos) << event;
+    }
+}
+
+TEST_F(MacRunnerTest, FullScreenLendsTheMainViewToABorderlessWindowAndTakesItBack)
+{
+    StartTwoForms();
+    Eval(0, PluginScript("kiv.hasEI(\"null\")"));
+    const auto window = [this] { return Ask("window 0"); };
+    const auto info = [this] { return Ask("info 0"); };
+    // The main form starts as the key window.
+    const std::string original = AskUntil(
+        window, [](const std::string& s) { return s.find(" key=1") != std::string::npos; });
+    ASSERT_NE(original.find("content=baseView screenwindows=0 menu=1"), std::string::npos)
+        << original;
+    const std::string fullScreen =
+        "frame=1280x1024 borderless=1 key=1 black=1 content=kiv_view screenwindows=1 menu=0";
+    // Back in its own window, the view is that window's content.
+    std::string back = original;
+    back.replace(back.find("baseView"), 8, "kiv_view");
+    struct SCase
+    {
+        const char* name;
+        const char* flag;
+        std::string window; // the window the movie draws into
+        const char* size;   // the movie's area
+    };
+    const SCase kCases[] = {
+        {"off while not in full screen", "false", original, "window=320x240"},
+        {"on", "true", fullScreen, "window=1280x1024"},
+        {"on again", "true", fullScreen, "window=1280x1024"},
+        {"off", "false", back, "window=320x240"},
+        {"any other text is off", "true", fullScreen, "window=1280x1024"},
+        {"", "TRUE", back, "window=320x240"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Eval(0, PluginScript("kiv.Application.switchFullScreen(\"000000\",\"<{kest}>" +
+                             std::string(c.flag) + "\")"));
+        EXPECT_EQ(AskUntil(window, [&c](const std::string& s) { return s == c.window; }), c.window);
+        const std::string text = AskUntil(
+            info, [&c](const std::string& s) { return s.find(c.size) != std::string::npos; });
+        EXPECT_NE(text.find(c.size), std::string::npos) << text;
+    }
+    // A run that ends in full screen ends as cleanly.
+    Eval(0, PluginScript("kiv.Application.switchFullScreen(\"000000\",\"<{kest}>true\")"));
+    EXPECT_EQ(AskUntil(window, [&](const std::string& s) { return s == fullScreen; }), fullScreen);
     Eval(0, PluginScript("kiv.Application.exit(\"000000\",\"<{kest}>\")"));
     std::vector<std::string> vRest;
     EXPECT_EQ(m_runner->Finish(vRest, std::chrono::seconds(20)), 0);

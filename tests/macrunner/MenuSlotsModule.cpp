@@ -1,84 +1,55 @@
 // An extension for the end-to-end runs: "kiv.Test.Form.slot" runs one main-menu operation of the
 // calling form by its slot name with the remaining parameters. Built on its own like a shipped
 // extension, so the operations are reached through the form's slot list as a real extension does.
-#include "commandshandler/CommandsHandlerForm.h"
-#include "commandsplugin/Command.h"
-#include "commandsplugin/CommandsPlugin.h"
+#include "support/SlotModule.h"
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Args = std::vector<std::wstring>;
-using Slot = std::function<void(CCommandsHandlerForm&, const Args&)>;
+using Args = kiv::test::SlotArgs;
+using kiv::test::SlotArg;
 
-const std::wstring& At(const Args& args, std::size_t i)
+// The menu operations answer nothing.
+template <typename Operation> kiv::test::SlotFunction Quiet(Operation operation)
 {
-    static const std::wstring strEmpty;
-    return i < args.size() ? args[i] : strEmpty;
+    return [operation](CCommandsHandlerForm& f, const Args& a) {
+        operation(f, a);
+        return std::wstring();
+    };
 }
 
-const std::map<std::wstring, Slot>& Slots()
+const kiv::test::SlotTable& Slots()
 {
-    static const std::map<std::wstring, Slot> slots = {
+    using F = CCommandsHandlerForm;
+    static const kiv::test::SlotTable slots = {
         {L"mainMenu_insertHeader",
-         [](CCommandsHandlerForm& f, const Args& a) { f.mainMenu_insertHeader(At(a, 0)); }},
+         Quiet([](F& f, const Args& a) { f.mainMenu_insertHeader(SlotArg(a, 0)); })},
         {L"mainMenu_insertDivider",
-         [](CCommandsHandlerForm& f, const Args& a) { f.mainMenu_insertDivider(At(a, 0)); }},
+         Quiet([](F& f, const Args& a) { f.mainMenu_insertDivider(SlotArg(a, 0)); })},
         {L"mainMenu_removeHeader",
-         [](CCommandsHandlerForm& f, const Args& a) { f.mainMenu_removeHeader(At(a, 0)); }},
+         Quiet([](F& f, const Args& a) { f.mainMenu_removeHeader(SlotArg(a, 0)); })},
         {L"mainMenu_setmenuType",
-         [](CCommandsHandlerForm& f, const Args& a) { f.mainMenu_setmenuType(At(a, 0)); }},
+         Quiet([](F& f, const Args& a) { f.mainMenu_setmenuType(SlotArg(a, 0)); })},
         {L"mainMenu_insertItem",
-         [](CCommandsHandlerForm& f, const Args& a) { f.mainMenu_insertItem(At(a, 0), At(a, 1)); }},
+         Quiet([](F& f, const Args& a) { f.mainMenu_insertItem(SlotArg(a, 0), SlotArg(a, 1)); })},
         {L"mainMenu_removeItem",
-         [](CCommandsHandlerForm& f, const Args& a) { f.mainMenu_removeItem(At(a, 0), At(a, 1)); }},
-        {L"mainMenu_itemChecked",
-         [](CCommandsHandlerForm& f, const Args& a) {
-             f.mainMenu_itemChecked(At(a, 0), At(a, 1), At(a, 2) == L"true");
-         }},
-        {L"mainMenu_itemEnabled",
-         [](CCommandsHandlerForm& f, const Args& a) {
-             f.mainMenu_itemEnabled(At(a, 0), At(a, 1), At(a, 2) == L"true");
-         }},
+         Quiet([](F& f, const Args& a) { f.mainMenu_removeItem(SlotArg(a, 0), SlotArg(a, 1)); })},
+        {L"mainMenu_itemChecked", Quiet([](F& f, const Args& a) {
+             f.mainMenu_itemChecked(SlotArg(a, 0), SlotArg(a, 1), SlotArg(a, 2) == L"true");
+         })},
+        {L"mainMenu_itemEnabled", Quiet([](F& f, const Args& a) {
+             f.mainMenu_itemEnabled(SlotArg(a, 0), SlotArg(a, 1), SlotArg(a, 2) == L"true");
+         })},
     };
     return slots;
 }
 
-class CSlotCommand : public CCommand
+kiv::test::CSlotModule& Module()
 {
-public:
-    const wchar_t* OnExecute(CCommandsHandlerForm* pForm, const Args& vParams) override
-    {
-        m_strReturn.clear();
-        if (pForm == nullptr || vParams.empty()) {
-            return m_strReturn.c_str();
-        }
-        const auto it = Slots().find(vParams[0]);
-        if (it == Slots().end()) {
-            m_strReturn = kivString(L"no such slot");
-            return m_strReturn.c_str();
-        }
-        it->second(*pForm, Args(vParams.begin() + 1, vParams.end()));
-        return m_strReturn.c_str();
-    }
-    std::wstring GetMethodName() const override { return L"slot"; }
-};
-
-class CMenuSlotsModule : public CCommandsPlugin
-{
-public:
-    CMenuSlotsModule() : CCommandsPlugin(L"kiv tests", L"1.0.0", L"kiv.Test.Form", true) {}
-    bool Initialise() override { return AddCommand(new CSlotCommand); }
-};
-
-CMenuSlotsModule& Module()
-{
-    static CMenuSlotsModule module;
+    static kiv::test::CSlotModule module(Slots());
     return module;
 }
 

@@ -1,9 +1,7 @@
 // An extension for the end-to-end runs: "kiv.Test.Form.slot" runs one operation of the calling
 // form by its slot name with the remaining parameters and answers its result as text. Built on its
 // own like a shipped extension, so every operation is reached by its position in the slot list.
-#include "commandshandler/CommandsHandlerForm.h"
-#include "commandsplugin/Command.h"
-#include "commandsplugin/CommandsPlugin.h"
+#include "support/SlotModule.h"
 #include "system/SysStringHelper.h"
 
 #include <windows.h>
@@ -19,8 +17,8 @@
 
 namespace {
 
-using Args = std::vector<std::wstring>;
-using Slot = std::function<std::wstring(CCommandsHandlerForm&, const Args&)>;
+using Args = kiv::test::SlotArgs;
+using kiv::test::SlotArg;
 
 std::wstring Text(bool b)
 {
@@ -32,15 +30,9 @@ std::wstring Text(int n)
     return std::to_wstring(n);
 }
 
-const std::wstring& At(const Args& args, std::size_t i)
-{
-    static const std::wstring strEmpty;
-    return i < args.size() ? args[i] : strEmpty;
-}
-
 int Number(const Args& args, std::size_t i)
 {
-    return CSysStringHelper::GetSingleton().ToInt(At(args, i));
+    return CSysStringHelper::GetSingleton().ToInt(SlotArg(args, i));
 }
 
 #define KIV_VOID_SLOT(name)                                                                        \
@@ -53,7 +45,7 @@ int Number(const Args& args, std::size_t i)
 #define KIV_TEXT_SLOT(name)                                                                        \
     {                                                                                              \
         L## #name, [](CCommandsHandlerForm& f, const Args& a) {                                    \
-            f.name(At(a, 0));                                                                      \
+            f.name(SlotArg(a, 0));                                                                 \
             return std::wstring();                                                                 \
         }                                                                                          \
     }
@@ -62,25 +54,25 @@ int Number(const Args& args, std::size_t i)
         L## #name, [](CCommandsHandlerForm& f, const Args&) { return Text(f.name()); }             \
     }
 
-const std::map<std::wstring, Slot>& Slots()
+const kiv::test::SlotTable& Slots()
 {
-    static const std::map<std::wstring, Slot> slots = {
+    static const kiv::test::SlotTable slots = {
         KIV_GET_SLOT(GetId),
         KIV_GET_SLOT(IsTopmost),
         {L"GetCaption",
          [](CCommandsHandlerForm& f, const Args&) { return std::wstring(f.GetCaption()); }},
         {L"addMask",
          [](CCommandsHandlerForm& f, const Args& a) {
-             f.addMask(At(a, 0), At(a, 1), At(a, 2));
+             f.addMask(SlotArg(a, 0), SlotArg(a, 1), SlotArg(a, 2));
              return std::wstring();
          }},
         {L"callFunction",
          [](CCommandsHandlerForm& f, const Args& a) {
-             return Text(f.callFunction(At(a, 0), At(a, 1), At(a, 2)));
+             return Text(f.callFunction(SlotArg(a, 0), SlotArg(a, 1), SlotArg(a, 2)));
          }},
         {L"constraints",
          [](CCommandsHandlerForm& f, const Args& a) {
-             f.constraints(At(a, 0), At(a, 1), At(a, 2), At(a, 3));
+             f.constraints(SlotArg(a, 0), SlotArg(a, 1), SlotArg(a, 2), SlotArg(a, 3));
              return std::wstring();
          }},
         KIV_VOID_SLOT(dndDisable),
@@ -123,24 +115,24 @@ const std::map<std::wstring, Slot>& Slots()
         KIV_TEXT_SLOT(sety),
         {L"setshowMaxBtn",
          [](CCommandsHandlerForm& f, const Args& a) {
-             f.setshowMaxBtn(At(a, 0) == L"true");
+             f.setshowMaxBtn(SlotArg(a, 0) == L"true");
              return std::wstring();
          }},
         {L"setshowMinBtn",
          [](CCommandsHandlerForm& f, const Args& a) {
-             f.setshowMinBtn(At(a, 0) == L"true");
+             f.setshowMinBtn(SlotArg(a, 0) == L"true");
              return std::wstring();
          }},
         {L"setshowSysBtn",
          [](CCommandsHandlerForm& f, const Args& a) {
-             f.setshowSysBtn(At(a, 0) == L"true");
+             f.setshowSysBtn(SlotArg(a, 0) == L"true");
              return std::wstring();
          }},
         KIV_VOID_SLOT(close),
         KIV_TEXT_SLOT(setstyle),
         {L"setvariable",
          [](CCommandsHandlerForm& f, const Args& a) {
-             f.setvariable(At(a, 0), At(a, 1));
+             f.setvariable(SlotArg(a, 0), SlotArg(a, 1));
              return std::wstring();
          }},
         {L"SetScaleMode",
@@ -148,13 +140,13 @@ const std::map<std::wstring, Slot>& Slots()
         {L"SetAlignMode",
          [](CCommandsHandlerForm& f, const Args& a) { return Text(f.SetAlignMode(Number(a, 0))); }},
         {L"GetVariable",
-         [](CCommandsHandlerForm& f, const Args& a) { return f.GetVariable(At(a, 0)); }},
+         [](CCommandsHandlerForm& f, const Args& a) { return f.GetVariable(SlotArg(a, 0)); }},
         {L"LoadMovie", [](CCommandsHandlerForm& f,
-                          const Args& a) { return Text(f.LoadMovie(Number(a, 0), At(a, 1))); }},
+                          const Args& a) { return Text(f.LoadMovie(Number(a, 0), SlotArg(a, 1))); }},
         {L"SetSWFDir",
-         [](CCommandsHandlerForm& f, const Args& a) { return Text(f.SetSWFDir(At(a, 0))); }},
+         [](CCommandsHandlerForm& f, const Args& a) { return Text(f.SetSWFDir(SlotArg(a, 0))); }},
         {L"SetVariable", [](CCommandsHandlerForm& f,
-                            const Args& a) { return Text(f.SetVariable(At(a, 0), At(a, 1))); }},
+                            const Args& a) { return Text(f.SetVariable(SlotArg(a, 0), SlotArg(a, 1))); }},
         KIV_VOID_SLOT(EnableExitHandler),
         // Not a slot: the form's menu bar as it is when opened, as
         // "Header[id caption|-|...]" with "*" for a check mark and "!" when disabled.
@@ -193,27 +185,27 @@ const std::map<std::wstring, Slot>& Slots()
         KIV_TEXT_SLOT(mainMenu_setmenuType),
         {L"mainMenu_insertItem",
          [](CCommandsHandlerForm& f, const Args& a) {
-             f.mainMenu_insertItem(At(a, 0), At(a, 1));
+             f.mainMenu_insertItem(SlotArg(a, 0), SlotArg(a, 1));
              return std::wstring();
          }},
         {L"mainMenu_removeItem",
          [](CCommandsHandlerForm& f, const Args& a) {
-             f.mainMenu_removeItem(At(a, 0), At(a, 1));
+             f.mainMenu_removeItem(SlotArg(a, 0), SlotArg(a, 1));
              return std::wstring();
          }},
         {L"mainMenu_itemChecked",
          [](CCommandsHandlerForm& f, const Args& a) {
-             f.mainMenu_itemChecked(At(a, 0), At(a, 1), At(a, 2) == L"true");
+             f.mainMenu_itemChecked(SlotArg(a, 0), SlotArg(a, 1), SlotArg(a, 2) == L"true");
              return std::wstring();
          }},
         {L"mainMenu_itemEnabled",
          [](CCommandsHandlerForm& f, const Args& a) {
-             f.mainMenu_itemEnabled(At(a, 0), At(a, 1), At(a, 2) == L"true");
+             f.mainMenu_itemEnabled(SlotArg(a, 0), SlotArg(a, 1), SlotArg(a, 2) == L"true");
              return std::wstring();
          }},
         {L"mainMenu_itemVisible",
          [](CCommandsHandlerForm& f, const Args& a) {
-             f.mainMenu_itemVisible(At(a, 0), At(a, 1), At(a, 2) == L"true");
+             f.mainMenu_itemVisible(SlotArg(a, 0), SlotArg(a, 1), SlotArg(a, 2) == L"true");
              return std::wstring();
          }},
         KIV_TEXT_SLOT(trayMenu_insertItem),
@@ -222,12 +214,12 @@ const std::map<std::wstring, Slot>& Slots()
         KIV_TEXT_SLOT(trayMenu_setmenuType),
         {L"trayMenu_itemChecked",
          [](CCommandsHandlerForm& f, const Args& a) {
-             f.trayMenu_itemChecked(At(a, 0), At(a, 1) == L"true");
+             f.trayMenu_itemChecked(SlotArg(a, 0), SlotArg(a, 1) == L"true");
              return std::wstring();
          }},
         {L"trayMenu_itemEnabled",
          [](CCommandsHandlerForm& f, const Args& a) {
-             f.trayMenu_itemEnabled(At(a, 0), At(a, 1) == L"true");
+             f.trayMenu_itemEnabled(SlotArg(a, 0), SlotArg(a, 1) == L"true");
              return std::wstring();
          }},
         KIV_VOID_SLOT(trayIcon_show),
@@ -236,7 +228,7 @@ const std::map<std::wstring, Slot>& Slots()
         KIV_TEXT_SLOT(trayIcon_setIcon),
         {L"trayIcon_showBalloon",
          [](CCommandsHandlerForm& f, const Args& a) {
-             f.trayIcon_showBalloon(At(a, 0), At(a, 1), At(a, 2), At(a, 3), At(a, 4));
+             f.trayIcon_showBalloon(SlotArg(a, 0), SlotArg(a, 1), SlotArg(a, 2), SlotArg(a, 3), SlotArg(a, 4));
              return std::wstring();
          }},
         KIV_TEXT_SLOT(ctxMenu_insertItem),
@@ -247,17 +239,17 @@ const std::map<std::wstring, Slot>& Slots()
         KIV_VOID_SLOT(ctxMenu_disable),
         {L"ctxMenu_itemChecked",
          [](CCommandsHandlerForm& f, const Args& a) {
-             f.ctxMenu_itemChecked(At(a, 0), At(a, 1) == L"true");
+             f.ctxMenu_itemChecked(SlotArg(a, 0), SlotArg(a, 1) == L"true");
              return std::wstring();
          }},
         {L"ctxMenu_itemVisible",
          [](CCommandsHandlerForm& f, const Args& a) {
-             f.ctxMenu_itemVisible(At(a, 0), At(a, 1) == L"true");
+             f.ctxMenu_itemVisible(SlotArg(a, 0), SlotArg(a, 1) == L"true");
              return std::wstring();
          }},
         {L"trayMenu_itemVisible",
          [](CCommandsHandlerForm& f, const Args& a) {
-             f.trayMenu_itemVisible(At(a, 0), At(a, 1) == L"true");
+             f.trayMenu_itemVisible(SlotArg(a, 0), SlotArg(a, 1) == L"true");
              return std::wstring();
          }},
         {L"GetAppCtxMenuType",
@@ -287,36 +279,9 @@ const std::map<std::wstring, Slot>& Slots()
     return slots;
 }
 
-class CSlotCommand : public CCommand
+kiv::test::CSlotModule& Module()
 {
-public:
-    const wchar_t* OnExecute(CCommandsHandlerForm* pForm, const Args& vParams) override
-    {
-        m_strReturn.clear();
-        if (pForm == nullptr || vParams.empty()) {
-            return m_strReturn.c_str();
-        }
-        const auto it = Slots().find(vParams[0]);
-        if (it == Slots().end()) {
-            m_strReturn = kivString(L"no such slot");
-            return m_strReturn.c_str();
-        }
-        m_strReturn = kivString(it->second(*pForm, Args(vParams.begin() + 1, vParams.end())));
-        return m_strReturn.c_str();
-    }
-    std::wstring GetMethodName() const override { return L"slot"; }
-};
-
-class CFormSlotsModule : public CCommandsPlugin
-{
-public:
-    CFormSlotsModule() : CCommandsPlugin(L"kiv tests", L"1.0.0", L"kiv.Test.Form", true) {}
-    bool Initialise() override { return AddCommand(new CSlotCommand); }
-};
-
-CFormSlotsModule& Module()
-{
-    static CFormSlotsModule module;
+    static kiv::test::CSlotModule module(Slots());
     return module;
 }
 

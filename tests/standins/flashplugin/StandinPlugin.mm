@@ -18,6 +18,12 @@
 //                   shown, "ok no item" when there is none (the last entry of a title counts)
 //   user N ACTION   the user acts on instance N's window as its buttons and the Quit item do:
 //                   "close", "miniaturize", "deminiaturize", "zoom" or "quit"; answers "ok"
+//   nulls N         how many null events instance N has received (they are not logged)
+//   view N ACTION   sends the host's view of instance N "dndEnable", "dndDisable", "suspend"
+//                   or "resume"; answers "ok"
+//   drop N PATHS    drops the files PATHS (tab separated) on the view of instance N as the
+//                   window system does; answers "ok accepted" or "ok refused"
+//   window N        the window instance N last drew into: frame, style, key, content view
 // KIV_STANDIN_MODE changes its answers: "refuse-new", "refuse-stream", "stall-after=BYTES",
 // "security".
 #import <AppKit/AppKit.h>
@@ -25,6 +31,7 @@
 #include "standins/flashplugin/StandinDigest.h"
 #include "wrappermac/NpapiTypes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +77,7 @@ struct SInstance
     std::uint32_t windowHeight = 0;
     NSWindow* window = nil; // the window of the last drawing record
     int paints = 0;
+    int nulls = 0;
 };
 
 NPNetscapeFuncs g_browser{};
@@ -316,6 +324,143 @@ std::string LocateMenuEntry(const std::string& header, const std::string& item)
     return i < 0 ? "no item" : ScreenPointOf(menu, i);
 }
 
+// The host's view inside window: the plug-in is told only the window it draws into.
+NSView* HostView(NSView* view)
+{
+    if (view == nil || [NSStringFromClass([view class]) isEqualToString:@"kiv_view"]) {
+        return view;
+    }
+    NSArray* subviews = [view subviews];
+    for (NSUInteger i = 0; i < [subviews count]; ++i) {
+        if (NSView* found = HostView([subviews objectAtIndex:i])) {
+            return found;
+        }
+    }
+    return nil;
+}
+
+std::string Flag(BOOL flag)
+{
+    return flag ? "1" : "0";
+}
+
+std::string WindowText(NSWindow* window)
+{
+    if (window == nil) {
+        return "none";
+    }
+    const NSRect frame = [window frame];
+    const NSRect screen = [[NSScreen mainScreen] frame];
+    int screenWindows = 0;
+    NSArray* windows = [NSApp windows];
+    for (NSUInteger i = 0; i < [windows count]; ++i) {
+        NSWindow* other = [windows objectAtIndex:i];
+        if ([other isVisible] && NSEqualRects([other frame], screen)) {
+            ++screenWindows;
+        }
+    }
+    NSColor* background =
+        [[window backgroundColor] colorUsingColorSpaceName:NSCalibratedRGBColorSpace];
+    const BOOL bBlack = background != nil && [background redComponent] == 0 &&
+                        [background greenComponent] == 0 && [background blueComponent] == 0 &&
+                        [background alphaComponent] == 1;
+    return "frame=" + std::to_string(static_cast<int>(frame.size.width)) + "x" +
+           std::to_string(static_cast<int>(frame.size.height)) +
+           " borderless=" + Flag([window styleMask] == NSBorderlessWindowMask) +
+           " key=" + Flag([window isKeyWindow]) + " black=" + Flag(bBlack) +
+           " content=" + std::string([NSStringFromClass([[window contentView] class]) UTF8String]) +
+           " screenwindows=" + std::to_string(screenWindows) +
+           " menu=" + Flag([[[NSApp mainMenu] window] isVisible]);
+}
+
+} // namespace
+
+// Pasteboard and drag as the window system hands them to a drop target.
+@interface StandinPasteboard : NSObject {
+@public
+    NSArray* m_files;
+}
+@end
+
+@implementation StandinPasteboard
+- (NSArray*)types
+{
+    return [NSArray arrayWithObject:NSFilenamesPboardType];
+}
+- (id)propertyListForType:(NSString*)type
+{
+    return [type isEqualToString:NSFilenamesPboardType] ? m_files : nil;
+}
+@end
+
+@interface StandinDrag : NSObject {
+@public
+    StandinPasteboard* m_pasteboard;
+    NSWindow* m_window;
+}
+@end
+
+@implementation StandinDrag
+- (NSPasteboard*)draggingPasteboard
+{
+    return (NSPasteboard*)m_pasteboard;
+}
+- (NSDragOperation)draggingSourceOperationMask
+{
+    return NSDragOperationCopy | NSDragOperationGeneric;
+}
+- (NSWindow*)draggingDestinationWindow
+{
+    return m_window;
+}
+- (NSPoint)draggingLocation
+{
+    return NSMakePoint(10, 10);
+}
+- (NSInteger)draggingSequenceNumber
+{
+    return 1;
+}
+- (id)draggingSource
+{
+    return nil;
+}
+@end
+
+// What the host's view answers to, as far as the commands need it.
+@interface NSView (StandinHostView)
+- (void)dndEnable;
+- (void)dndDisable;
+- (void)setSuspendEvents:(BOOL)flag;
+@end
+
+namespace {
+
+// Asks the view as a drag ending over it does; false when the view refuses.
+bool Drop(NSView* view, const std::string& paths)
+{
+    NSMutableArray* files = [NSMutableArray array];
+    for (std::size_t at = 0; at <= paths.size();) {
+        const std::size_t end = std::min(paths.find('\t', at), paths.size());
+        [files addObject:[NSString stringWithUTF8String:paths.substr(at, end - at).c_str()]];
+        at = end + 1;
+    }
+    StandinPasteboard* pasteboard = [[[StandinPasteboard alloc] init] autorelease];
+    pasteboard->m_files = files;
+    StandinDrag* concrete = [[[StandinDrag alloc] init] autorelease];
+    concrete->m_pasteboard = pasteboard;
+    concrete->m_window = [view window];
+    id drag = concrete;
+    id target = view;
+    if (![target respondsToSelector:@selector(performDragOperation:)] ||
+        [target draggingEntered:drag] == NSDragOperationNone ||
+        ![target prepareForDragOperation:drag] || ![target performDragOperation:drag]) {
+        return false;
+    }
+    [target concludeDragOperation:drag];
+    return true;
+}
+
 void Command(const std::string& line)
 {
     const std::size_t space = line.find(' ');
@@ -376,6 +521,29 @@ void Command(const std::string& line)
                                                       static_cast<std::uint32_t>(buffer.size()),
                                                       buffer.data(), 0, pInstance);
         Reply("ok " + std::to_string(error));
+    } else if (verb == "nulls") {
+        Reply("ok " + std::to_string(pInstance->nulls));
+    } else if (verb == "window") {
+        Reply("ok " + Escape(WindowText(pInstance->window)));
+    } else if (verb == "view" || verb == "drop") {
+        NSView* view = HostView([pInstance->window contentView]);
+        if (view == nil) {
+            Reply("error no view");
+        } else if (verb == "drop") {
+            Reply(Drop(view, argument) ? "ok accepted" : "ok refused");
+        } else if (argument == "dndEnable" && [view respondsToSelector:@selector(dndEnable)]) {
+            [view dndEnable];
+            Reply("ok");
+        } else if (argument == "dndDisable" && [view respondsToSelector:@selector(dndDisable)]) {
+            [view dndDisable];
+            Reply("ok");
+        } else if ((argument == "suspend" || argument == "resume") &&
+                   [view respondsToSelector:@selector(setSuspendEvents:)]) {
+            [view setSuspendEvents:argument == "suspend" ? YES : NO];
+            Reply("ok");
+        } else {
+            Reply("error the view does not take " + argument);
+        }
     } else if (verb == "count") {
         Reply("ok " + std::to_string(pInstance->vDone.size()));
     } else if (verb == "info") {
@@ -610,6 +778,11 @@ std::int16_t HandleEvent(NPP npp, void* event)
     SInstance* pInstance = Find(npp);
     const auto* record = static_cast<const SMacEventRecord*>(event);
     if (pInstance == nullptr || record == nullptr) {
+        return 0;
+    }
+    // Null events come thirty times a second: counted, not logged.
+    if (record->what == kMacNullEvent) {
+        ++pInstance->nulls;
         return 0;
     }
     if (record->what != kMacUpdateEvt) {
