@@ -83,7 +83,8 @@ bool CreateFiles()
                                            error);
 }
 
-void BM_ReadPackageWithMovies(benchmark::State& state)
+// Reads the package once per iteration and hands it to `use`.
+template <typename Use> void ReadPackageEachTime(benchmark::State& state, Use use)
 {
     for (auto _ : state) {
         CSysFile file;
@@ -92,10 +93,17 @@ void BM_ReadPackageWithMovies(benchmark::State& state)
             state.SkipWithError("package read failed");
             break;
         }
-        benchmark::DoNotOptimize(package.m_vPackageForms.back()->m_pSwf);
+        use(package);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(fs::file_size(g_packagePath)));
+}
+
+void BM_ReadPackageWithMovies(benchmark::State& state)
+{
+    ReadPackageEachTime(state, [](const CPackage& package) {
+        benchmark::DoNotOptimize(package.m_vPackageForms.back()->m_pSwf);
+    });
 }
 
 // The yardstick: one fread of the whole file into an exactly-sized buffer.
@@ -135,13 +143,7 @@ void BM_MarkerScanOfProgram(benchmark::State& state)
 
 void BM_ReadPackageAndUnpackMovies(benchmark::State& state)
 {
-    for (auto _ : state) {
-        CSysFile file;
-        CPackage package;
-        if (!file.Open(g_packagePath.wstring(), L"rb") || !package.Read(0, file)) {
-            state.SkipWithError("package read failed");
-            break;
-        }
+    ReadPackageEachTime(state, [](const CPackage& package) {
         std::size_t total = 0;
         for (const CPackageForm* form : package.m_vPackageForms) {
             form->UnpackSWFTo([&total](const unsigned char* data, std::size_t length) {
@@ -151,9 +153,7 @@ void BM_ReadPackageAndUnpackMovies(benchmark::State& state)
             });
         }
         benchmark::DoNotOptimize(total);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(fs::file_size(g_packagePath)));
+    });
 }
 
 // The yardstick of streaming work: the file read sequentially through one reused buffer.
