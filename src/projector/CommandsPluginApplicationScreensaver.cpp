@@ -87,7 +87,7 @@ bool CCommandsPluginApplicationScreensaver::Initialise()
 {
     Release();
 #define KIV_COMMAND(flavours, name, cls, arguments, result, resultNote, summary)                   \
-    AddCommand(new cls);
+    AddCommand(new cls());
 #include "projector/ScreensaverCommands.def"
     return true;
 }
