@@ -1,5 +1,6 @@
 #include "package/BlobIo.h"
 
+#include "system/FileView.h"
 #include "system/FormatConstants.h"
 #include "system/MemoryAdvice.h"
 #include "system/SysFile.h"
@@ -42,8 +43,9 @@ bool ReadBytes(CSysFile& file, int count, unsigned char*& data)
 
 namespace {
 
-// `borrowed` null: always a copy of our own.
-bool ReadCountedBlob(CSysFile& file, unsigned char*& data, int& length, bool* borrowed)
+// `view` null: always a copy of our own.
+bool ReadCountedBlob(CSysFile& file, unsigned char*& data, int& length,
+                     std::shared_ptr<CFileView>* view)
 {
     data = nullptr;
     length = 0;
@@ -54,9 +56,9 @@ bool ReadCountedBlob(CSysFile& file, unsigned char*& data, int& length, bool* bo
     if (count <= 0) {
         return true;
     }
-    if (borrowed != nullptr && count >= kViewedBlob) {
-        data = file.ViewBytes(count);
-        *borrowed = data != nullptr;
+    if (view != nullptr && count >= kViewedBlob) {
+        // Never written through: the records copy a viewed blob before changing it.
+        data = const_cast<unsigned char*>(file.ViewBytes(count, *view));
     }
     if (data == nullptr && !ReadBytes(file, count, data)) {
         return false;
@@ -72,10 +74,10 @@ bool ReadBlob(CSysFile& file, unsigned char*& data, int& length)
     return ReadCountedBlob(file, data, length, nullptr);
 }
 
-bool ReadBlob(CSysFile& file, unsigned char*& data, int& length, bool& borrowed)
+bool ReadBlob(CSysFile& file, unsigned char*& data, int& length, std::shared_ptr<CFileView>& view)
 {
-    borrowed = false;
-    return ReadCountedBlob(file, data, length, &borrowed);
+    view.reset();
+    return ReadCountedBlob(file, data, length, &view);
 }
 
 unsigned char* UnscrambledCopy(const unsigned char* stored, int length, std::uint8_t addend)
@@ -217,7 +219,8 @@ bool Inflate(const unsigned char* stored, int storedLength, int inflatedSize, st
 } // namespace
 
 bool UnscrambleTo(const unsigned char* stored, int length, std::uint8_t addend,
-                  const std::function<bool(const unsigned char*, std::size_t)>& sink)
+                  const std::function<bool(const unsigned char*, std::size_t)>& sink,
+                  const CFileView* view)
 {
     if (stored == nullptr || length <= 0) {
         return true;
@@ -227,11 +230,20 @@ bool UnscrambleTo(const unsigned char* stored, int length, std::uint8_t addend,
     if (!piece) {
         return false;
     }
+    const bool bFromFile =
+        view != nullptr && view->Contains(stored, static_cast<std::size_t>(length));
     const auto total = static_cast<std::uint32_t>(length);
     for (std::uint32_t done = 0; done < total;) {
         const std::uint32_t count =
             std::min<std::uint32_t>(total - done, static_cast<std::uint32_t>(pieceSize));
-        format::ScrambleCopyAt(piece.get(), stored + done, count, total, done, addend);
+        if (bFromFile) {
+            if (!view->CopyOut(stored + done, count, piece.get())) {
+                return false;
+            }
+            format::ScrambleBytesAt(piece.get(), count, total, done, addend);
+        } else {
+            format::ScrambleCopyAt(piece.get(), stored + done, count, total, done, addend);
+        }
         if (!sink(piece.get(), count)) {
             return false;
         }

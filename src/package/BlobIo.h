@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class CSysFile;
+class CFileView;
 
 namespace kiv::package {
 
@@ -17,17 +19,19 @@ bool ReadBytes(CSysFile& file, int count, unsigned char*& data);
 // An int32 count and that many bytes; a count <= 0 gives no data.
 bool ReadBlob(CSysFile& file, unsigned char*& data, int& length);
 // The same, but a large blob of a file mapped for views (CSysFile::MapForViews) stays where it
-// is: `data` points into the mapping and `borrowed` is set, so the caller must not free it and
-// must keep the mapping alive while it uses it.
-bool ReadBlob(CSysFile& file, unsigned char*& data, int& length, bool& borrowed);
+// is: `data` points into the mapping and `view` is set. The caller keeps `view` while it keeps
+// `data`, never frees or writes `data`, and makes a copy of its own before changing a byte.
+bool ReadBlob(CSysFile& file, unsigned char*& data, int& length, std::shared_ptr<CFileView>& view);
 
 // A new buffer with the unscrambled copy of `length` stored bytes; null when there are none or
 // the allocation fails.
 unsigned char* UnscrambledCopy(const unsigned char* stored, int length, std::uint8_t addend);
 
-// Unscrambles a stored field a piece at a time into `sink`; false when the sink stops it.
+// Unscrambles a stored field a piece at a time into `sink`; false when the sink stops it or the
+// file behind `view` (the view the field lies in, if any) cannot be read.
 bool UnscrambleTo(const unsigned char* stored, int length, std::uint8_t addend,
-                  const std::function<bool(const unsigned char*, std::size_t)>& sink);
+                  const std::function<bool(const unsigned char*, std::size_t)>& sink,
+                  const CFileView* view = nullptr);
 
 // The most a splash image, tray icon or window mask may inflate to in the runtime. The largest
 // real picture a form shows (8K at 32 bits per pixel) fits; a stated size beyond it is refused

@@ -115,7 +115,8 @@ CPackage::~CPackage()
 bool CPackage::Read(unsigned, CSysFile& file)
 {
     Close();
-    m_fileView = file.MapForViews();
+    // Large records then stay in the file's mapping, each holding on to it.
+    file.MapForViews();
     if (!file.ReadInt(m_packageVersion)) {
         return false;
     }
@@ -230,8 +231,6 @@ void CPackage::Close()
     DeleteAll(m_mGlobalVars);
     delete[] m_pSplash;
     delete[] m_pTrayIcon;
-    // After the records: some of them point into it.
-    m_fileView.reset();
 
     m_packageVersion = 0;
     m_projectType = kiv::package::StoredValue(kiv::package::EProjectType::Application);

@@ -5,12 +5,10 @@
 #include "package/PackageEnums.h"
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 class CSysFile;
-class CFileView;
 class CEncryptedString;
 class CPackageBinary;
 class CPackageForm;
@@ -86,8 +84,4 @@ public:
     std::map<std::wstring, CEncryptedString*> m_mGlobalVars;
     std::wstring m_strText[7];
     bool m_bReserved = false;
-
-private:
-    // The package file's mapping: the large records lie in it instead of in copies of their own.
-    std::shared_ptr<CFileView> m_fileView;
 };

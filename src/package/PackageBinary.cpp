@@ -1,6 +1,7 @@
 #include "package/PackageBinary.h"
 
 #include "package/BlobIo.h"
+#include "system/FileView.h"
 #include "system/FormatConstants.h"
 #include "system/SysFile.h"
 
@@ -13,7 +14,7 @@ bool CPackageBinary::Read(unsigned, CSysFile& file)
 {
     Release();
     return file.ReadInt(m_recordVersion) &&
-           kiv::package::ReadBlob(file, m_pData, m_length, m_bDataBorrowed);
+           kiv::package::ReadBlob(file, m_pData, m_length, m_dataView);
 }
 
 bool CPackageBinary::UnPackDataAndDecrypt(unsigned char** pp, int& length) const
@@ -32,10 +33,10 @@ bool CPackageBinary::UnPackDataAndDecrypt(unsigned char** pp, int& length) const
 
 void CPackageBinary::Release()
 {
-    if (!m_bDataBorrowed) {
+    if (!m_dataView) {
         delete[] m_pData;
     }
     m_pData = nullptr;
-    m_bDataBorrowed = false;
+    m_dataView.reset();
     m_length = 0;
 }

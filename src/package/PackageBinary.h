@@ -1,7 +1,10 @@
 // One embedded file of the package: an extension module or a Library file.
 #pragma once
 
+#include <memory>
+
 class CSysFile;
+class CFileView;
 
 class CPackageBinary
 {
@@ -19,8 +22,9 @@ public:
     void Release();
 
     unsigned char* m_pData = nullptr; // scrambled, as stored
-    // m_pData lies in the package file's mapping, which the package owns.
-    bool m_bDataBorrowed = false;
+    // Set while m_pData lies in the package file's mapping: read-only bytes that live as long
+    // as the view.
+    std::shared_ptr<CFileView> m_dataView;
     int m_length = 0;
     int m_recordVersion = 0; // as read, for inspection only
 };

@@ -1,10 +1,13 @@
 #include "package/PackageForm.h"
 
 #include "package/BlobIo.h"
+#include "system/FileView.h"
 #include "system/FormatConstants.h"
 #include "system/SysFile.h"
 
+#include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -43,7 +46,7 @@ bool CPackageForm::Read(unsigned, CSysFile& file)
               file.ReadInt(m_reserved2) && file.ReadInt(m_alpha) && file.ReadInt(m_fadeDelay) &&
               file.ReadInt(m_fadeIn) && file.ReadInt(m_fadeOut) &&
               file.ReadString(m_strReserved, true) && file.ReadBool(m_bEscapeCloses) &&
-              file.ReadBool(m_bAltF4Closes) && ReadBlob(file, m_pSwf, m_swfLength, m_bSwfBorrowed);
+              file.ReadBool(m_bAltF4Closes) && ReadBlob(file, m_pSwf, m_swfLength, m_swfView);
     if (ok && f > 1) {
         m_maskOffset = file.Seek(0, CSysFile::KIV_SEEK_CURRENT);
         ok = file.ReadInt(m_maskLength) && file.ReadInt(m_maskSize);
@@ -98,7 +101,7 @@ bool CPackageForm::UnpackSWFTo(
     if (m_pSwf == nullptr || m_swfLength <= 0) {
         return false;
     }
-    return kiv::package::UnscrambleTo(m_pSwf, m_swfLength, KIV_SCRAMBLE_SWF, sink);
+    return kiv::package::UnscrambleTo(m_pSwf, m_swfLength, KIV_SCRAMBLE_SWF, sink, m_swfView.get());
 }
 
 bool CPackageForm::UnpackSWFToRam(unsigned char** pp, int& length) const
@@ -164,17 +167,27 @@ void CPackageForm::SetSWFVersion(int version)
     if (m_pSwf == nullptr || m_swfLength <= kSwfVersionOffset) {
         return;
     }
+    if (m_swfView) {
+        // The file's bytes are shared and read-only: the movie takes a copy of its own first.
+        unsigned char* own = new (std::nothrow) unsigned char[m_swfLength];
+        if (own == nullptr) {
+            return;
+        }
+        std::memcpy(own, m_pSwf, static_cast<std::size_t>(m_swfLength));
+        m_pSwf = own;
+        m_swfView.reset();
+    }
     m_pSwf[kSwfVersionOffset] =
         static_cast<unsigned char>(static_cast<std::uint8_t>(version) ^ SwfVersionKey(m_swfLength));
 }
 
 void CPackageForm::ReleaseSwf()
 {
-    if (!m_bSwfBorrowed) {
+    if (!m_swfView) {
         delete[] m_pSwf;
     }
     m_pSwf = nullptr;
-    m_bSwfBorrowed = false;
+    m_swfView.reset();
     m_swfLength = 0;
 }
 

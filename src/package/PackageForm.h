@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 class CSysFile;
+class CFileView;
 
 class CPackageForm
 {
@@ -90,8 +92,9 @@ public:
     bool m_bEscapeCloses = false;
     bool m_bAltF4Closes = false;
     unsigned char* m_pSwf = nullptr; // scrambled, as stored
-    // m_pSwf lies in the package file's mapping, which the package owns.
-    bool m_bSwfBorrowed = false;
+    // Set while m_pSwf lies in the package file's mapping: read-only bytes that live as long as
+    // the view.
+    std::shared_ptr<CFileView> m_swfView;
     int m_swfLength = 0;
     int m_maskLength = 0; // stored (compressed) byte count
     int m_maskSize = 0;   // inflated byte count

@@ -1,6 +1,6 @@
-// A whole file mapped into memory, for readers that keep large parts of a file for as long as
-// they run: the bytes are served from the system's file cache instead of being copied into fresh
-// memory. Writes to the bytes stay private to the process and never reach the file.
+// A whole file mapped read-only into memory, for readers that keep large parts of a file for as
+// long as they run: the bytes stay in the system's file cache instead of being copied into fresh
+// memory. Whoever keeps a pointer into the mapping keeps the view too.
 #pragma once
 
 #include <cstddef>
@@ -18,12 +18,25 @@ public:
     CFileView(const CFileView&) = delete;
     CFileView& operator=(const CFileView&) = delete;
 
-    unsigned char* Data() const { return m_pData; }
+    const unsigned char* Data() const { return m_pData; }
     std::size_t Size() const { return m_size; }
+    bool Contains(const unsigned char* p, std::size_t length) const
+    {
+        return p >= m_pData && p <= m_pData + m_size &&
+               length <= static_cast<std::size_t>(m_pData + m_size - p);
+    }
+
+    // Copies `length` bytes that start at `p` inside the view into `out` by reading the file.
+    // Where touching a mapping costs a page fault per few pages, a read into a buffer that stays
+    // in the cache is several times faster for bytes passed on once.
+    bool CopyOut(const unsigned char* p, std::size_t length, unsigned char* out) const;
 
 private:
-    CFileView(unsigned char* pData, std::size_t size) : m_pData(pData), m_size(size) {}
+    CFileView(const unsigned char* pData, std::size_t size, int fd)
+        : m_pData(pData), m_size(size), m_fd(fd)
+    {}
 
-    unsigned char* m_pData;
+    const unsigned char* m_pData;
     std::size_t m_size;
+    int m_fd; // our own descriptor of the file, for CopyOut
 };

@@ -8,3 +8,8 @@ std::shared_ptr<CFileView> CFileView::Map(FILE*)
 }
 
 CFileView::~CFileView() = default;
+
+bool CFileView::CopyOut(const unsigned char*, std::size_t, unsigned char*) const
+{
+    return false;
+}

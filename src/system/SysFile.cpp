@@ -65,7 +65,7 @@ std::shared_ptr<CFileView> CSysFile::MapForViews()
     return m_view;
 }
 
-unsigned char* CSysFile::ViewBytes(int count)
+const unsigned char* CSysFile::ViewBytes(int count, std::shared_ptr<CFileView>& view)
 {
     if (!m_view || count <= 0) {
         return nullptr;
@@ -76,6 +76,7 @@ unsigned char* CSysFile::ViewBytes(int count)
         std::fseek(m_fp, position + count, SEEK_SET) != 0) {
         return nullptr;
     }
+    view = m_view;
     return m_view->Data() + position;
 }
 

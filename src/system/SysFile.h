@@ -60,13 +60,13 @@ public:
     bool CanHold(long long count);
     static constexpr int kSmallRead = 4096;
 
-    // Maps the whole file so that ViewBytes can hand out large blocks of it without copying them.
-    // The caller keeps the returned mapping for as long as it uses such blocks; null where the
-    // file cannot be mapped, and ViewBytes then always fails.
+    // Maps the whole file so that ViewBytes can hand out large blocks of it without copying them;
+    // null where the file cannot be mapped, and ViewBytes then always fails.
     std::shared_ptr<CFileView> MapForViews();
     // `count` bytes at the current position, inside the mapping, and moves past them; null
-    // without a mapping or when the mapping does not hold them all.
-    unsigned char* ViewBytes(int count);
+    // without a mapping or when the mapping does not hold them all. Whoever keeps the bytes keeps
+    // `view` too; they must not be written.
+    const unsigned char* ViewBytes(int count, std::shared_ptr<CFileView>& view);
 
     // Returns the new position from the start, or -1; origin is one of SEEK_FLAGS.
     int Seek(int offset, int origin);

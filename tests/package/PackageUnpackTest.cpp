@@ -88,6 +88,13 @@ TEST_F(PackageTest, LargeRecordsReadBackWholeAndPatchOnlyTheirOwnCopy)
     first.Close();
     ASSERT_TRUE(second.m_vPackageForms.at(0)->UnpackSWF(PathOf("again.swf").wstring()));
     EXPECT_EQ(ReadAll(PathOf("again.swf")), large.swf);
+    Bytes streamed;
+    ASSERT_TRUE(second.m_vPackageForms.at(0)->UnpackSWFTo(
+        [&streamed](const unsigned char* data, std::size_t length) {
+            streamed.insert(streamed.end(), data, data + length);
+            return true;
+        }));
+    EXPECT_EQ(streamed, large.swf);
 }
 
 TEST_F(PackageTest, PackSwfReplacesTheMovie)
