@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace kiv::winrunner::test {
@@ -81,6 +84,14 @@ BOOL CALLBACK FindStandIn(HWND hWnd, LPARAM lParam)
 }
 
 } // namespace
+
+std::vector<unsigned char> SystemLibraryBytes()
+{
+    wchar_t szSystem[MAX_PATH] = {};
+    GetSystemDirectoryW(szSystem, MAX_PATH);
+    std::ifstream in(std::filesystem::path(szSystem) / "version.dll", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 std::wstring ParameterText(const std::vector<std::wstring>& vArguments)
 {
