@@ -9,6 +9,7 @@
 #include "package/PackageWriter.h"
 #include "support/BitmapFile.h"
 #include "swfwriter/SwfMovie.h"
+#include "winrunner/TopWindows.h"
 
 #include <windows.h>
 
@@ -80,25 +81,9 @@ kiv::package::PackageSource Package(bool bSplash)
     return source;
 }
 
-struct SFind
+bool HasVisible(DWORD processId, const wchar_t* pszClass)
 {
-    DWORD pid;
-    const wchar_t* pszClass;
-    bool bFound = false;
-};
-
-BOOL CALLBACK FindVisible(HWND hWnd, LPARAM lParam)
-{
-    auto* p = reinterpret_cast<SFind*>(lParam);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hWnd, &pid);
-    wchar_t szClass[32] = {};
-    GetClassNameW(hWnd, szClass, 32);
-    if (pid == p->pid && IsWindowVisible(hWnd) && std::wstring(szClass) == p->pszClass) {
-        p->bFound = true;
-        return FALSE;
-    }
-    return TRUE;
+    return !kiv::winrunner::test::TopWindows(processId, pszClass, true).empty();
 }
 
 // Milliseconds from the start to a visible window of that class; 0 when none came.
@@ -115,10 +100,9 @@ double TimeToWindow(const fs::path& app, const wchar_t* pszClass)
     }
     double result = 0;
     for (;;) {
-        SFind find{process.dwProcessId, pszClass};
-        EnumWindows(&FindVisible, reinterpret_cast<LPARAM>(&find));
+        const bool bFound = HasVisible(process.dwProcessId, pszClass);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (find.bFound) {
+        if (bFound) {
             result = ms;
             break;
         }
@@ -129,9 +113,7 @@ double TimeToWindow(const fs::path& app, const wchar_t* pszClass)
     }
     // The splash (time 0) goes by itself; the form waits for its close box.
     for (int i = 0; i < 500 && WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0; ++i) {
-        SFind find{process.dwProcessId, L"KIVKEST3WINDOW"};
-        EnumWindows(&FindVisible, reinterpret_cast<LPARAM>(&find));
-        if (find.bFound) {
+        if (HasVisible(process.dwProcessId, L"KIVKEST3WINDOW")) {
             break;
         }
         Sleep(10);

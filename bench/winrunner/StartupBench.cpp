@@ -5,6 +5,7 @@
 #include "package/PackageSource.h"
 #include "package/PackageWriter.h"
 #include "swfwriter/SwfMovie.h"
+#include "winrunner/TopWindows.h"
 
 #include <windows.h>
 
@@ -85,30 +86,10 @@ kiv::package::PackageSource Package(int forms, std::size_t movieSize)
     return source;
 }
 
-struct SFind
+int VisibleForms(DWORD processId)
 {
-    DWORD pid;
-    int visible = 0;
-};
-
-BOOL CALLBACK CountForms(HWND hWnd, LPARAM lParam)
-{
-    auto* p = reinterpret_cast<SFind*>(lParam);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hWnd, &pid);
-    wchar_t szClass[32] = {};
-    GetClassNameW(hWnd, szClass, 32);
-    if (pid == p->pid && IsWindowVisible(hWnd) && std::wstring(szClass) == L"KIVKEST3WINDOW") {
-        ++p->visible;
-    }
-    return TRUE;
-}
-
-int VisibleForms(DWORD pid)
-{
-    SFind find{pid};
-    EnumWindows(&CountForms, reinterpret_cast<LPARAM>(&find));
-    return find.visible;
+    return static_cast<int>(
+        kiv::winrunner::test::TopWindows(processId, L"KIVKEST3WINDOW", true).size());
 }
 
 bool Spawn(const fs::path& program, const std::wstring& strArguments, const fs::path& folder,

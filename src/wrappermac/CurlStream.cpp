@@ -399,17 +399,32 @@ kivCurl::SDelivery kivCurl::Delivery()
     return delivery;
 }
 
-NPError kivCurl::GetURLNotify(NPP npp, const char* url, const char* target, void* notifyData)
+namespace {
+
+// Null when the player's call cannot become a request.
+std::unique_ptr<curlInfo_t> NewRequest(int kind, NPP npp, const char* url, const char* target,
+                                       void* notifyData)
 {
-    if (npp == nullptr || url == nullptr || std::strlen(url) >= kMaxUrl) {
-        return NPERR_GENERIC_ERROR;
+    if (npp == nullptr || url == nullptr || std::strlen(url) >= kivCurl::kMaxUrl) {
+        return nullptr;
     }
     auto pRequest = std::make_unique<curlInfo_t>();
-    pRequest->kind = kGet;
+    pRequest->kind = kind;
     pRequest->pluginData = npp->pdata;
     pRequest->url = url;
     pRequest->target = target != nullptr ? target : "";
     pRequest->notifyData = notifyData;
+    return pRequest;
+}
+
+} // namespace
+
+NPError kivCurl::GetURLNotify(NPP npp, const char* url, const char* target, void* notifyData)
+{
+    auto pRequest = NewRequest(kGet, npp, url, target, notifyData);
+    if (pRequest == nullptr) {
+        return NPERR_GENERIC_ERROR;
+    }
     Start(std::move(pRequest));
     return NPERR_NO_ERROR;
 }
@@ -417,15 +432,10 @@ NPError kivCurl::GetURLNotify(NPP npp, const char* url, const char* target, void
 NPError kivCurl::PostURLNotify(NPP npp, const char* url, const char* target, std::uint32_t length,
                                const char* buffer, NPBool bFile, void* notifyData)
 {
-    if (npp == nullptr || url == nullptr || std::strlen(url) >= kMaxUrl) {
+    auto pRequest = NewRequest(kPost, npp, url, target, notifyData);
+    if (pRequest == nullptr) {
         return NPERR_GENERIC_ERROR;
     }
-    auto pRequest = std::make_unique<curlInfo_t>();
-    pRequest->kind = kPost;
-    pRequest->pluginData = npp->pdata;
-    pRequest->url = url;
-    pRequest->target = target != nullptr ? target : "";
-    pRequest->notifyData = notifyData;
     if (buffer != nullptr) {
         pRequest->body.assign(buffer, buffer + length);
     }

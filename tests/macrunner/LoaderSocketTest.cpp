@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -92,6 +93,31 @@ std::string Framed(const std::string& text)
     return text + std::string(1, '\0');
 }
 
+// A loader on the port, once the socket has taken it; null when it could not connect or was
+// never taken.
+std::unique_ptr<CClient> Connect(const CLoaderSocket& socket, std::uint16_t port)
+{
+    auto pClient = std::make_unique<CClient>(port);
+    if (!pClient->IsConnected() || !Eventually([&] { return socket.IsConnected(); })) {
+        return nullptr;
+    }
+    return pClient;
+}
+
+// Whether a message the socket sends reaches the loader whole.
+testing::AssertionResult Delivers(CLoaderSocket& socket, CClient& client, const std::string& text)
+{
+    if (!socket.Send(Framed(text))) {
+        return testing::AssertionFailure() << "not sent: " << text;
+    }
+    const std::string received = client.Next();
+    if (received != text) {
+        return testing::AssertionFailure()
+               << "sent \"" << text << "\", received \"" << received << "\"";
+    }
+    return testing::AssertionSuccess();
+}
+
 TEST(LoaderSocketTest, FormPortsWrapAt65536)
 {
     const std::vector<std::pair<int, int>> table = {{0, 50000},     {1, 50001}, {3, 50003},
@@ -108,9 +134,8 @@ TEST(LoaderSocketTest, EventsArriveFramedInOrderAndEarlierOnesAreNotReplayed)
     ASSERT_TRUE(socket.Listen(port));
     EXPECT_FALSE(socket.Send(Framed("before")));
 
-    CClient client(port);
-    ASSERT_TRUE(client.IsConnected());
-    ASSERT_TRUE(Eventually([&] { return socket.IsConnected(); }));
+    const auto pClient = Connect(socket, port);
+    ASSERT_NE(pClient, nullptr);
     EXPECT_FALSE(socket.IsListening());
     EXPECT_EQ(socket.GetPeer().rfind("127.0.0.1:", 0), 0U);
 
@@ -121,7 +146,7 @@ TEST(LoaderSocketTest, EventsArriveFramedInOrderAndEarlierOnesAreNotReplayed)
         EXPECT_TRUE(socket.Send(Framed(text)));
     }
     for (const std::string& text : texts) {
-        EXPECT_EQ(client.Next(), text);
+        EXPECT_EQ(pClient->Next(), text);
     }
 }
 
@@ -130,12 +155,11 @@ TEST(LoaderSocketTest, OnlyTheFirstConnectionIsTaken)
     const std::uint16_t port = FreePort();
     CLoaderSocket socket;
     ASSERT_TRUE(socket.Listen(port));
-    CClient first(port);
-    ASSERT_TRUE(Eventually([&] { return socket.IsConnected(); }));
+    const auto pFirst = Connect(socket, port);
+    ASSERT_NE(pFirst, nullptr);
     CClient second(port);
     EXPECT_FALSE(second.IsConnected());
-    EXPECT_TRUE(socket.Send(Framed("one")));
-    EXPECT_EQ(first.Next(), "one");
+    EXPECT_TRUE(Delivers(socket, *pFirst, "one"));
 }
 
 TEST(LoaderSocketTest, TwoFormsOnTwoPortsKeepTheirOwnEvents)
@@ -146,13 +170,15 @@ TEST(LoaderSocketTest, TwoFormsOnTwoPortsKeepTheirOwnEvents)
     const std::uint16_t port1 = FreePort();
     CLoaderSocket socket1;
     ASSERT_TRUE(socket1.Listen(port1));
-    CClient client0(port0);
-    CClient client1(port1);
-    ASSERT_TRUE(Eventually([&] { return socket0.IsConnected() && socket1.IsConnected(); }));
+    const auto pClient0 = Connect(socket0, port0);
+    const auto pClient1 = Connect(socket1, port1);
+    ASSERT_NE(pClient0, nullptr);
+    ASSERT_NE(pClient1, nullptr);
+    // Both sent before either reads: each loader must find only its own.
     EXPECT_TRUE(socket1.Send(Framed("to one")));
     EXPECT_TRUE(socket0.Send(Framed("to zero")));
-    EXPECT_EQ(client0.Next(), "to zero");
-    EXPECT_EQ(client1.Next(), "to one");
+    EXPECT_EQ(pClient0->Next(), "to zero");
+    EXPECT_EQ(pClient1->Next(), "to one");
 }
 
 TEST(LoaderSocketTest, PortInUseIsReportedAndLeavesNoChannel)
@@ -174,8 +200,9 @@ TEST(LoaderSocketTest, APeerThatSendsDataIsNeverReadAndStillReceives)
     const std::uint16_t port = FreePort();
     CLoaderSocket socket;
     ASSERT_TRUE(socket.Listen(port));
-    CClient client(port);
-    ASSERT_TRUE(Eventually([&] { return socket.IsConnected(); }));
+    const auto pClient = Connect(socket, port);
+    ASSERT_NE(pClient, nullptr);
+    CClient& client = *pClient;
     // Fill the host's receive side until the system refuses more: what it holds stays bounded.
     ::fcntl(client.Fd(), F_SETFL, O_NONBLOCK);
     const std::string junk(65536, 'x');
@@ -189,8 +216,7 @@ TEST(LoaderSocketTest, APeerThatSendsDataIsNeverReadAndStillReceives)
     }
     EXPECT_LT(pushed, 4096U * junk.size());
     ::fcntl(client.Fd(), F_SETFL, 0);
-    EXPECT_TRUE(socket.Send(Framed("still here")));
-    EXPECT_EQ(client.Next(), "still here");
+    EXPECT_TRUE(Delivers(socket, client, "still here"));
 }
 
 TEST(LoaderSocketTest, ADepartedLoaderIsDroppedAndTheFormListensAgain)
@@ -199,10 +225,7 @@ TEST(LoaderSocketTest, ADepartedLoaderIsDroppedAndTheFormListensAgain)
     std::vector<std::string> log;
     CLoaderSocket socket([&](const std::string& line) { log.push_back(line); });
     ASSERT_TRUE(socket.Listen(port));
-    {
-        CClient gone(port);
-        ASSERT_TRUE(Eventually([&] { return socket.IsConnected(); }));
-    }
+    ASSERT_NE(Connect(socket, port), nullptr); // and gone again at once
     // The first send after the close may still be taken by the system; the loss shows at the
     // latest on the next ones, and never as a signal.
     ASSERT_TRUE(Eventually([&] {
@@ -210,10 +233,9 @@ TEST(LoaderSocketTest, ADepartedLoaderIsDroppedAndTheFormListensAgain)
         return !socket.IsConnected();
     }));
     EXPECT_TRUE(socket.IsListening());
-    CClient again(port);
-    ASSERT_TRUE(Eventually([&] { return socket.IsConnected(); }));
-    EXPECT_TRUE(socket.Send(Framed("welcome back")));
-    EXPECT_EQ(again.Next(), "welcome back");
+    const auto pAgain = Connect(socket, port);
+    ASSERT_NE(pAgain, nullptr);
+    EXPECT_TRUE(Delivers(socket, *pAgain, "welcome back"));
 }
 
 TEST(LoaderSocketTest, CloseEndsTheAcceptThreadWhetherOrNotALoaderCame)
@@ -225,12 +247,12 @@ TEST(LoaderSocketTest, CloseEndsTheAcceptThreadWhetherOrNotALoaderCame)
     } // joins a thread blocked waiting for a connection
     CLoaderSocket socket;
     ASSERT_TRUE(socket.Listen(port)); // the port is free again
-    CClient client(port);
-    ASSERT_TRUE(Eventually([&] { return socket.IsConnected(); }));
+    const auto pClient = Connect(socket, port);
+    ASSERT_NE(pClient, nullptr);
     socket.Close();
     EXPECT_FALSE(socket.IsConnected());
     EXPECT_FALSE(socket.IsListening());
-    EXPECT_EQ(client.Next(), ""); // the loader sees the end
+    EXPECT_EQ(pClient->Next(), ""); // the loader sees the end
     EXPECT_FALSE(socket.Send(Framed("after close")));
 }
 

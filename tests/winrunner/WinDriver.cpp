@@ -1,6 +1,7 @@
 #include "WinDriver.h"
 
 #include "StandInChannel.h"
+#include "TopWindows.h"
 #include "commandshandler/ParameterCollector.h"
 #include "commandshandler/PlayerXml.h"
 
@@ -8,6 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace kiv::winrunner::test {
@@ -19,46 +23,6 @@ namespace {
 
 constexpr wchar_t kReplyClass[] = L"KIVTESTDRIVERREPLY";
 constexpr wchar_t kFormClass[] = L"KIVKEST3WINDOW";
-
-struct SFind
-{
-    DWORD processId;
-    std::vector<HWND> vWindows;
-};
-
-BOOL CALLBACK CollectForms(HWND hWnd, LPARAM lParam)
-{
-    auto* pFind = reinterpret_cast<SFind*>(lParam);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(hWnd, &processId);
-    wchar_t szClass[64] = {};
-    GetClassNameW(hWnd, szClass, 64);
-    if (processId == pFind->processId && std::wstring(szClass) == kFormClass) {
-        pFind->vWindows.push_back(hWnd);
-    }
-    return TRUE;
-}
-
-struct SClassFind
-{
-    DWORD processId;
-    std::wstring strClass;
-    HWND hFound;
-};
-
-BOOL CALLBACK FindByClass(HWND hWnd, LPARAM lParam)
-{
-    auto* pFind = reinterpret_cast<SClassFind*>(lParam);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(hWnd, &processId);
-    wchar_t szClass[64] = {};
-    GetClassNameW(hWnd, szClass, 64);
-    if (processId == pFind->processId && pFind->strClass == szClass && IsWindowVisible(hWnd)) {
-        pFind->hFound = hWnd;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 BOOL CALLBACK CollectTexts(HWND hWnd, LPARAM lParam)
 {
@@ -81,6 +45,14 @@ BOOL CALLBACK FindStandIn(HWND hWnd, LPARAM lParam)
 }
 
 } // namespace
+
+std::vector<unsigned char> SystemLibraryBytes()
+{
+    wchar_t szSystem[MAX_PATH] = {};
+    GetSystemDirectoryW(szSystem, MAX_PATH);
+    std::ifstream in(std::filesystem::path(szSystem) / "version.dll", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 std::wstring ParameterText(const std::vector<std::wstring>& vArguments)
 {
@@ -183,9 +155,7 @@ DWORD CWinDriver::WaitForExit(std::chrono::milliseconds timeout)
 
 std::vector<HWND> CWinDriver::Forms() const
 {
-    SFind find = {m_process.dwProcessId, {}};
-    EnumWindows(&CollectForms, reinterpret_cast<LPARAM>(&find));
-    return find.vWindows;
+    return TopWindows(m_process.dwProcessId, kFormClass, false);
 }
 
 HWND CWinDriver::WaitForForm(const std::wstring& strTitle, std::chrono::milliseconds timeout)
@@ -209,21 +179,20 @@ HWND CWinDriver::WaitForForm(const std::wstring& strTitle, std::chrono::millisec
 
 bool CWinDriver::HasWindow(const std::wstring& strClass) const
 {
-    SClassFind find = {m_process.dwProcessId, strClass, nullptr};
-    EnumWindows(&FindByClass, reinterpret_cast<LPARAM>(&find));
-    return find.hFound != nullptr;
+    return !TopWindows(m_process.dwProcessId, strClass, true).empty();
 }
 
 HWND CWinDriver::WaitForWindow(const std::wstring& strClass, std::chrono::milliseconds timeout)
 {
-    SClassFind find = {m_process.dwProcessId, strClass, nullptr};
+    HWND hFound = nullptr;
     WaitUntil(
         [&] {
-            EnumWindows(&FindByClass, reinterpret_cast<LPARAM>(&find));
-            return find.hFound != nullptr || HasExited();
+            const std::vector<HWND> vWindows = TopWindows(m_process.dwProcessId, strClass, true);
+            hFound = vWindows.empty() ? nullptr : vWindows.front();
+            return hFound != nullptr || HasExited();
         },
         timeout);
-    return find.hFound;
+    return hFound;
 }
 
 std::wstring CWinDriver::ChildTexts(HWND hWnd)

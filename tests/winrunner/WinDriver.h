@@ -101,6 +101,10 @@ private:
     static std::vector<std::wstring> s_vRequests;
 };
 
+// A library every system has that is neither a player control nor a kiosk kit; empty when it
+// cannot be read.
+std::vector<unsigned char> SystemLibraryBytes();
+
 // The bridge's parameter text for plain string arguments, as the movie's bridge code sends it.
 std::wstring ParameterText(const std::vector<std::wstring>& vArguments);
 // The invoke request the player hands over for a call.

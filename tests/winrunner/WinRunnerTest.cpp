@@ -321,10 +321,7 @@ TEST_F(WinRunnerTest, AControlResourceThatIsNoLibraryFailsStartUp)
 // A library, but no control: it has no class factory to give.
 TEST_F(WinRunnerTest, AControlResourceThatIsNoControlFailsStartUp)
 {
-    wchar_t szSystem[MAX_PATH] = {};
-    GetSystemDirectoryW(szSystem, MAX_PATH);
-    std::ifstream in(fs::path(szSystem) / "version.dll", std::ios::binary);
-    const Bytes library((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Bytes library = SystemLibraryBytes();
     ASSERT_FALSE(library.empty());
     ASSERT_TRUE(Build(TwoForms(), WithControlBytes(m_dir, library)));
     ASSERT_TRUE(Launch(App()));
@@ -1420,10 +1417,7 @@ TEST_F(WinRunnerTest, AKioskKitThatIsNoLibraryFailsStartUp)
 // A library without the kit's entry points.
 TEST_F(WinRunnerTest, AKioskKitWithoutItsEntryPointsFailsStartUp)
 {
-    wchar_t szSystem[MAX_PATH] = {};
-    GetSystemDirectoryW(szSystem, MAX_PATH);
-    std::ifstream in(fs::path(szSystem) / "version.dll", std::ios::binary);
-    const Bytes library((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Bytes library = SystemLibraryBytes();
     ASSERT_FALSE(library.empty());
     ASSERT_TRUE(Build(KioskPackage(), WithControlBytes(m_dir, library, 140)));
     ASSERT_TRUE(Launch(App()));

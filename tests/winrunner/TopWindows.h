@@ -1,0 +1,16 @@
+// The top-level windows a program has made, for the test driver and the benchmarks that watch a
+// started program's windows from outside.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace kiv::winrunner::test {
+
+// The process's top-level windows of this class, front to back; bVisibleOnly leaves hidden ones
+// out.
+std::vector<HWND> TopWindows(DWORD processId, const std::wstring& strClass, bool bVisibleOnly);
+
+} // namespace kiv::winrunner::test
