@@ -101,6 +101,20 @@ bool CPackageForm::UnpackSWFTo(
     return kiv::package::UnscrambleTo(m_pSwf, m_swfLength, KIV_SCRAMBLE_SWF, sink);
 }
 
+bool CPackageForm::UnpackSWFRange(std::size_t offset, unsigned char* target,
+                                  std::size_t count) const
+{
+    if (m_pSwf == nullptr || m_swfLength <= 0 || (target == nullptr && count > 0) ||
+        offset > static_cast<std::size_t>(m_swfLength) ||
+        count > static_cast<std::size_t>(m_swfLength) - offset) {
+        return false;
+    }
+    kiv::format::ScrambleCopyAt(target, m_pSwf + offset, static_cast<std::uint32_t>(count),
+                                static_cast<std::uint32_t>(m_swfLength),
+                                static_cast<std::uint32_t>(offset), KIV_SCRAMBLE_SWF);
+    return true;
+}
+
 bool CPackageForm::UnpackSWFToRam(unsigned char** pp, int& length) const
 {
     unsigned char* movie = kiv::package::UnscrambledCopy(m_pSwf, m_swfLength, KIV_SCRAMBLE_SWF);
