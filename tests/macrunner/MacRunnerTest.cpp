@@ -923,6 +923,17 @@ TEST_F(MacRunnerTest, AMenuBarClickReachesTheMainFormsMovieUnderItsMacName)
 }
 #endif
 
+// The stand-in's digest of a body.
+std::string Digest(const std::string& text)
+{
+    CStandinDigest digest;
+    digest.Add(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    const std::uint64_t hash = digest.Value();
+    char out[20];
+    std::snprintf(out, sizeof out, "fnv%016llx", static_cast<unsigned long long>(hash));
+    return out;
+}
+
 package::PackageSource BigMovie()
 {
     package::PackageSource source = TwoForms();
@@ -946,6 +957,13 @@ TEST_F(MacRunnerTest, TheMovieGoesInChunksOfAtMost30720Bytes)
     EXPECT_EQ(vWrites,
               (std::vector<std::string>{"Write 0 30720", "Write 30720 30720", "Write 61440 30720",
                                         "Write 92160 " + std::to_string(size - 92160)}));
+    // Unscrambled chunk by chunk from the package, the movie still arrives byte for byte, and
+    // the stand-in finds its stage colour in the head it keeps.
+    const std::string strMovie(source.forms[0].swf.begin(), source.forms[0].swf.end());
+    const std::string info = Ask("info 0");
+    EXPECT_NE(info.find(" movie=" + std::to_string(size) + " stage=#3366cc "), std::string::npos)
+        << info;
+    EXPECT_NE(info.find(" digest=" + Digest(strMovie)), std::string::npos) << info;
 }
 
 TEST_F(MacRunnerTest, APlugInThatTakesNoMoreEndsTheMovieStream)
@@ -1133,17 +1151,6 @@ private:
     int m_http = 0;
     int m_https = 0;
 };
-
-// The stand-in's digest of a body.
-std::string Digest(const std::string& text)
-{
-    CStandinDigest digest;
-    digest.Add(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    const std::uint64_t hash = digest.Value();
-    char out[20];
-    std::snprintf(out, sizeof out, "fnv%016llx", static_cast<unsigned long long>(hash));
-    return out;
-}
 
 // The stand-in digests a stream as its writes come: the split must not matter.
 TEST(StandinDigestTest, TheDigestDoesNotDependOnHowTheBytesArrive)
