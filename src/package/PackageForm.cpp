@@ -1,6 +1,7 @@
 #include "package/PackageForm.h"
 
 #include "package/BlobIo.h"
+#include "system/FileView.h"
 #include "system/FormatConstants.h"
 #include "system/SysFile.h"
 
@@ -44,6 +45,9 @@ bool CPackageForm::Read(unsigned, CSysFile& file)
               file.ReadInt(m_fadeIn) && file.ReadInt(m_fadeOut) &&
               file.ReadString(m_strReserved, true) && file.ReadBool(m_bEscapeCloses) &&
               file.ReadBool(m_bAltF4Closes) && ReadBlob(file, m_pSwf, m_swfLength, m_bSwfBorrowed);
+    if (ok && m_bSwfBorrowed) {
+        m_swfView = file.MapForViews();
+    }
     if (ok && f > 1) {
         m_maskOffset = file.Seek(0, CSysFile::KIV_SEEK_CURRENT);
         ok = file.ReadInt(m_maskLength) && file.ReadInt(m_maskSize);
@@ -109,8 +113,20 @@ bool CPackageForm::UnpackSWFRange(std::size_t offset, unsigned char* target,
         count > static_cast<std::size_t>(m_swfLength) - offset) {
         return false;
     }
-    kiv::format::ScrambleCopyAt(target, m_pSwf + offset, static_cast<std::uint32_t>(count),
-                                static_cast<std::uint32_t>(m_swfLength),
+    const auto length = static_cast<std::uint32_t>(m_swfLength);
+    // Read once, a large movie comes far faster from its file than through the mapping's page
+    // faults; the mapping stays the source when there is no file to read.
+    const std::size_t at = m_swfView ? static_cast<std::size_t>(m_pSwf - m_swfView->Data()) : 0;
+    if (count > 0 && m_swfView && m_swfView->ReadAt(at + offset, target, count)) {
+        constexpr std::size_t kVersionAt = kSwfVersionOffset;
+        if (m_bVersionPatched && offset <= kVersionAt && kVersionAt < offset + count) {
+            target[kVersionAt - offset] = m_pSwf[kVersionAt];
+        }
+        kiv::format::ScrambleBytesAt(target, static_cast<std::uint32_t>(count), length,
+                                     static_cast<std::uint32_t>(offset), KIV_SCRAMBLE_SWF);
+        return true;
+    }
+    kiv::format::ScrambleCopyAt(target, m_pSwf + offset, static_cast<std::uint32_t>(count), length,
                                 static_cast<std::uint32_t>(offset), KIV_SCRAMBLE_SWF);
     return true;
 }
@@ -180,6 +196,7 @@ void CPackageForm::SetSWFVersion(int version)
     }
     m_pSwf[kSwfVersionOffset] =
         static_cast<unsigned char>(static_cast<std::uint8_t>(version) ^ SwfVersionKey(m_swfLength));
+    m_bVersionPatched = true;
 }
 
 void CPackageForm::ReleaseSwf()
@@ -189,6 +206,8 @@ void CPackageForm::ReleaseSwf()
     }
     m_pSwf = nullptr;
     m_bSwfBorrowed = false;
+    m_swfView.reset();
+    m_bVersionPatched = false;
     m_swfLength = 0;
 }
 

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
+class CFileView;
 class CSysFile;
 
 class CPackageForm
@@ -118,4 +120,9 @@ public:
 
 private:
     void ReleaseSwf();
+
+    // The mapping m_pSwf lies in, when it is borrowed: ranges are read from its file.
+    std::shared_ptr<CFileView> m_swfView;
+    // The version byte was changed in the mapping, where reads from the file do not see it.
+    bool m_bVersionPatched = false;
 };

@@ -21,9 +21,17 @@ public:
     unsigned char* Data() const { return m_pData; }
     std::size_t Size() const { return m_size; }
 
+    // `count` bytes of the file from `offset` as the file holds them, read into `target` instead
+    // of through the mapping: a large range read once costs far fewer page faults that way. Bytes
+    // the process changed in the mapping are not seen. False when the range cannot be read.
+    bool ReadAt(std::size_t offset, unsigned char* target, std::size_t count) const;
+
 private:
-    CFileView(unsigned char* pData, std::size_t size) : m_pData(pData), m_size(size) {}
+    CFileView(unsigned char* pData, std::size_t size, int fd)
+        : m_pData(pData), m_size(size), m_fd(fd)
+    {}
 
     unsigned char* m_pData;
     std::size_t m_size;
+    int m_fd; // our own descriptor of the file, -1 when there is none
 };

@@ -1,8 +1,11 @@
 #include "system/FileView.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 
@@ -24,10 +27,36 @@ std::shared_ptr<CFileView> CFileView::Map(FILE* fp)
     if (pv == MAP_FAILED) {
         return nullptr;
     }
-    return std::shared_ptr<CFileView>(new CFileView(static_cast<unsigned char*>(pv), size));
+    // Our own descriptor: the stream may be closed while the view lives on.
+    const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return std::shared_ptr<CFileView>(new CFileView(static_cast<unsigned char*>(pv), size, own));
 }
 
 CFileView::~CFileView()
 {
     munmap(m_pData, m_size);
+    if (m_fd >= 0) {
+        close(m_fd);
+    }
+}
+
+bool CFileView::ReadAt(std::size_t offset, unsigned char* target, std::size_t count) const
+{
+    if (m_fd < 0 || offset > m_size || count > m_size - offset ||
+        (target == nullptr && count > 0)) {
+        return false;
+    }
+    while (count > 0) {
+        const ssize_t n = pread(m_fd, target, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        target += n;
+        offset += static_cast<std::size_t>(n);
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
 }

@@ -8,3 +8,8 @@ std::shared_ptr<CFileView> CFileView::Map(FILE*)
 }
 
 CFileView::~CFileView() = default;
+
+bool CFileView::ReadAt(std::size_t, unsigned char*, std::size_t) const
+{
+    return false;
+}

@@ -101,6 +101,7 @@ TEST_F(PackageTest, AnyRangeOfTheMovieUnpacksAsTheWholeDoes)
     CPackage package;
     ASSERT_TRUE(ReadPackage(WritePackage(source), package));
     const CPackageForm& read = *package.m_vPackageForms.at(0);
+    ASSERT_TRUE(read.m_bSwfBorrowed);
     const std::size_t total = form.swf.size();
     const std::pair<std::size_t, std::size_t> kRanges[] = {
         {0, total},     {0, 1},         {3, 1},     {255, 2},         {1000, 30720},
@@ -113,6 +114,16 @@ TEST_F(PackageTest, AnyRangeOfTheMovieUnpacksAsTheWholeDoes)
                   Bytes(form.swf.begin() + static_cast<std::ptrdiff_t>(range.first),
                         form.swf.begin() + static_cast<std::ptrdiff_t>(range.first + range.second)))
             << range.first << "+" << range.second;
+    }
+    // A changed version byte lives in the mapping only, yet every range includes it.
+    package.m_vPackageForms.at(0)->SetSWFVersion(8);
+    Bytes patched = form.swf;
+    patched[3] = 8;
+    for (const std::size_t offset : {std::size_t{0}, std::size_t{3}}) {
+        Bytes piece(30720);
+        ASSERT_TRUE(read.UnpackSWFRange(offset, piece.data(), piece.size()));
+        EXPECT_EQ(piece, Bytes(patched.begin() + static_cast<std::ptrdiff_t>(offset),
+                               patched.begin() + static_cast<std::ptrdiff_t>(offset + 30720)));
     }
     Bytes spare(16);
     EXPECT_FALSE(read.UnpackSWFRange(total - 7, spare.data(), 8));

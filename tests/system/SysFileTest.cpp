@@ -1,10 +1,13 @@
 #include "system/SysFile.h"
+#include "system/FileView.h"
 
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -234,6 +237,39 @@ TEST_F(SysFileTest, TextModeCutsLongLinesAt2047Characters)
     EXPECT_EQ(line.size(), 2047u);
     ASSERT_TRUE(file.ReadStringTextMode(line));
     EXPECT_EQ(line, std::wstring(953, L'x') + L"\n");
+}
+
+// A range read from the file of a view gives the file's bytes, not what the process changed in
+// the private mapping, and works after the file's stream is closed.
+TEST_F(SysFileTest, AViewReadsRangesFromItsFile)
+{
+    std::vector<unsigned char> bytes(200000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<unsigned char>(i * 13 + i / 509);
+    }
+    WriteBytes(m_strFile, bytes);
+    std::shared_ptr<CFileView> view;
+    {
+        CSysFile file;
+        ASSERT_TRUE(file.Open(m_strFile, L"rb"));
+        view = file.MapForViews();
+    }
+    if (!view) {
+        GTEST_SKIP() << "no mappings on this system";
+    }
+    view->Data()[5] ^= 0xFF;
+    const std::pair<std::size_t, std::size_t> kRanges[] = {
+        {0, 16}, {5, 1}, {4096, 30720}, {bytes.size() - 3, 3}, {0, bytes.size()}};
+    for (const auto& range : kRanges) {
+        std::vector<unsigned char> piece(range.second);
+        ASSERT_TRUE(view->ReadAt(range.first, piece.data(), piece.size())) << range.first;
+        EXPECT_TRUE(std::equal(piece.begin(), piece.end(),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(range.first)))
+            << range.first;
+    }
+    std::vector<unsigned char> spare(8);
+    EXPECT_FALSE(view->ReadAt(bytes.size() - 3, spare.data(), 4));
+    EXPECT_FALSE(view->ReadAt(bytes.size() + 1, spare.data(), 0));
 }
 
 } // namespace
