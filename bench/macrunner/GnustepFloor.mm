@@ -1,8 +1,10 @@
 // What any GNUstep application pays before a projector does anything: the libraries loaded, the
-// application object, a menu bar like the host's and one window shown, then straight out. The
-// start-up benchmark subtracts nothing of it; it shows how much of the host's time is the
-// platform's.
+// application object, a menu bar like the host's and as many windows shown as the benchmark's
+// forms (KIV_FLOOR_WINDOWS, one by default), then straight out. It shows how much of the host's
+// start-up is the platform's.
 #import <AppKit/AppKit.h>
+
+#include <cstdlib>
 
 @interface FloorDelegate : NSObject
 @end
@@ -25,12 +27,16 @@
     [item setSubmenu:app];
     [bar addItem:item];
     [NSApp setMainMenu:bar];
-    NSWindow* window = [[NSWindow alloc] initWithContentRect:NSMakeRect(0, 0, 550, 400)
-                                                   styleMask:NSTitledWindowMask
-                                                     backing:NSBackingStoreBuffered
-                                                       defer:NO];
-    [window orderFront:nil];
-    [window display];
+    const char* count = std::getenv("KIV_FLOOR_WINDOWS");
+    const int windows = count != nullptr ? std::atoi(count) : 1;
+    for (int i = 0; i < windows; ++i) {
+        NSWindow* window = [[NSWindow alloc] initWithContentRect:NSMakeRect(i * 40, 0, 550, 400)
+                                                       styleMask:NSTitledWindowMask
+                                                         backing:NSBackingStoreBuffered
+                                                           defer:NO];
+        [window orderFront:nil];
+        [window display];
+    }
     [NSApp performSelector:@selector(terminate:) withObject:nil afterDelay:0.0];
 }
 
