@@ -977,8 +977,8 @@ TEST_F(MacRunnerTest, TheMovieGoesInChunksOfAtMost30720Bytes)
     EXPECT_NE(info.find(" digest=" + Digest(strMovie)), std::string::npos) << info;
 }
 
-// The stand-in keeps only the head of a large movie: compressed, that head inflates only in
-// part, and the stage colour is still found there (the plain case is the chunk test's).
+// The stand-in keeps only the head of a large movie: compressed, that head inflates only so far,
+// and the stage colour is still found there (the plain case is the chunk test's).
 TEST_F(MacRunnerTest, ALargeCompressedMovieArrivesWholeAndShowsItsStage)
 {
     const package::PackageSource source = BigMovie(true);
