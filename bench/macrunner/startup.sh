@@ -4,6 +4,8 @@
 #     --exit-after-startup on the same package (10 forms, 50 MB of movies, half Flash 8);
 #  2. a 50 MB Flash 9 movie streamed to the stand-in player: the start-up with it less the
 #     start-up with a small movie, against a plain read of the same bytes.
+# When gnustep_floor is built it is timed too: a bare GNUstep application with a menu bar and as
+# many windows as the forms, what the platform costs before the host does anything.
 # usage: bench/macrunner/startup.sh BUILD_DIR [RUNS]   (starts its own Xvfb when DISPLAY is unset)
 set -eu
 if [ -z "${DISPLAY:-}" ]; then
@@ -70,10 +72,20 @@ headless_ms=$(TMPDIR="$work/temp" measure "$runner" --resources "$work/Ten.app/R
 small_ms=$(measure mac Small)
 big_ms=$(measure mac Big)
 read_ms=$(measure cat "$work/big.swf")
+floor="$build/bench/macrunner/gnustep_floor"
+floor_ms=""
+if [ -x "$floor" ]; then
+  floor_ms=$(HOME="$work" KIV_FLOOR_WINDOWS=10 measure "$floor" -GSX11HandlesWindowDecorations NO)
+fi
 echo "start-up, 10 forms and 50 MB, $runs runs each (fastest/median ms)"
 echo "  macrunner to the forms shown: $mac_ms"
 echo "  headlessrunner --exit-after-startup: $headless_ms"
 echo "$mac_ms $headless_ms" | awk '{ printf "  ratio (median): %.2f (goal <= 1.5)\n", $2 / $4 }'
+if [ -n "$floor_ms" ]; then
+  echo "  GNUstep floor (menu bar and ten windows, nothing of ours): $floor_ms"
+  echo "$mac_ms $headless_ms $floor_ms" |
+    awk '{ printf "  macrunner above the floor (median): %.1f ms, %.2f x headlessrunner\n", $2 - $6, ($2 - $6) / $4 }'
+fi
 echo "a 50 MB movie streamed to the stand-in (fastest/median ms)"
 echo "  macrunner with it: $big_ms; with a small movie: $small_ms; plain read: $read_ms"
 echo "$big_ms $small_ms $read_ms" | awk '{ s = $2 - $4; printf "  streaming share (median): %.1f ms, %.2f x the plain read (goal <= 1.2)\n", s, s / $6 }'

@@ -104,6 +104,30 @@ bool CPackageForm::UnpackSWFTo(
     return kiv::package::UnscrambleTo(m_pSwf, m_swfLength, KIV_SCRAMBLE_SWF, sink, m_swfView.get());
 }
 
+bool CPackageForm::UnpackSWFRange(std::size_t offset, unsigned char* target,
+                                  std::size_t count) const
+{
+    if (m_pSwf == nullptr || m_swfLength <= 0 || (target == nullptr && count > 0) ||
+        offset > static_cast<std::size_t>(m_swfLength) ||
+        count > static_cast<std::size_t>(m_swfLength) - offset) {
+        return false;
+    }
+    const auto length = static_cast<std::uint32_t>(m_swfLength);
+    // Read once, a movie in the package's mapping comes far faster from its file than through the
+    // mapping's page faults.
+    if (m_swfView) {
+        if (count > 0 && !m_swfView->CopyOut(m_pSwf + offset, count, target)) {
+            return false;
+        }
+        kiv::format::ScrambleBytesAt(target, static_cast<std::uint32_t>(count), length,
+                                     static_cast<std::uint32_t>(offset), KIV_SCRAMBLE_SWF);
+        return true;
+    }
+    kiv::format::ScrambleCopyAt(target, m_pSwf + offset, static_cast<std::uint32_t>(count), length,
+                                static_cast<std::uint32_t>(offset), KIV_SCRAMBLE_SWF);
+    return true;
+}
+
 bool CPackageForm::UnpackSWFToRam(unsigned char** pp, int& length) const
 {
     unsigned char* movie = kiv::package::UnscrambledCopy(m_pSwf, m_swfLength, KIV_SCRAMBLE_SWF);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class CFileView;
 class CSysFile;
 class CFileView;
 
@@ -28,6 +29,9 @@ public:
     bool UnpackSWFToRam(unsigned char** pp, int& length) const;
     // The unscrambled movie in pieces, without a copy of the whole of it.
     bool UnpackSWFTo(const std::function<bool(const unsigned char*, std::size_t)>& sink) const;
+    // `count` unscrambled movie bytes from `offset` into `target`: a reader that hands a movie on
+    // a piece at a time needs no buffer of its own. False when the range is not in the movie.
+    bool UnpackSWFRange(std::size_t offset, unsigned char* target, std::size_t count) const;
     bool UnpackPreviewToRam(unsigned char** pp, int& length) const;
     // Unscrambles and inflates the mask to m_maskSize bytes.
     bool UnpackMaskToRam(unsigned char** pp, int& length) const;

@@ -81,6 +81,6 @@ private:
     bool m_bClosed = false;
 };
 
-// The movie of a form whose file does not exist: the digits of its file name count the package
-// forms from 1. Empty when there is no such form or it cannot be unpacked.
-std::vector<unsigned char> MovieFromPackage(const std::wstring& strPath);
+// The package form whose movie a form plays when its file does not exist: the digits of the
+// file name count the package forms from 1. Null when there is no such form or it has no movie.
+const CPackageForm* PackageFormOfMovie(const std::wstring& strPath);

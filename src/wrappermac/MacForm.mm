@@ -13,27 +13,17 @@
 #include <cwchar>
 #include <utility>
 
-std::vector<unsigned char> MovieFromPackage(const std::wstring& strPath)
+const CPackageForm* PackageFormOfMovie(const std::wstring& strPath)
 {
     std::wstring strName = strPath.substr(strPath.rfind(L'/') + 1);
     strName = strName.substr(0, strName.find(L'.'));
     wchar_t* end = nullptr;
     const long number = std::wcstol(strName.c_str(), &end, 10);
-    CPackageForm* pForm =
+    const CPackageForm* pForm =
         number >= 1 && end != strName.c_str()
             ? CProjector::GetSingleton().GetPackageForm(static_cast<int>(number - 1))
             : nullptr;
-    if (pForm == nullptr) {
-        return {};
-    }
-    // Unscrambled straight into the one buffer the stream keeps: movies can be large.
-    std::vector<unsigned char> vMovie;
-    vMovie.reserve(static_cast<std::size_t>(std::max(pForm->m_swfLength, 0)));
-    const bool bUnpacked = pForm->UnpackSWFTo([&vMovie](const unsigned char* p, std::size_t n) {
-        vMovie.insert(vMovie.end(), p, p + n);
-        return true;
-    });
-    return bUnpacked ? vMovie : std::vector<unsigned char>();
+    return pForm != nullptr && pForm->m_pSwf != nullptr && pForm->m_swfLength > 0 ? pForm : nullptr;
 }
 
 CMacForm::CMacForm(int id, void* window, void* view, SMacFormSettings settings,
@@ -82,13 +72,19 @@ bool CMacForm::Start()
         bOpened = m_pInstance->OpenBytes(m_movie.vMovie, "memory.swf");
     } else if (!m_movie.strPath.empty()) {
         // A Flash 9 form's file never exists: its name says which package movie it is.
+        const std::string strUrl = CSysStringHelper::GetSingleton().ToUTF8(m_movie.strPath);
         std::vector<unsigned char> vMovie;
-        if (!CPluginStream::ReadMovieFile(m_movie.strPath, vMovie)) {
-            vMovie = MovieFromPackage(m_movie.strPath);
-        }
-        if (!vMovie.empty()) {
-            bOpened = m_pInstance->OpenBytes(
-                std::move(vMovie), CSysStringHelper::GetSingleton().ToUTF8(m_movie.strPath));
+        const CPackageForm* pForm = nullptr;
+        if (CPluginStream::ReadMovieFile(m_movie.strPath, vMovie)) {
+            bOpened = !vMovie.empty() && m_pInstance->OpenBytes(std::move(vMovie), strUrl);
+        } else if ((pForm = PackageFormOfMovie(m_movie.strPath)) != nullptr) {
+            // Unscrambled a chunk at a time from the package's mapping into the stream's buffer.
+            bOpened = m_pInstance->OpenReader(
+                static_cast<std::uint32_t>(pForm->m_swfLength),
+                [pForm](std::size_t offset, unsigned char* target, std::size_t count) {
+                    return pForm->UnpackSWFRange(offset, target, count);
+                },
+                strUrl);
         }
     }
     if (!bOpened) {

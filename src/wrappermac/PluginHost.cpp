@@ -611,11 +611,10 @@ bool CPluginInstance::Initialise(bool bKeepAspect, bool bScaleMovie, bool bTrans
     return true;
 }
 
-bool CPluginInstance::Deliver(std::unique_ptr<CPluginStream> pStream,
-                              std::vector<unsigned char> vMovie, const std::string& strUrl)
+bool CPluginInstance::Deliver(const std::function<bool(CPluginStream&)>& open)
 {
-    m_pStream = std::move(pStream);
-    m_bStreamOpened = m_pStream->Open(std::move(vMovie), strUrl);
+    m_pStream = std::make_unique<CPluginStream>(&m_npp, m_functions);
+    m_bStreamOpened = open(*m_pStream);
     return m_bStreamOpened;
 }
 
@@ -625,16 +624,22 @@ bool CPluginInstance::Open(const std::wstring& strPath)
     if (!m_bCreated || !CPluginStream::ReadMovieFile(strPath, vMovie)) {
         return false;
     }
-    return Deliver(std::make_unique<CPluginStream>(&m_npp, m_functions), std::move(vMovie),
-                   CSysStringHelper::GetSingleton().ToUTF8(strPath));
+    const std::string strUrl = CSysStringHelper::GetSingleton().ToUTF8(strPath);
+    return Deliver([&](CPluginStream& stream) { return stream.Open(std::move(vMovie), strUrl); });
 }
 
 bool CPluginInstance::OpenBytes(std::vector<unsigned char> vMovie, const std::string& strUrl)
 {
-    if (!m_bCreated) {
-        return false;
-    }
-    return Deliver(std::make_unique<CPluginStream>(&m_npp, m_functions), std::move(vMovie), strUrl);
+    return m_bCreated &&
+           Deliver([&](CPluginStream& stream) { return stream.Open(std::move(vMovie), strUrl); });
+}
+
+bool CPluginInstance::OpenReader(std::uint32_t length, CPluginStream::Reader read,
+                                 const std::string& strUrl)
+{
+    return m_bCreated && Deliver([&](CPluginStream& stream) {
+               return stream.Open(length, std::move(read), strUrl);
+           });
 }
 
 bool CPluginInstance::SendEvent(SMacEventRecord& event)

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "wrappermac/NpapiTypes.h"
+#include "wrappermac/PluginStream.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +37,8 @@ public:
     bool Open(const std::wstring& strPath);
     // The movie from memory (the package's bytes of a Flash 9 form).
     bool OpenBytes(std::vector<unsigned char> vMovie, const std::string& strUrl);
+    // The movie a chunk at a time from where it lies (a package movie left in its mapping).
+    bool OpenReader(std::uint32_t length, CPluginStream::Reader read, const std::string& strUrl);
     bool SendEvent(SMacEventRecord& event);
     bool SetWindow(NPWindow& window);
     bool NewStream(NPMIMEType type, NPStream& stream, bool bSeekable, std::uint16_t& streamType);
@@ -54,8 +58,7 @@ public:
     EmbedArguments(bool bKeepAspect, bool bScaleMovie, bool bTransparent, unsigned colour);
 
 private:
-    bool Deliver(std::unique_ptr<CPluginStream> pStream, std::vector<unsigned char> vMovie,
-                 const std::string& strUrl);
+    bool Deliver(const std::function<bool(CPluginStream&)>& open);
 
     NPP_t m_npp{};
     NPPluginFuncs m_functions{};

@@ -55,10 +55,23 @@ bool CPluginStream::ReadMovieFile(const std::wstring& strPath, std::vector<unsig
 
 bool CPluginStream::Open(std::vector<unsigned char> vMovie, const std::string& strUrl)
 {
-    m_vData = std::move(vMovie);
+    const auto length = static_cast<std::uint32_t>(vMovie.size());
+    return Open(
+        length,
+        [&vMovie](std::size_t offset, unsigned char* target, std::size_t count) {
+            std::memcpy(target, vMovie.data() + offset, count);
+            return true;
+        },
+        strUrl);
+}
+
+bool CPluginStream::Open(std::uint32_t length, Reader read, const std::string& strUrl)
+{
+    m_read = std::move(read);
     m_strUrl = strUrl;
-    m_length = static_cast<std::uint32_t>(m_vData.size());
+    m_length = length;
     m_remaining = m_length;
+    m_bReadFailed = false;
     m_stream = NPStream{};
     m_stream.pdata = m_npp.pdata;
     m_stream.ndata = m_npp.ndata;
@@ -67,27 +80,29 @@ bool CPluginStream::Open(std::vector<unsigned char> vMovie, const std::string& s
     m_streamType = NP_NORMAL;
     if (m_functions.newstream == nullptr ||
         m_functions.newstream(&m_npp, kMimeType, &m_stream, 0, &m_streamType) != NPERR_NO_ERROR) {
+        m_read = nullptr;
         return false;
     }
     OnUpdate();
     if (m_functions.writeready != nullptr) {
         m_functions.writeready(&m_npp, &m_stream);
     }
-    if (m_functions.destroystream == nullptr ||
-        m_functions.destroystream(&m_npp, &m_stream, NPRES_DONE) != NPERR_NO_ERROR) {
-        return false;
-    }
-    m_vData.clear();
-    m_vData.shrink_to_fit();
+    const NPReason reason = m_bReadFailed ? NPRES_NETWORK_ERR : NPRES_DONE;
+    const bool bDestroyed = m_functions.destroystream != nullptr &&
+                            m_functions.destroystream(&m_npp, &m_stream, reason) == NPERR_NO_ERROR;
+    // The reader may refer to the caller's bytes: it must not outlive this call.
+    m_read = nullptr;
+    m_vBuffer.clear();
+    m_vBuffer.shrink_to_fit();
     m_remaining = 0;
     m_length = 0;
     m_stream = NPStream{};
-    return true;
+    return bDestroyed && !m_bReadFailed;
 }
 
 void CPluginStream::OnUpdate()
 {
-    if (m_bBusy || m_bStalled) {
+    if (m_bBusy || m_bStalled || !m_read) {
         return;
     }
     m_bBusy = true;
@@ -103,11 +118,15 @@ void CPluginStream::OnUpdate()
         const std::uint32_t n = std::min(
             {static_cast<std::uint32_t>(ready), static_cast<std::uint32_t>(kChunk), m_remaining});
         const std::uint32_t offset = m_length - m_remaining;
-        std::memcpy(m_vBuffer.data(), m_vData.data() + offset, n);
+        if (!m_read(offset, m_vBuffer.data(), n)) {
+            m_bReadFailed = true;
+            break;
+        }
         m_functions.write(&m_npp, &m_stream, static_cast<std::int32_t>(offset),
                           static_cast<std::int32_t>(n), m_vBuffer.data());
         m_remaining -= n;
     }
+    m_bBusy = false;
 }
 
 bool UploadStream(CPluginInstance& instance, const char* url, void* notifyData,

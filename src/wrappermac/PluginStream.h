@@ -3,6 +3,8 @@
 
 #include "wrappermac/NpapiTypes.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,10 @@ class CPluginStream
 public:
     // The largest write the host makes, whatever the plug-in says it could take.
     static constexpr std::int32_t kChunk = 30720;
+
+    // Copies `count` movie bytes from `offset` into `target`; false when they cannot be had.
+    using Reader =
+        std::function<bool(std::size_t offset, unsigned char* target, std::size_t count)>;
 
     CPluginStream(NPP npp, const NPPluginFuncs& functions);
     virtual ~CPluginStream() = default;
@@ -26,6 +32,10 @@ public:
     // Opens the stream on these bytes and delivers them; false when the plug-in refuses the
     // stream or its end.
     bool Open(std::vector<unsigned char> vMovie, const std::string& strUrl);
+    // The same for `length` bytes that `read` hands over a chunk at a time: a large movie goes
+    // from where it lies into the plug-in without a copy of the whole of it. False also when
+    // `read` fails.
+    bool Open(std::uint32_t length, Reader read, const std::string& strUrl);
     // Delivers what is left unless a delivery runs or the plug-in stalled it.
     void OnUpdate();
 
@@ -42,8 +52,9 @@ private:
     std::uint32_t m_remaining = 0;
     std::uint32_t m_length = 0;
     std::uint16_t m_streamType = NP_NORMAL;
+    bool m_bReadFailed = false;
     std::vector<unsigned char> m_vBuffer;
-    std::vector<unsigned char> m_vData;
+    Reader m_read;
 };
 
 // Pushes bytes as one complete stream (local files); false when the plug-in refused any step.

@@ -924,13 +924,35 @@ TEST_F(MacRunnerTest, AMenuBarClickReachesTheMainFormsMovieUnderItsMacName)
 }
 #endif
 
-package::PackageSource BigMovie()
+// The stand-in's digest of a body.
+std::string Digest(const std::string& text)
+{
+    CStandinDigest digest;
+    digest.Add(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    const std::uint64_t hash = digest.Value();
+    char out[20];
+    std::snprintf(out, sizeof out, "fnv%016llx", static_cast<unsigned long long>(hash));
+    return out;
+}
+
+// A first form whose movie is well over the head the stand-in keeps; compressed, its trace text
+// is letters in no order, so the compressed body is still larger than that head.
+package::PackageSource BigMovie(bool bCompress = false)
 {
     package::PackageSource source = TwoForms();
     swf::MovieSettings settings;
     settings.version = 9;
     settings.background = 0x3366CC;
+    settings.compress = bCompress;
     settings.traceText.assign(100000, 'k');
+    if (bCompress) {
+        std::uint32_t seed = 12345;
+        settings.traceText.resize(300000);
+        for (char& c : settings.traceText) {
+            seed = seed * 1664525U + 1013904223U;
+            c = static_cast<char>('a' + (seed >> 24) % 26);
+        }
+    }
     std::string error;
     source.forms[0].swf.clear();
     EXPECT_TRUE(swf::BuildMovie(settings, source.forms[0].swf, error)) << error;
@@ -947,6 +969,31 @@ TEST_F(MacRunnerTest, TheMovieGoesInChunksOfAtMost30720Bytes)
     EXPECT_EQ(vWrites,
               (std::vector<std::string>{"Write 0 30720", "Write 30720 30720", "Write 61440 30720",
                                         "Write 92160 " + std::to_string(size - 92160)}));
+    // Unscrambled chunk by chunk from the package, the movie still arrives byte for byte, and
+    // the stand-in finds its stage colour in the head it keeps.
+    const std::string strMovie(source.forms[0].swf.begin(), source.forms[0].swf.end());
+    const std::string info = Ask("info 0");
+    EXPECT_NE(info.find(" movie=" + std::to_string(size) + " stage=#3366cc "), std::string::npos)
+        << info;
+    EXPECT_NE(info.find(" digest=" + Digest(strMovie)), std::string::npos) << info;
+}
+
+// The stand-in keeps only the head of a large movie: compressed, that head inflates only so far,
+// and the stage colour is still found there (the plain case is the chunk test's).
+TEST_F(MacRunnerTest, ALargeCompressedMovieArrivesWholeAndShowsItsStage)
+{
+    const package::PackageSource source = BigMovie(true);
+    const Bytes& movie = source.forms[0].swf;
+    ASSERT_EQ(movie[0], 'C');
+    ASSERT_GT(movie.size(), 65536u);
+    StartTwoForms(source);
+    const std::string info = Ask("info 0");
+    EXPECT_NE(info.find(" movie=" + std::to_string(movie.size()) + " stage=#3366cc "),
+              std::string::npos)
+        << info;
+    EXPECT_NE(info.find(" digest=" + Digest(std::string(movie.begin(), movie.end()))),
+              std::string::npos)
+        << info;
 }
 
 TEST_F(MacRunnerTest, APlugInThatTakesNoMoreEndsTheMovieStream)
@@ -1134,17 +1181,6 @@ private:
     int m_http = 0;
     int m_https = 0;
 };
-
-// The stand-in's digest of a body.
-std::string Digest(const std::string& text)
-{
-    CStandinDigest digest;
-    digest.Add(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    const std::uint64_t hash = digest.Value();
-    char out[20];
-    std::snprintf(out, sizeof out, "fnv%016llx", static_cast<unsigned long long>(hash));
-    return out;
-}
 
 // The stand-in digests a stream as its writes come: the split must not matter.
 TEST(StandinDigestTest, TheDigestDoesNotDependOnHowTheBytesArrive)

@@ -1,5 +1,5 @@
 // The plug-in host's pieces that need no window: embed arguments, where local URLs are read from,
-// and how a movie file is read or deciphered.
+// how a movie file is read or deciphered, and how a movie stream hands its bytes on.
 #include "wrappermac/PluginHost.h"
 #include "encryption/Encryptor.h"
 #include "wrappermac/PluginStream.h"
@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -117,6 +119,102 @@ TEST_F(PluginMovieFile, PlainEncipheredAndDamaged)
     EXPECT_FALSE(CPluginStream::ReadMovieFile((m_dir / "missing.swf").wstring(), vRead));
     std::ofstream(m_dir / "short.swf") << "FW";
     EXPECT_FALSE(CPluginStream::ReadMovieFile((m_dir / "short.swf").wstring(), vRead));
+}
+
+// A plug-in that takes at most `cap` bytes in all, and what it was given.
+struct SFakePlugin
+{
+    std::size_t cap = SIZE_MAX;
+    std::vector<unsigned char> received;
+    std::vector<std::string> calls;
+};
+SFakePlugin* g_pFake = nullptr;
+
+NPPluginFuncs FakeFunctions()
+{
+    NPPluginFuncs functions{};
+    functions.newstream = [](NPP, NPMIMEType, NPStream* stream, NPBool, std::uint16_t*) {
+        g_pFake->calls.push_back("new " + std::to_string(stream->end));
+        return static_cast<NPError>(NPERR_NO_ERROR);
+    };
+    functions.writeready = [](NPP, NPStream*) {
+        const std::size_t have = g_pFake->received.size();
+        return static_cast<std::int32_t>(
+            have >= g_pFake->cap ? 0 : std::min<std::size_t>(g_pFake->cap - have, 0x7FFFFFF));
+    };
+    functions.write = [](NPP, NPStream*, std::int32_t offset, std::int32_t length, void* buffer) {
+        g_pFake->calls.push_back("write " + std::to_string(offset) + " " + std::to_string(length));
+        const auto* p = static_cast<const unsigned char*>(buffer);
+        g_pFake->received.insert(g_pFake->received.end(), p, p + length);
+        return length;
+    };
+    functions.destroystream = [](NPP, NPStream*, NPReason reason) {
+        g_pFake->calls.push_back("destroy " + std::to_string(reason));
+        return static_cast<NPError>(NPERR_NO_ERROR);
+    };
+    return functions;
+}
+
+// A reader hands the stream its bytes a chunk at a time, at the offsets the writes name; a
+// reader that fails ends the stream as broken.
+TEST(PluginMovieStream, AReaderIsAskedForEachChunkAsItGoesOut)
+{
+    std::vector<unsigned char> vMovie(70000);
+    for (std::size_t i = 0; i < vMovie.size(); ++i) {
+        vMovie[i] = static_cast<unsigned char>(i * 7 + i / 251);
+    }
+    struct SCase
+    {
+        const char* name;
+        std::size_t cap;
+        std::size_t failAt; // the read at this offset fails
+        bool bOpened;
+        std::vector<std::string> calls;
+    };
+    const SCase kCases[] = {
+        {"whole",
+         SIZE_MAX,
+         SIZE_MAX,
+         true,
+         {"new 70000", "write 0 30720", "write 30720 30720", "write 61440 8560", "destroy 0"}},
+        {"stalled",
+         40000,
+         SIZE_MAX,
+         true,
+         {"new 70000", "write 0 30720", "write 30720 9280", "destroy 0"}},
+        {"reader fails", SIZE_MAX, 30720, false, {"new 70000", "write 0 30720", "destroy 1"}},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SFakePlugin fake;
+        fake.cap = c.cap;
+        g_pFake = &fake;
+        NPP_t npp{};
+        const NPPluginFuncs functions = FakeFunctions();
+        CPluginStream stream(&npp, functions);
+        std::vector<std::pair<std::size_t, std::size_t>> vReads;
+        const bool bOpened = stream.Open(
+            static_cast<std::uint32_t>(vMovie.size()),
+            [&](std::size_t offset, unsigned char* target, std::size_t count) {
+                vReads.emplace_back(offset, count);
+                if (offset == c.failAt) {
+                    return false;
+                }
+                std::copy_n(vMovie.begin() + static_cast<std::ptrdiff_t>(offset), count, target);
+                return true;
+            },
+            "memory.swf");
+        g_pFake = nullptr;
+        EXPECT_EQ(bOpened, c.bOpened);
+        EXPECT_EQ(fake.calls, c.calls);
+        const std::size_t sent = std::min(fake.received.size(), vMovie.size());
+        EXPECT_EQ(fake.received,
+                  std::vector<unsigned char>(vMovie.begin(),
+                                             vMovie.begin() + static_cast<std::ptrdiff_t>(sent)));
+        for (const auto& read : vReads) {
+            EXPECT_LE(read.second, static_cast<std::size_t>(CPluginStream::kChunk));
+        }
+    }
 }
 
 } // namespace

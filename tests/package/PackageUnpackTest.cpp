@@ -97,6 +97,47 @@ TEST_F(PackageTest, LargeRecordsReadBackWholeAndPatchOnlyTheirOwnCopy)
     EXPECT_EQ(streamed, large.swf);
 }
 
+// A reader that hands a movie on a piece at a time gets the bytes a whole unpack gives, at any
+// offset, from the package's mapping as from a copy.
+TEST_F(PackageTest, AnyRangeOfTheMovieUnpacksAsTheWholeDoes)
+{
+    PackageSource source;
+    FormSource form;
+    form.swf = MakeMovie(300000, 9, 5);
+    source.forms = {form};
+    CPackage package;
+    ASSERT_TRUE(ReadPackage(WritePackage(source), package));
+    const CPackageForm& read = *package.m_vPackageForms.at(0);
+    const std::size_t total = form.swf.size();
+    const std::pair<std::size_t, std::size_t> kRanges[] = {
+        {0, total},     {0, 1},         {3, 1},     {255, 2},         {1000, 30720},
+        {30720, 30720}, {total - 7, 7}, {total, 0}, {123457, 100003},
+    };
+    for (const auto& range : kRanges) {
+        Bytes piece(range.second);
+        ASSERT_TRUE(read.UnpackSWFRange(range.first, piece.data(), range.second)) << range.first;
+        EXPECT_EQ(piece,
+                  Bytes(form.swf.begin() + static_cast<std::ptrdiff_t>(range.first),
+                        form.swf.begin() + static_cast<std::ptrdiff_t>(range.first + range.second)))
+            << range.first << "+" << range.second;
+    }
+    // A changed version byte is in every range that covers it.
+    package.m_vPackageForms.at(0)->SetSWFVersion(8);
+    Bytes patched = form.swf;
+    patched[3] = 8;
+    for (const std::size_t offset : {std::size_t{0}, std::size_t{3}}) {
+        Bytes piece(30720);
+        ASSERT_TRUE(read.UnpackSWFRange(offset, piece.data(), piece.size()));
+        EXPECT_EQ(piece, Bytes(patched.begin() + static_cast<std::ptrdiff_t>(offset),
+                               patched.begin() + static_cast<std::ptrdiff_t>(offset + 30720)));
+    }
+    Bytes spare(16);
+    EXPECT_FALSE(read.UnpackSWFRange(total - 7, spare.data(), 8));
+    EXPECT_FALSE(read.UnpackSWFRange(total + 1, spare.data(), 0));
+    EXPECT_FALSE(read.UnpackSWFRange(0, nullptr, 1));
+    EXPECT_FALSE(CPackageForm().UnpackSWFRange(0, spare.data(), 1));
+}
+
 TEST_F(PackageTest, PackSwfReplacesTheMovie)
 {
     PackageSource source;

@@ -6,7 +6,8 @@
 //   eval N SCRIPT   the movie of instance N evaluates SCRIPT; answers "ok RESULT"
 //   geturl N URL    instance N asks for URL; answers "ok ERROR"
 //   posturl N URL<TAB>BUFFER  instance N posts BUFFER to URL; answers "ok ERROR"
-//   info N          what instance N knows: embed arguments, movie bytes, stage colour, window
+//   info N          what instance N knows: embed arguments, movie bytes and digest, stage colour,
+//                   window
 //   streams N       the streams instance N received besides its movie, with their ends; a
 //                   content over 4096 bytes is given as its digest (StandinDigest.h)
 //   count N         how many streams instance N has received to their end, its movie included
@@ -51,12 +52,15 @@
 
 namespace {
 
-// Only a movie is kept whole; of anything else the first 4096 bytes and the digest, so that a
-// large body costs the stand-in no copy of its own.
+// Of a movie the first 64 KiB (its header and first tags), of anything else the first 4096 bytes,
+// and the digest of all: a large body costs the stand-in no copy of its own.
+constexpr std::size_t kMovieHead = 65536;
+constexpr std::size_t kBodyHead = 4096;
+
 struct SStream
 {
     std::string url;
-    bool bKeepAll = false;
+    bool bMovie = false;
     std::vector<unsigned char> bytes;
     std::size_t size = 0;
     CStandinDigest digest;
@@ -153,26 +157,35 @@ struct BitReader
     }
 };
 
-// The stage colour: the first SetBackgroundColor tag of the movie.
+// The stage colour: the first SetBackgroundColor tag of the movie, looked for in the head the
+// stand-in keeps; a compressed head is inflated as far as it goes.
 bool StageColour(const std::vector<unsigned char>& movie, std::uint32_t& rgb)
 {
     if (movie.size() < 8 || movie[1] != 'W' || movie[2] != 'S') {
         return false;
     }
-    // An uncompressed movie is read where it lies: it may be large.
     const unsigned char* pBody = movie.data() + 8;
     std::size_t bodySize = movie.size() - 8;
     std::vector<unsigned char> plain;
     if (movie[0] == 'C') {
         const std::uint32_t total = movie[4] | (movie[5] << 8) | (movie[6] << 16) |
                                     (static_cast<std::uint32_t>(movie[7]) << 24);
-        plain.resize(total > 8 ? total - 8 : 0);
-        uLongf plainLength = plain.size();
-        if (uncompress(plain.data(), &plainLength, pBody, bodySize) != Z_OK) {
+        plain.resize(std::min<std::size_t>(total > 8 ? total - 8 : 0, 16 * kMovieHead));
+        z_stream zs{};
+        if (inflateInit(&zs) != Z_OK) {
+            return false;
+        }
+        zs.next_in = const_cast<unsigned char*>(pBody);
+        zs.avail_in = static_cast<uInt>(bodySize);
+        zs.next_out = plain.data();
+        zs.avail_out = static_cast<uInt>(plain.size());
+        const int result = inflate(&zs, Z_SYNC_FLUSH);
+        inflateEnd(&zs);
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
             return false;
         }
         pBody = plain.data();
-        bodySize = plainLength;
+        bodySize = zs.total_out;
     } else if (movie[0] != 'F') {
         return false;
     }
@@ -239,17 +252,20 @@ std::string ColourText(std::uint32_t rgb)
     return text;
 }
 
-std::string Content(const SStream& stream)
+std::string DigestText(const SStream& stream)
 {
-    if (stream.size <= 4096) {
-        return std::string(stream.bytes.begin(), stream.bytes.end());
-    }
     const std::uint64_t hash = stream.digest.Value();
     std::string text = "fnv";
     for (int shift = 60; shift >= 0; shift -= 4) {
         text += Hex(static_cast<unsigned>(hash >> shift));
     }
     return text;
+}
+
+std::string Content(const SStream& stream)
+{
+    return stream.size <= kBodyHead ? std::string(stream.bytes.begin(), stream.bytes.end())
+                                    : DigestText(stream);
 }
 
 std::string Utf8(NSString* text)
@@ -551,17 +567,13 @@ void Command(const std::string& line)
         for (const auto& argument : pInstance->vArguments) {
             text += argument.first + "=" + argument.second + " ";
         }
-        std::size_t movieBytes = 0;
-        for (const SStream& stream : pInstance->vDone) {
-            if (&stream == &pInstance->vDone.front()) {
-                movieBytes = stream.size;
-            }
-        }
-        text += "movie=" + std::to_string(movieBytes);
+        const SStream* movie = pInstance->vDone.empty() ? nullptr : &pInstance->vDone.front();
+        text += "movie=" + std::to_string(movie != nullptr ? movie->size : 0);
         text += " stage=" + (pInstance->bHaveMovie ? ColourText(pInstance->stage) : "none");
         text += " window=" + std::to_string(pInstance->windowWidth) + "x" +
                 std::to_string(pInstance->windowHeight);
         text += " paints=" + std::to_string(pInstance->paints);
+        text += " digest=" + (movie != nullptr ? DigestText(*movie) : std::string("none"));
         Reply("ok " + Escape(text));
     } else if (verb == "streams") {
         std::string text;
@@ -719,8 +731,8 @@ NPError NewStream(NPP npp, NPMIMEType type, NPStream* stream, NPBool seekable,
     *streamType = NP_NORMAL;
     SStream& open = pInstance->mOpen[stream];
     open.url = stream->url != nullptr ? stream->url : "";
-    open.bKeepAll = pInstance->vDone.empty() && pInstance->mOpen.size() == 1;
-    open.bytes.reserve(open.bKeepAll ? stream->end : std::min<std::uint32_t>(stream->end, 4096));
+    open.bMovie = pInstance->vDone.empty() && pInstance->mOpen.size() == 1;
+    open.bytes.reserve(std::min<std::size_t>(stream->end, open.bMovie ? kMovieHead : kBodyHead));
     return NPERR_NO_ERROR;
 }
 
@@ -746,10 +758,9 @@ std::int32_t Write(NPP npp, NPStream* stream, std::int32_t offset, std::int32_t 
     }
     SStream& open = pInstance->mOpen[stream];
     const auto* p = static_cast<const unsigned char*>(buffer);
+    const std::size_t head = open.bMovie ? kMovieHead : kBodyHead;
     const std::size_t keep =
-        open.bKeepAll
-            ? static_cast<std::size_t>(length)
-            : std::min<std::size_t>(length, 4096 - std::min<std::size_t>(open.size, 4096));
+        std::min<std::size_t>(length, head - std::min<std::size_t>(open.size, head));
     open.bytes.insert(open.bytes.end(), p, p + keep);
     open.size += static_cast<std::size_t>(length);
     open.digest.Add(p, static_cast<std::size_t>(length));
