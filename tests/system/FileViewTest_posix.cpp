@@ -33,6 +33,18 @@ protected:
                   static_cast<std::streamsize>(m_bytes.size()));
     }
 
+    // The test file mapped; the stream is closed at once, as the package reader closes its own.
+    std::shared_ptr<CFileView> MapTheFile() const
+    {
+        FILE* fp = std::fopen(m_path.c_str(), "rb");
+        if (fp == nullptr) {
+            return nullptr;
+        }
+        std::shared_ptr<CFileView> view = CFileView::Map(fp);
+        std::fclose(fp);
+        return view;
+    }
+
     CTempFolder m_folder;
     std::filesystem::path m_path;
     const std::vector<unsigned char> m_bytes = Pattern(300000);
@@ -40,10 +52,7 @@ protected:
 
 TEST_F(FileViewTest, CopiesOutExactlyTheBytesItHoldsAndNothingBeyond)
 {
-    FILE* fp = std::fopen(m_path.c_str(), "rb");
-    ASSERT_NE(fp, nullptr);
-    const std::shared_ptr<CFileView> view = CFileView::Map(fp);
-    std::fclose(fp);
+    const std::shared_ptr<CFileView> view = MapTheFile();
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->Size(), m_bytes.size());
     EXPECT_EQ(std::vector<unsigned char>(view->Data(), view->Data() + view->Size()), m_bytes);
@@ -59,10 +68,7 @@ TEST_F(FileViewTest, CopiesOutExactlyTheBytesItHoldsAndNothingBeyond)
 
 TEST_F(FileViewTest, AFileCutShortUnderTheViewFailsTheReadInsteadOfCrashing)
 {
-    FILE* fp = std::fopen(m_path.c_str(), "rb");
-    ASSERT_NE(fp, nullptr);
-    const std::shared_ptr<CFileView> view = CFileView::Map(fp);
-    std::fclose(fp);
+    const std::shared_ptr<CFileView> view = MapTheFile();
     ASSERT_NE(view, nullptr);
     std::filesystem::resize_file(m_path, 1000);
     std::vector<unsigned char> out(5000);
