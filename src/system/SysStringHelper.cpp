@@ -45,6 +45,19 @@ static_assert(sizeof(WideUnit) == sizeof(wchar_t), "wide text is UTF-16 or UTF-3
     return ConvertUTF8toUTF32(source, sourceEnd, target, targetEnd, lenientConversion);
 }
 
+// Text that is all ASCII is the same in UTF-8 and in wide units, unit for byte: most of what
+// crosses the bridge is, and then needs no converter and no scratch buffers.
+template <typename Text> bool IsAscii(const Text& text)
+{
+    unsigned long long above = 0;
+    for (const auto unit : text) {
+        above |= static_cast<unsigned long long>(
+                     static_cast<std::make_unsigned_t<decltype(unit)>>(unit)) >>
+                 7;
+    }
+    return above == 0;
+}
+
 std::vector<WideUnit> ToUnits(const std::wstring& text)
 {
     return std::vector<WideUnit>(text.begin(), text.end());
@@ -56,6 +69,10 @@ bool AppendUTF8(const std::wstring& strWide, std::string& strUTF8,
                 ConversionFlags flags = strictConversion)
 {
     if (strWide.empty()) {
+        return true;
+    }
+    if (IsAscii(strWide)) {
+        strUTF8.append(strWide.begin(), strWide.end());
         return true;
     }
     const std::vector<WideUnit> vUnits = ToUnits(strWide);
@@ -81,6 +98,9 @@ std::wstring CSysStringHelper::FromUTF8(const std::string& strUTF8) const
 {
     if (strUTF8.empty()) {
         return std::wstring();
+    }
+    if (IsAscii(strUTF8)) {
+        return std::wstring(strUTF8.begin(), strUTF8.end());
     }
     // Every byte yields at most one unit, so the target never runs out.
     std::vector<WideUnit> vUnits(strUTF8.size());
