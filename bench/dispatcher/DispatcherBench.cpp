@@ -3,8 +3,7 @@
 #include "commandshandler/CommandsHandlerForm.h"
 #include "commandshandler/ModuleDescriptionSource.h"
 #include "commandshandler/RecordingForm.h"
-#include "commandsplugin/Command.h"
-#include "commandsplugin/CommandsPlugin.h"
+#include "common/SettitleModule.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,24 +11,6 @@
 #include <vector>
 
 namespace {
-
-class CAnswerCommand : public CCommand
-{
-public:
-    const wchar_t* OnExecute(CCommandsHandlerForm*, const std::vector<std::wstring>&) override
-    {
-        m_strReturn = L"\"ok\"";
-        return m_strReturn.c_str();
-    }
-    std::wstring GetMethodName() const override { return L"settitle"; }
-};
-
-class CBenchModule : public CCommandsPlugin
-{
-public:
-    CBenchModule() : CCommandsPlugin(L"bench", L"1.0.0", L"kiv.Application", true) {}
-    bool Initialise() override { return AddCommand(new CAnswerCommand); }
-};
 
 class CLongDescription : public CModuleDescriptionSource
 {
@@ -48,11 +29,6 @@ private:
     std::wstring m_strText;
 };
 
-const std::wstring kCommandRequest =
-    L"<invoke name=\"kiv.Application.settitle\" returntype=\"xml\"><arguments>"
-    L"<string>000000</string><string>&lt;{kest}&gt;&quot;alpha&quot;,&quot;beta&quot;,"
-    L"&quot;gamma&quot;</string></arguments></invoke>";
-
 const std::wstring kInitialiseRequest =
     L"<invoke name=\"kiv.initialise\" returntype=\"xml\"><arguments><string>000000</string>"
     L"</arguments></invoke>";
@@ -67,7 +43,7 @@ struct SBenchSetup
         handler.SetModuleDescriptionSource(&description);
     }
     CCommandsHandler handler;
-    CBenchModule module;
+    kiv::bench::CSettitleModule module;
     // The call path asks nothing of the form, so recording costs nothing here.
     CRecordingForm form{0, L"main"};
     CLongDescription description;
@@ -94,11 +70,11 @@ void CopyRequest(benchmark::State& state, const std::wstring& request)
 
 void BM_CommandWithThreeArguments(benchmark::State& state)
 {
-    RunRequest(state, kCommandRequest);
+    RunRequest(state, kiv::bench::kThreeArgumentRequest);
 }
 void BM_CopyCommandRequest(benchmark::State& state)
 {
-    CopyRequest(state, kCommandRequest);
+    CopyRequest(state, kiv::bench::kThreeArgumentRequest);
 }
 void BM_Initialise2KB(benchmark::State& state)
 {

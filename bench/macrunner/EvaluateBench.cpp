@@ -3,8 +3,7 @@
 // the invoke XML. The host's added share is the difference of the two.
 #include "commandshandler/CommandsHandler.h"
 #include "commandshandler/RecordingForm.h"
-#include "commandsplugin/Command.h"
-#include "commandsplugin/CommandsPlugin.h"
+#include "common/SettitleModule.h"
 #include "wrappermac/PluginHost.h"
 
 #include <benchmark/benchmark.h>
@@ -14,32 +13,10 @@
 
 namespace {
 
-class CAnswerCommand : public CCommand
-{
-public:
-    const wchar_t* OnExecute(CCommandsHandlerForm*, const std::vector<std::wstring>&) override
-    {
-        m_strReturn = L"\"ok\"";
-        return m_strReturn.c_str();
-    }
-    std::wstring GetMethodName() const override { return L"settitle"; }
-};
-
-class CBenchModule : public CCommandsPlugin
-{
-public:
-    CBenchModule() : CCommandsPlugin(L"bench", L"1.0.0", L"kiv.Application", true) {}
-    bool Initialise() override { return AddCommand(new CAnswerCommand); }
-};
-
-// The same three-argument call in both forms.
+// kThreeArgumentRequest as the player hands it over: a script to evaluate.
 const std::string kScript =
     "try { __flash__toXML(kiv.Application.settitle(\"000000\",\"<{kest}>\\\"alpha\\\","
     "\\\"beta\\\",\\\"gamma\\\"\")) ; } catch (e) { \"<undefined/>\"; }";
-const std::wstring kRequest =
-    L"<invoke name=\"kiv.Application.settitle\" returntype=\"xml\"><arguments>"
-    L"<string>000000</string><string>&lt;{kest}&gt;&quot;alpha&quot;,&quot;beta&quot;,"
-    L"&quot;gamma&quot;</string></arguments></invoke>";
 
 struct SSetup
 {
@@ -49,7 +26,7 @@ struct SSetup
         CCommandsHandler::GetSingleton().AddPluginLookup(L"kiv.Application", &module);
         CCommandsHandler::GetSingleton().Add_Form(0, &form);
     }
-    CBenchModule module;
+    kiv::bench::CSettitleModule module;
     CRecordingForm form{0, L"main"};
 };
 
@@ -76,7 +53,8 @@ void BM_DispatcherAlone(benchmark::State& state)
 {
     Setup();
     for (auto _ : state) {
-        std::wstring answer = CCommandsHandler::GetSingleton().OnExecuteCommandEI(kRequest);
+        std::wstring answer =
+            CCommandsHandler::GetSingleton().OnExecuteCommandEI(kiv::bench::kThreeArgumentRequest);
         benchmark::DoNotOptimize(answer);
     }
 }

@@ -5,8 +5,7 @@
 #include "StandInChannel.h"
 #include "commandshandler/CommandsHandler.h"
 #include "commandshandler/RecordingForm.h"
-#include "commandsplugin/Command.h"
-#include "commandsplugin/CommandsPlugin.h"
+#include "common/SettitleModule.h"
 #include "winrunner/playerkit/PlayerKit.h"
 
 #include <windows.h>
@@ -25,29 +24,6 @@ namespace {
 
 namespace kit = kiv::playerkit;
 using Clock = std::chrono::steady_clock;
-
-class CAnswerCommand : public CCommand
-{
-public:
-    const wchar_t* OnExecute(CCommandsHandlerForm*, const std::vector<std::wstring>&) override
-    {
-        m_strReturn = L"\"ok\"";
-        return m_strReturn.c_str();
-    }
-    std::wstring GetMethodName() const override { return L"settitle"; }
-};
-
-class CBenchModule : public CCommandsPlugin
-{
-public:
-    CBenchModule() : CCommandsPlugin(L"bench", L"1.0.0", L"kiv.Application", true) {}
-    bool Initialise() override { return AddCommand(new CAnswerCommand); }
-};
-
-const std::wstring kRequest =
-    L"<invoke name=\"kiv.Application.settitle\" returntype=\"xml\"><arguments>"
-    L"<string>000000</string><string>&lt;{kest}&gt;&quot;alpha&quot;,&quot;beta&quot;,"
-    L"&quot;gamma&quot;</string></arguments></invoke>";
 
 std::wstring g_strReply;
 // Answers without the dispatcher: what the control, the kit and the messages cost on their own.
@@ -119,7 +95,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the stand-in control did not load\n");
         return 1;
     }
-    CBenchModule module;
+    kiv::bench::CSettitleModule module;
     module.Initialise();
     CRecordingForm form{0, L"main"};
     CCommandsHandler& handler = CCommandsHandler::GetSingleton();
@@ -143,9 +119,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no stand-in window\n");
         return 1;
     }
-    COPYDATASTRUCT data = {kiv::standin::kCommandCall,
-                           static_cast<DWORD>((kRequest.size() + 1) * sizeof(wchar_t)),
-                           const_cast<wchar_t*>(kRequest.c_str())};
+    COPYDATASTRUCT data = {
+        kiv::standin::kCommandCall,
+        static_cast<DWORD>((kiv::bench::kThreeArgumentRequest.size() + 1) * sizeof(wchar_t)),
+        const_cast<wchar_t*>(kiv::bench::kThreeArgumentRequest.c_str())};
     auto roundTrip = [&] {
         SendMessageW(hStandIn, WM_COPYDATA, reinterpret_cast<WPARAM>(hHost),
                      reinterpret_cast<LPARAM>(&data));
@@ -160,7 +137,8 @@ int main(int argc, char** argv)
     // What one message to a window of this thread costs on this system.
     auto emptyMessage = [&] { SendMessageW(hHost, WM_NULL, 0, 0); };
     auto dispatcherAlone = [&] {
-        volatile std::size_t n = handler.OnExecuteCommandEI(kRequest).size();
+        volatile std::size_t n =
+            handler.OnExecuteCommandEI(kiv::bench::kThreeArgumentRequest).size();
         (void)n;
     };
     // The stand-in keeps no record here: that is the test's, not the movie's, work.
