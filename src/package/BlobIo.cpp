@@ -80,19 +80,31 @@ bool ReadBlob(CSysFile& file, unsigned char*& data, int& length, std::shared_ptr
     return ReadCountedBlob(file, data, length, &view);
 }
 
-unsigned char* UnscrambledCopy(const unsigned char* stored, int length, std::uint8_t addend)
+unsigned char* UnscrambledCopy(const unsigned char* stored, int length, std::uint8_t addend,
+                               const CFileView* view)
 {
     if (stored == nullptr || length <= 0) {
         return nullptr;
     }
     auto* copy = new (std::nothrow) unsigned char[length];
-    if (copy != nullptr && length >= kLargeBlob) {
-        AdviseLargeBuffer(copy, static_cast<std::size_t>(length));
+    if (copy == nullptr) {
+        return nullptr;
     }
-    if (copy != nullptr) {
-        std::memcpy(copy, stored, static_cast<std::size_t>(length));
-        format::ScrambleBytes(copy, static_cast<std::uint32_t>(length), addend);
+    const auto size = static_cast<std::size_t>(length);
+    if (length >= kLargeBlob) {
+        AdviseLargeBuffer(copy, size);
     }
+    // Bytes in a file's view are read from the file: a file cut short underneath fails the read
+    // instead of faulting on the mapping.
+    if (view != nullptr && view->Contains(stored, size)) {
+        if (!view->CopyOut(stored, size, copy)) {
+            delete[] copy;
+            return nullptr;
+        }
+    } else {
+        std::memcpy(copy, stored, size);
+    }
+    format::ScrambleBytes(copy, static_cast<std::uint32_t>(length), addend);
     return copy;
 }
 

@@ -25,7 +25,9 @@ bool ReadBlob(CSysFile& file, unsigned char*& data, int& length, std::shared_ptr
 
 // A new buffer with the unscrambled copy of `length` stored bytes; null when there are none or
 // the allocation fails.
-unsigned char* UnscrambledCopy(const unsigned char* stored, int length, std::uint8_t addend);
+// The stored bytes are read through `view` when they lie in it.
+unsigned char* UnscrambledCopy(const unsigned char* stored, int length, std::uint8_t addend,
+                               const CFileView* view = nullptr);
 
 // Unscrambles a stored field a piece at a time into `sink`; false when the sink stops it or the
 // file behind `view` (the view the field lies in, if any) cannot be read.

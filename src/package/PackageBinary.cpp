@@ -22,7 +22,8 @@ bool CPackageBinary::UnPackDataAndDecrypt(unsigned char** pp, int& length) const
     if (pp == nullptr) {
         return false;
     }
-    unsigned char* data = kiv::package::UnscrambledCopy(m_pData, m_length, KIV_SCRAMBLE_BINARY);
+    unsigned char* data =
+        kiv::package::UnscrambledCopy(m_pData, m_length, KIV_SCRAMBLE_BINARY, m_dataView.get());
     if (data == nullptr) {
         return false;
     }

@@ -87,7 +87,7 @@ bool CPackageForm::Read(unsigned, CSysFile& file)
 bool CPackageForm::UnpackSWF(const std::wstring& strPath) const
 {
     std::unique_ptr<unsigned char[]> movie(
-        kiv::package::UnscrambledCopy(m_pSwf, m_swfLength, KIV_SCRAMBLE_SWF));
+        kiv::package::UnscrambledCopy(m_pSwf, m_swfLength, KIV_SCRAMBLE_SWF, m_swfView.get()));
     if (!movie) {
         return false;
     }
@@ -130,7 +130,8 @@ bool CPackageForm::UnpackSWFRange(std::size_t offset, unsigned char* target,
 
 bool CPackageForm::UnpackSWFToRam(unsigned char** pp, int& length) const
 {
-    unsigned char* movie = kiv::package::UnscrambledCopy(m_pSwf, m_swfLength, KIV_SCRAMBLE_SWF);
+    unsigned char* movie =
+        kiv::package::UnscrambledCopy(m_pSwf, m_swfLength, KIV_SCRAMBLE_SWF, m_swfView.get());
     if (pp == nullptr || movie == nullptr) {
         delete[] movie;
         return false;
@@ -183,7 +184,14 @@ int CPackageForm::GetSWFVersion() const
     if (m_pSwf == nullptr || m_swfLength <= kSwfVersionOffset) {
         return 0;
     }
-    return m_pSwf[kSwfVersionOffset] ^ SwfVersionKey(m_swfLength);
+    // Bytes in the file's view are read from the file, which may have been cut short since.
+    unsigned char stored = 0;
+    if (!m_swfView) {
+        stored = m_pSwf[kSwfVersionOffset];
+    } else if (!m_swfView->CopyOut(m_pSwf + kSwfVersionOffset, 1, &stored)) {
+        return 0;
+    }
+    return stored ^ SwfVersionKey(m_swfLength);
 }
 
 void CPackageForm::SetSWFVersion(int version)
@@ -193,11 +201,12 @@ void CPackageForm::SetSWFVersion(int version)
     }
     if (m_swfView) {
         // The file's bytes are shared and read-only: the movie takes a copy of its own first.
-        unsigned char* own = new (std::nothrow) unsigned char[m_swfLength];
-        if (own == nullptr) {
+        const auto size = static_cast<std::size_t>(m_swfLength);
+        unsigned char* own = new (std::nothrow) unsigned char[size];
+        if (own == nullptr || !m_swfView->CopyOut(m_pSwf, size, own)) {
+            delete[] own;
             return;
         }
-        std::memcpy(own, m_pSwf, static_cast<std::size_t>(m_swfLength));
         m_pSwf = own;
         m_swfView.reset();
     }

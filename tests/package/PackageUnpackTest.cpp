@@ -90,8 +90,8 @@ TEST_F(PackageTest, LargeRecordsReadBackWholeAndPatchOnlyTheirOwnCopy)
     EXPECT_EQ(ReadAll(PathOf("again.swf")), large.swf);
     Bytes streamed;
     ASSERT_TRUE(second.m_vPackageForms.at(0)->UnpackSWFTo(
-        [&streamed](const unsigned char* data, std::size_t length) {
-            streamed.insert(streamed.end(), data, data + length);
+        [&streamed](const unsigned char* piece, std::size_t count) {
+            streamed.insert(streamed.end(), piece, piece + count);
             return true;
         }));
     EXPECT_EQ(streamed, large.swf);
@@ -136,6 +136,43 @@ TEST_F(PackageTest, AnyRangeOfTheMovieUnpacksAsTheWholeDoes)
     EXPECT_FALSE(read.UnpackSWFRange(total + 1, spare.data(), 0));
     EXPECT_FALSE(read.UnpackSWFRange(0, nullptr, 1));
     EXPECT_FALSE(CPackageForm().UnpackSWFRange(0, spare.data(), 1));
+}
+
+// A package file cut short on disk while the program runs: every way a large record is read
+// either gives its bytes (they were copied at reading) or fails, and none brings the process down.
+TEST_F(PackageTest, APackageFileCutShortUnderneathFailsReadsInsteadOfCrashing)
+{
+    PackageSource source;
+    FormSource form;
+    form.swf = MakeMovie(300000, 6, 8);
+    source.forms = {form};
+    BinarySource module;
+    module.data = Incompressible(200000, 9);
+    source.modules = {module};
+    const std::filesystem::path path = WritePackage(source);
+    CPackage package;
+    ASSERT_TRUE(ReadPackage(path, package));
+    std::filesystem::resize_file(path, 100);
+
+    CPackageForm& movie = *package.m_vPackageForms.at(0);
+    unsigned char* data = nullptr;
+    int length = 0;
+    if (movie.UnpackSWFToRam(&data, length)) {
+        EXPECT_EQ(Take(data, length), form.swf);
+    }
+    if (package.m_vModules.at(0)->UnPackDataAndDecrypt(&data, length)) {
+        EXPECT_EQ(Take(data, length), module.data);
+    }
+    Bytes streamed;
+    if (movie.UnpackSWFTo([&streamed](const unsigned char* piece, std::size_t count) {
+            streamed.insert(streamed.end(), piece, piece + count);
+            return true;
+        })) {
+        EXPECT_EQ(streamed, form.swf);
+    }
+    // Where the movie stayed in the file, its version can no longer be read: 0, as for no movie.
+    movie.SetSWFVersion(8);
+    EXPECT_TRUE(movie.GetSWFVersion() == 8 || movie.GetSWFVersion() == 0);
 }
 
 TEST_F(PackageTest, PackSwfReplacesTheMovie)
