@@ -1452,6 +1452,9 @@ void MoveMouse(HWND hMovie, int x, int y)
 TEST_F(WinRunnerTest, AScreensaverRunCoversTheScreenAndAMouseMoveEndsIt)
 {
     ASSERT_TRUE(Build(ScreensaverPackage()));
+    // The window appearing under the cursor may bring a move of its own before ours; it must
+    // see the cursor where the first move below puts it, not where an earlier test left it.
+    SetCursorPos(100, 100);
     ASSERT_TRUE(Launch(App(), {}, L"/s"));
     const HWND hMain = m_driver->WaitForForm(L"Win App");
     ASSERT_NE(hMain, nullptr);
