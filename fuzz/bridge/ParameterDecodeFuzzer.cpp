@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -15,9 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < size; ++i) {
         text += kiv::test::kEscapePieces[data[i] % kiv::test::kEscapePieceCount];
     }
+    // A list kept from the last input, as the dispatcher keeps its own between calls.
+    static std::vector<std::wstring> kept;
     for (const bool mac : {false, true}) {
-        if (kiv::bridge::CollectDecodedParameters(text, mac) !=
-            kiv::bridge::ReferenceCollectDecodedParameters(text, mac)) {
+        const std::vector<std::wstring> reference =
+            kiv::bridge::ReferenceCollectDecodedParameters(text, mac);
+        kiv::bridge::CollectDecodedParametersInto(text, kept, mac);
+        if (kiv::bridge::CollectDecodedParameters(text, mac) != reference || kept != reference) {
             std::abort();
         }
     }

@@ -18,6 +18,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <deque>
 #include <type_traits>
 
 namespace {
@@ -239,6 +240,23 @@ std::wstring CCommandsHandler::RunReservedCall(const kiv::bridge::SReservedCall&
     return reserved.fixedAnswer != nullptr ? reserved.fixedAnswer : L"";
 }
 
+namespace {
+
+constexpr std::size_t kKeptArgumentCapacity = 16 * 1024;
+
+// Counts a command's run as one level deeper, also when it ends by throwing.
+struct SNestedCall
+{
+    explicit SNestedCall(std::size_t& depth) : m_depth(depth) { ++m_depth; }
+    ~SNestedCall() { --m_depth; }
+    SNestedCall(const SNestedCall&) = delete;
+    SNestedCall& operator=(const SNestedCall&) = delete;
+
+    std::size_t& m_depth;
+};
+
+} // namespace
+
 std::wstring_view CCommandsHandler::RunModuleCommand(std::wstring_view function,
                                                      CCommandsHandlerForm* pForm,
                                                      std::wstring_view params)
@@ -274,12 +292,31 @@ std::wstring_view CCommandsHandler::RunModuleCommand(std::wstring_view function,
                          std::wstring(module));
         return {};
     }
-    const std::vector<std::wstring> vParams = kiv::bridge::CollectDecodedParameters(params);
     if (pForm == nullptr) {
         return {};
     }
+    // Each thread keeps its argument lists, so a call whose arguments fit the last one's
+    // allocates none. A command may run another call on the same thread (a dialog's message
+    // loop, say): each depth has a list of its own, and the deque leaves outer ones in place.
+    thread_local std::deque<std::vector<std::wstring>> argumentLists;
+    thread_local std::size_t depth = 0;
+    if (argumentLists.size() == depth) {
+        argumentLists.emplace_back();
+    }
+    std::vector<std::wstring>& vParams = argumentLists[depth];
+    kiv::bridge::CollectDecodedParametersInto(params, vParams);
     // The command keeps its answer until it runs again, which is after it has been encoded.
-    const wchar_t* pResult = pCommand->OnExecute(pForm, vParams);
+    const wchar_t* pResult = nullptr;
+    {
+        SNestedCall nested(depth);
+        pResult = pCommand->OnExecute(pForm, vParams);
+    }
+    // A large argument once should not stay with the thread for good.
+    for (std::wstring& param : vParams) {
+        if (param.capacity() > kKeptArgumentCapacity) {
+            std::wstring().swap(param);
+        }
+    }
     return pResult != nullptr ? std::wstring_view(pResult) : std::wstring_view();
 }
 

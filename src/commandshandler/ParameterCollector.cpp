@@ -86,11 +86,16 @@ std::vector<std::wstring> CollectParameters(const std::wstring& parameterText)
 
 std::wstring DecodeArgument(std::wstring field, bool macArgumentStep)
 {
+    DecodeArgumentInPlace(field, macArgumentStep);
+    return field;
+}
+
+void DecodeArgumentInPlace(std::wstring& field, bool macArgumentStep)
+{
     if (macArgumentStep) {
         StripScriptQuotes(field);
     }
     ReplaceInOrder(field, ArgumentEscapes());
-    return field;
 }
 
 std::vector<std::wstring> ReferenceCollectDecodedParameters(const std::wstring& parameterText,
@@ -107,34 +112,48 @@ std::vector<std::wstring> CollectDecodedParameters(std::wstring_view parameterTe
                                                    bool macArgumentStep)
 {
     std::vector<std::wstring> arguments;
+    CollectDecodedParametersInto(parameterText, arguments, macArgumentStep);
+    return arguments;
+}
+
+void CollectDecodedParametersInto(std::wstring_view parameterText,
+                                  std::vector<std::wstring>& arguments, bool macArgumentStep)
+{
     const std::size_t argumentsStart = ArgumentsStart(parameterText);
     if (argumentsStart == std::wstring_view::npos) {
-        return arguments;
+        arguments.clear();
+        return;
     }
     const wchar_t separator = tokens::kArgumentSeparator[0];
-    arguments.reserve(1 + static_cast<std::size_t>(std::count(
-                              parameterText.begin() + static_cast<std::ptrdiff_t>(argumentsStart),
-                              parameterText.end(), separator)));
     // Every escape holds an "@" or an "&". A field that has neither once the XML quotes are gone
     // can match none of them, so the ordered replacements would leave it as it is; the others
-    // take the replacements. The quotes go, and the fields are cut, in the same pass.
+    // take the replacements. The quotes go, and the fields are cut, in the same pass, each into
+    // a string the list already holds where it can, so a caller that keeps its list allocates
+    // nothing for arguments no longer than the last call's.
     const wchar_t* const quote = tokens::kXmlQuote;
     const std::size_t quoteLength = tokens::Length(tokens::kXmlQuote);
     const wchar_t* p = parameterText.data() + argumentsStart;
     const wchar_t* const end = parameterText.data() + parameterText.size();
-    std::wstring field;
+    std::size_t count = 0;
+    const auto nextField = [&]() -> std::wstring& {
+        if (count == arguments.size()) {
+            arguments.emplace_back();
+        }
+        std::wstring& next = arguments[count++];
+        next.clear();
+        return next;
+    };
+    std::wstring* field = &nextField();
     bool plain = true;
     const auto finishField = [&] {
         if (plain) {
             if (macArgumentStep) {
-                StripScriptQuotes(field);
+                StripScriptQuotes(*field);
             }
-            arguments.push_back(std::move(field));
         } else {
-            ReplaceInOrder(field, FieldEscapes());
-            arguments.push_back(DecodeArgument(std::move(field), macArgumentStep));
+            ReplaceInOrder(*field, FieldEscapes());
+            DecodeArgumentInPlace(*field, macArgumentStep);
         }
-        field = std::wstring();
         plain = true;
     };
     while (true) {
@@ -143,25 +162,26 @@ std::vector<std::wstring> CollectDecodedParameters(std::wstring_view parameterTe
             ++p;
         }
         if (p != run) {
-            field.append(run, static_cast<std::size_t>(p - run));
+            field->append(run, static_cast<std::size_t>(p - run));
         }
         if (p == end) {
             break;
         }
         if (*p == separator) {
             finishField();
+            field = &nextField();
             ++p;
         } else if (*p == L'&' && static_cast<std::size_t>(end - p) >= quoteLength &&
                    std::wmemcmp(p, quote, quoteLength) == 0) {
             p += quoteLength;
         } else {
             plain = false;
-            field.push_back(*p);
+            field->push_back(*p);
             ++p;
         }
     }
     finishField();
-    return arguments;
+    arguments.resize(count);
 }
 
 std::wstring EncodeMovieArguments(const std::vector<std::wstring>& arguments)

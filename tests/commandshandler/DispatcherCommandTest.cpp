@@ -288,6 +288,80 @@ TEST_F(DispatcherCommand, XmlInvokeRequestRunsEndToEnd)
     EXPECT_EQ(log.vLastParams, (std::vector<std::wstring>{L"a,b", L"x&y", L"<p>"}));
 }
 
+// The parameter text the bridge movie sends for these arguments, none of which needs escapes.
+std::wstring MovieParams(const std::vector<std::wstring>& vArguments)
+{
+    std::wstring strText;
+    for (const std::wstring& strArgument : vArguments) {
+        strText +=
+            (strText.empty() ? L"&lt;{kest}&gt;&quot;" : L",&quot;") + strArgument + L"&quot;";
+    }
+    return strText;
+}
+
+std::wstring Joined(const std::vector<std::wstring>& vParams)
+{
+    std::wstring strJoined;
+    for (const std::wstring& strParam : vParams) {
+        strJoined += L"[" + strParam + L"]";
+    }
+    return strJoined;
+}
+
+// The dispatcher keeps argument lists between calls; no call may see another's arguments, also
+// when a command runs a call of its own while it runs (as a dialog's message loop can).
+TEST_F(DispatcherCommand, EachCallSeesOnlyItsOwnArgumentsAlsoWhenCallsNest)
+{
+    SCommandLog innerLog;
+    m_application.AddCommand(new CScriptedCommand(
+        L"inner",
+        [](CCommandsHandlerForm*, const std::vector<std::wstring>& vParams) {
+            return L"\"" + Joined(vParams) + L"\"";
+        },
+        &innerLog));
+    std::wstring strInnerAnswer;
+    m_application.AddCommand(new CScriptedCommand(
+        L"outer", [&](CCommandsHandlerForm*, const std::vector<std::wstring>& vParams) {
+            const std::wstring strBefore = Joined(vParams);
+            strInnerAnswer = m_handler.OnExecuteCommand(
+                L"kiv.Application.inner", L"000000",
+                MovieParams({L"a much longer first argument", L"2", L"3", L"4"}));
+            return L"\"" + strBefore + L"=" + Joined(vParams) + L"\"";
+        }));
+
+    EXPECT_EQ(
+        m_handler.OnExecuteCommand(L"kiv.Application.outer", L"000000", MovieParams({L"x", L"y"})),
+        L"&quot;[x][y]=[x][y]&quot;");
+    EXPECT_EQ(strInnerAnswer, L"&quot;[a much longer first argument][2][3][4]&quot;");
+
+    const std::vector<std::vector<std::wstring>> kCalls = {
+        {L"one", L"two", L"three"},
+        {L"o"},
+        {},
+        {L"", L"b"},
+        {L"a long argument the list grew for"},
+        {L"s"},
+    };
+    for (const std::vector<std::wstring>& vArguments : kCalls) {
+        m_handler.OnExecuteCommand(L"kiv.Application.inner", L"000000", MovieParams(vArguments));
+        EXPECT_EQ(innerLog.vLastParams, vArguments) << MovieParams(vArguments);
+    }
+}
+
+// A very long argument arrives whole, and the call after it gets only its own.
+TEST_F(DispatcherCommand, ALargeArgumentArrivesWholeAndTheNextCallGetsOnlyItsOwn)
+{
+    SCommandLog log;
+    m_application.AddCommand(MakeAnsweringCommand(L"take", L"\"ok\"", &log));
+    const std::wstring strLarge(1 << 20, L'z');
+    EXPECT_EQ(m_handler.OnExecuteCommand(L"kiv.Application.take", L"000000",
+                                         MovieParams({strLarge, L"b"})),
+              L"&quot;ok&quot;");
+    EXPECT_EQ(log.vLastParams, (std::vector<std::wstring>{strLarge, L"b"}));
+    m_handler.OnExecuteCommand(L"kiv.Application.take", L"000000", MovieParams({L"small"}));
+    EXPECT_EQ(log.vLastParams, (std::vector<std::wstring>{L"small"}));
+}
+
 TEST_F(DispatcherCommand, CollectParamsAppendsDecodedArguments)
 {
     std::vector<std::wstring> vParams{L"kept"};
