@@ -242,7 +242,7 @@ std::wstring CCommandsHandler::RunReservedCall(const kiv::bridge::SReservedCall&
 
 namespace {
 
-constexpr std::size_t kKeptArgumentCapacity = 16 * 1024;
+constexpr std::size_t kKeptArgumentCapacity = std::size_t{16} * 1024;
 
 // Counts a command's run as one level deeper, also when it ends by throwing.
 struct SNestedCall
