@@ -22,8 +22,17 @@ public:
                          L"<{!z!}><{!z!!}>";
         }
     }
-    std::wstring InitialiseStr() override { return m_strText; }
+    std::wstring InitialiseStr() override
+    {
+        // Changing, the description is encoded anew on every call, as on a thread's first.
+        if (m_bChanging) {
+            m_strText.back() = m_strText.back() == L'>' ? L'!' : L'>';
+        }
+        return m_strText;
+    }
     std::wstring InitForms(int) override { return {}; }
+
+    bool m_bChanging = false;
 
 private:
     std::wstring m_strText;
@@ -49,9 +58,10 @@ struct SBenchSetup
     CLongDescription description;
 };
 
-void RunRequest(benchmark::State& state, const std::wstring& request)
+void RunRequest(benchmark::State& state, const std::wstring& request, bool changing = false)
 {
     SBenchSetup setup;
+    setup.description.m_bChanging = changing;
     for (auto _ : state) {
         std::wstring result = setup.handler.OnExecuteCommandEI(request);
         benchmark::DoNotOptimize(result);
@@ -80,6 +90,10 @@ void BM_Initialise2KB(benchmark::State& state)
 {
     RunRequest(state, kInitialiseRequest);
 }
+void BM_Initialise2KBChangingEachTime(benchmark::State& state)
+{
+    RunRequest(state, kInitialiseRequest, true);
+}
 void BM_CopyInitialiseRequest(benchmark::State& state)
 {
     CopyRequest(state, kInitialiseRequest);
@@ -93,6 +107,7 @@ void BM_CopyDescription(benchmark::State& state)
 BENCHMARK(BM_CommandWithThreeArguments);
 BENCHMARK(BM_CopyCommandRequest);
 BENCHMARK(BM_Initialise2KB);
+BENCHMARK(BM_Initialise2KBChangingEachTime);
 BENCHMARK(BM_CopyInitialiseRequest);
 BENCHMARK(BM_CopyDescription);
 

@@ -206,7 +206,12 @@ std::wstring CCommandsHandler::Execute(std::wstring_view function, std::wstring_
     std::wstring strResult;
     if (const kiv::bridge::SReservedCall* pReserved = kiv::bridge::FindReservedCall(function)) {
         std::wstring strAnswer = RunReservedCall(*pReserved, pForm, formId);
-        strResult = kiv::bridge::EncodeResult(std::move(strAnswer), pForm && !pForm->IsFlash9());
+        const bool doubleBackslashes = pForm && !pForm->IsFlash9();
+        // Every form asks for the same module description.
+        strResult =
+            pReserved->call == kiv::bridge::EReservedCall::Initialise
+                ? kiv::bridge::EncodeRepeatingResult(std::move(strAnswer), doubleBackslashes)
+                : kiv::bridge::EncodeResult(std::move(strAnswer), doubleBackslashes);
     } else {
         const std::wstring_view answer = RunModuleCommand(function, pForm, params);
         strResult = kiv::bridge::EncodeResultText(answer, pForm && !pForm->IsFlash9());

@@ -185,6 +185,24 @@ std::wstring EncodeResult(std::wstring r, bool doubleBackslashes)
     return out;
 }
 
+std::wstring EncodeRepeatingResult(std::wstring resultText, bool doubleBackslashes)
+{
+    struct SKept
+    {
+        bool filled = false;
+        std::wstring text;
+        std::wstring encoded;
+    };
+    thread_local SKept kept[2];
+    SKept& last = kept[doubleBackslashes ? 1 : 0];
+    if (!last.filled || last.text != resultText) {
+        last.encoded = EncodeResultText(resultText, doubleBackslashes);
+        last.text = std::move(resultText);
+        last.filled = true;
+    }
+    return last.encoded;
+}
+
 std::wstring EncodeResultText(std::wstring_view resultText, bool doubleBackslashes)
 {
     if (resultText.empty()) {

@@ -12,6 +12,10 @@ namespace kiv::bridge {
 std::wstring EncodeResult(std::wstring resultText, bool doubleBackslashes);
 // The same for a text the command keeps, written straight into the one string returned.
 std::wstring EncodeResultText(std::wstring_view resultText, bool doubleBackslashes);
+// The same for an answer that tends to come again whole, as the module description does for
+// every form: the last text and its encoding are kept per thread and kind of movie, so a repeat
+// costs a comparison and a copy.
+std::wstring EncodeRepeatingResult(std::wstring resultText, bool doubleBackslashes);
 // The same, step by step as the wire format states it: the reference EncodeResult is checked
 // against.
 std::wstring ReferenceEncodeResult(std::wstring resultText, bool doubleBackslashes);

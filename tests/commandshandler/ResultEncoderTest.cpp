@@ -80,4 +80,20 @@ TEST(ResultEncoderDifferential, OnePassMatchesTheOrderedSteps)
     }
 }
 
+// The kept encoding of a repeating answer is only ever handed back for the very same text and
+// kind of movie: texts that repeat, change in one character at the same length, empty ones, and
+// the two kinds of movie in turn.
+TEST(ResultEncoderDifferential, RepeatingAnswersEncodeAsTheFirstTime)
+{
+    const std::wstring kTexts[] = {L"\"a<b>\\c\"", L"\"a<b>\\d\"", L"", L"[\"x\",\"y\"]",
+                                   L"\"a<b>\\c\""};
+    std::mt19937 random(1216);
+    for (int i = 0; i < 400; ++i) {
+        const std::wstring& text = kTexts[random() % (sizeof kTexts / sizeof *kTexts)];
+        const bool older = random() % 2 == 0;
+        ASSERT_EQ(kiv::bridge::EncodeRepeatingResult(text, older), EncodeResult(text, older))
+            << testing::PrintToString(text) << (older ? " (older movie)" : "");
+    }
+}
+
 } // namespace
