@@ -81,24 +81,6 @@ void CHeadlessForm::OnFilesDropped(const std::vector<std::wstring>& vPaths)
     }
 }
 
-void CHeadlessForm::Apply(EWindowOutcome outcome)
-{
-    switch (outcome) {
-    case EWindowOutcome::Hide:
-        hide();
-        break;
-    case EWindowOutcome::Close:
-    case EWindowOutcome::EndApplication:
-        close();
-        break;
-    case EWindowOutcome::StopMovie:
-        m_record.bStopped = true;
-        break;
-    case EWindowOutcome::Keep:
-        break;
-    }
-}
-
 void CHeadlessForm::close()
 {
     if (m_record.bClosed) {

@@ -29,8 +29,9 @@ public:
     void OnFocus(bool bFocused);
     // Dropped files reach the movie only while the form accepts drops.
     void OnFilesDropped(const std::vector<std::wstring>& vPaths);
-    // Carries out what the rules decided for this form's window.
-    void Apply(EWindowOutcome outcome);
+    void StopPlayback() override { m_record.bStopped = true; }
+    // Headless, the main form's end is its close.
+    void EndRun() override { close(); }
 
     // ---- The per-form interface, in HeadlessForm.cpp, HeadlessFormMenus.cpp and
     // HeadlessFormWindowsSlots.cpp.

@@ -5,6 +5,26 @@ void CKitForm::EnableExitHandler()
     m_bExitHandler = true;
 }
 
+void CKitForm::Apply(EWindowOutcome outcome)
+{
+    switch (outcome) {
+    case EWindowOutcome::Keep:
+        break;
+    case EWindowOutcome::StopMovie:
+        StopPlayback();
+        break;
+    case EWindowOutcome::Hide:
+        hide();
+        break;
+    case EWindowOutcome::Close:
+        close();
+        break;
+    case EWindowOutcome::EndApplication:
+        EndRun();
+        break;
+    }
+}
+
 void CKitForm::QueueCall(const std::wstring& strCall)
 {
     const std::lock_guard<std::mutex> lock(m_queueLock);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "commandshandler/CommandsHandlerForm.h"
+#include "hostkit/WindowRules.h"
 
 #include <mutex>
 #include <string>
@@ -13,6 +14,15 @@ class CKitForm : public CCommandsHandlerForm
 {
 public:
     void EnableExitHandler() override;
+
+    // Carries out what the window rules decided for this form: hiding and closing through the
+    // form's own operations, the two below through its host.
+    void Apply(EWindowOutcome outcome);
+    // Keep the window, stop its movie's playback.
+    virtual void StopPlayback() = 0;
+    // The main form goes: its fade-out if it fades, then the end of the run.
+    virtual void EndRun() = 0;
+
     bool IsExitHandlerOn() const { return m_bExitHandler; }
 
     // Mac: a function-call string for the movie to collect; safe from any thread.

@@ -354,24 +354,9 @@ void CGtkForm::OnMenuItem(const std::wstring& strCaption)
     kiv::events::RaiseMainMenuClick(*this, strCaption, GetMainMenuType());
 }
 
-void CGtkForm::Apply(EWindowOutcome outcome)
+void CGtkForm::StopPlayback()
 {
-    switch (outcome) {
-    case EWindowOutcome::Hide:
-        hide();
-        break;
-    case EWindowOutcome::Close:
-        close();
-        break;
-    case EWindowOutcome::EndApplication:
-        CloseMain();
-        break;
-    case EWindowOutcome::StopMovie:
-        webkit_web_view_stop_loading(m_pView);
-        break;
-    case EWindowOutcome::Keep:
-        break;
-    }
+    webkit_web_view_stop_loading(m_pView);
 }
 
 void CGtkForm::CloseMain()

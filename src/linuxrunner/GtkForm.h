@@ -53,8 +53,8 @@ public:
     GtkWidget* GetWindow() const { return m_pWindow; }
     WebKitWebView* GetView() const { return m_pView; }
     bool IsClosed() const { return m_bClosed; }
-    // Carries out what the rules decided for this window.
-    void Apply(EWindowOutcome outcome);
+    void StopPlayback() override;
+    void EndRun() override { CloseMain(); }
     // The form's fade-out (if it fades) then close; for the main form the end of the run.
     void CloseMain();
 

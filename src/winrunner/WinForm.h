@@ -63,7 +63,11 @@ private:
     bool HandOverMovie(const CPackageForm& entry, const SPreparedMovie& movie);
     void FitPlayer();
     void FollowWithPlayer();
-    void Apply(EWindowOutcome outcome);
+    void StopPlayback() override;
+    void EndRun() override
+    {
+        CloseForm();
+    }
     SWindowSize Size() const;
     EWindowState State() const;
     bool ApplyOpacity(int alpha);

@@ -586,26 +586,10 @@ void CWinForm::CloseForm()
     PostMessageW(m_hWnd, WM_NULL, 0, 0);
 }
 
-void CWinForm::Apply(EWindowOutcome outcome)
+void CWinForm::StopPlayback()
 {
-    switch (outcome) {
-    case EWindowOutcome::Hide:
-        hide();
-        break;
-    case EWindowOutcome::Close:
-        close();
-        break;
-    case EWindowOutcome::EndApplication:
-        CloseForm();
-        break;
-    case EWindowOutcome::StopMovie: {
-        kit::SKitNumber block = {0, E_FAIL};
-        SendPlayer(kit::kMsgStop, &block);
-        break;
-    }
-    case EWindowOutcome::Keep:
-        break;
-    }
+    kit::SKitNumber block = {0, E_FAIL};
+    SendPlayer(kit::kMsgStop, &block);
 }
 
 // ---- Fade thread.

@@ -54,8 +54,8 @@ public:
     bool IsStarted() const { return m_bStarted; }
     // NPP_Destroy; a later Start creates the instance again.
     void Stop();
-    // Carries out the rules' answer for this form's window.
-    void Apply(EWindowOutcome outcome);
+    void StopPlayback() override { Stop(); }
+    void EndRun() override;
 
     void InvalidatePluginRect(int x, int y, int width, int height) override;
     // Pushes a function-call string to the Flash 8 loader when one is connected.

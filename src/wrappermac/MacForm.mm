@@ -107,26 +107,11 @@ void CMacForm::Stop()
     m_bStarted = false;
 }
 
-void CMacForm::Apply(EWindowOutcome outcome)
+void CMacForm::EndRun()
 {
-    switch (outcome) {
-    case EWindowOutcome::Keep:
-        break;
-    case EWindowOutcome::StopMovie:
-        Stop();
-        break;
-    case EWindowOutcome::Hide:
-        hide();
-        break;
-    case EWindowOutcome::Close:
-        close();
-        break;
-    case EWindowOutcome::EndApplication:
-        // A form that fades out ends the run when it has faded.
-        if (![static_cast<kiv_view*>(m_view) startFadeOut]) {
-            EndApplication();
-        }
-        break;
+    // A form that fades out ends the run when it has faded.
+    if (![static_cast<kiv_view*>(m_view) startFadeOut]) {
+        EndApplication();
     }
 }
 
