@@ -4,6 +4,7 @@
 # half Flash 9 (served from the package).
 # usage: bench/headless/startup.sh BUILD_DIR [RUNS]
 set -eu
+. "$(dirname "$0")/../common/measure.sh"
 build=$1
 runs=${2:-10}
 kivpack="$build/tools/kivpack/kivpack"
@@ -27,20 +28,6 @@ for i in 0 1 2 3 4 5 6 7 8 9; do
 done
 printf '{"target": "mac", "forms": [%s]}\n' "$forms" > "$work/manifest.json"
 "$kivpack" build "$work/manifest.json" --bundle "$work/App.app" 2>/dev/null >/dev/null
-
-# Milliseconds of the fastest and the median of RUNS runs of the command.
-measure() {
-  i=0
-  : > "$work/times"
-  while [ "$i" -lt "$runs" ]; do
-    start=$(date +%s%N)
-    "$@" > /dev/null 2>&1 </dev/null
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000)) >> "$work/times"
-    i=$((i + 1))
-  done
-  sort -n "$work/times" | awk '{ v[NR] = $1 } END { printf "%.1f %.1f\n", v[1] / 1000, v[int((NR + 1) / 2)] / 1000 }'
-}
 
 runner_ms=$(TMPDIR="$work/temp" measure "$runner" --bundle "$work/App.app" --exit-after-startup)
 inspect_ms=$(measure "$kivpack" inspect "$work/App.app")

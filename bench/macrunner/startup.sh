@@ -8,6 +8,7 @@
 # many windows as the forms, what the platform costs before the host does anything.
 # usage: bench/macrunner/startup.sh BUILD_DIR [RUNS]   (starts its own Xvfb when DISPLAY is unset)
 set -eu
+. "$(dirname "$0")/../common/measure.sh"
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
@@ -49,19 +50,6 @@ printf '{"target": "mac", "forms": [{"name": "main", "movie": "big.swf"}]}\n' > 
 app Small "$work/small.json"
 app Big "$work/big.json"
 
-# Milliseconds of the fastest and the median of RUNS runs of the command.
-measure() {
-  i=0
-  : > "$work/times"
-  while [ "$i" -lt "$runs" ]; do
-    start=$(date +%s%N)
-    "$@" > /dev/null 2>&1 </dev/null
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000)) >> "$work/times"
-    i=$((i + 1))
-  done
-  sort -n "$work/times" | awk '{ v[NR] = $1 } END { printf "%.1f %.1f\n", v[1] / 1000, v[int((NR + 1) / 2)] / 1000 }'
-}
 mac() {
   KIV_MACRUNNER_EXIT_AFTER_STARTUP=1 HOME="$work" TMPDIR="$work/temp" "$work/$1.app/macrunner" \
     -GSX11HandlesWindowDecorations NO

@@ -6,6 +6,7 @@
 #include "commandshandler/CommandsHandler.h"
 #include "commandshandler/RecordingForm.h"
 #include "common/SettitleModule.h"
+#include "winrunner/TopWindows.h"
 #include "winrunner/playerkit/PlayerKit.h"
 
 #include <windows.h>
@@ -55,17 +56,6 @@ LRESULT CALLBACK HostProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hWnd, message, wParam, lParam);
 }
 
-BOOL CALLBACK FindStandIn(HWND hWnd, LPARAM lParam)
-{
-    wchar_t szClass[64] = {};
-    GetClassNameW(hWnd, szClass, 64);
-    if (std::wstring(szClass) == kiv::standin::kWindowClass) {
-        *reinterpret_cast<HWND*>(lParam) = hWnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 template <class F> double NanosecondsPerCall(int count, F f)
 {
     const auto start = Clock::now();
@@ -113,8 +103,7 @@ int main(int argc, char** argv)
     HWND hPlayer =
         kit::CreatePlayerWindow(hControl, 0, L"", WS_CHILD | WS_VISIBLE | kit::kPlayerStyleBit, 0,
                                 0, 320, 240, hHost, nullptr, wc.hInstance, nullptr);
-    HWND hStandIn = nullptr;
-    EnumChildWindows(hPlayer, &FindStandIn, reinterpret_cast<LPARAM>(&hStandIn));
+    HWND hStandIn = kiv::winrunner::test::ChildOfClass(hPlayer, kiv::standin::kWindowClass);
     if (hStandIn == nullptr) {
         std::fprintf(stderr, "no stand-in window\n");
         return 1;

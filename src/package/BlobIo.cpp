@@ -230,6 +230,21 @@ bool Inflate(const unsigned char* stored, int storedLength, int inflatedSize, st
 
 } // namespace
 
+bool UnscrambleRange(const unsigned char* stored, std::uint32_t length, std::uint32_t offset,
+                     std::uint32_t count, std::uint8_t addend, const CFileView* view,
+                     unsigned char* target)
+{
+    if (view != nullptr) {
+        if (count > 0 && !view->CopyOut(stored + offset, count, target)) {
+            return false;
+        }
+        format::ScrambleBytesAt(target, count, length, offset, addend);
+        return true;
+    }
+    format::ScrambleCopyAt(target, stored + offset, count, length, offset, addend);
+    return true;
+}
+
 bool UnscrambleTo(const unsigned char* stored, int length, std::uint8_t addend,
                   const std::function<bool(const unsigned char*, std::size_t)>& sink,
                   const CFileView* view)
@@ -242,21 +257,15 @@ bool UnscrambleTo(const unsigned char* stored, int length, std::uint8_t addend,
     if (!piece) {
         return false;
     }
-    const bool bFromFile =
-        view != nullptr && view->Contains(stored, static_cast<std::size_t>(length));
+    if (view != nullptr && !view->Contains(stored, static_cast<std::size_t>(length))) {
+        view = nullptr; // a field outside the view is read from memory
+    }
     const auto total = static_cast<std::uint32_t>(length);
     for (std::uint32_t done = 0; done < total;) {
         const std::uint32_t count =
             std::min<std::uint32_t>(total - done, static_cast<std::uint32_t>(pieceSize));
-        if (bFromFile) {
-            if (!view->CopyOut(stored + done, count, piece.get())) {
-                return false;
-            }
-            format::ScrambleBytesAt(piece.get(), count, total, done, addend);
-        } else {
-            format::ScrambleCopyAt(piece.get(), stored + done, count, total, done, addend);
-        }
-        if (!sink(piece.get(), count)) {
+        if (!UnscrambleRange(stored, total, done, count, addend, view, piece.get()) ||
+            !sink(piece.get(), count)) {
             return false;
         }
         done += count;

@@ -29,6 +29,13 @@ bool ReadBlob(CSysFile& file, unsigned char*& data, int& length, std::shared_ptr
 unsigned char* UnscrambledCopy(const unsigned char* stored, int length, std::uint8_t addend,
                                const CFileView* view = nullptr);
 
+// Unscrambles the `count` stored bytes at `offset` of a field `length` bytes long into `target`.
+// With `view` (the view the field lies in) they are read from its file: a file cut short fails
+// the read instead of faulting on the mapping.
+bool UnscrambleRange(const unsigned char* stored, std::uint32_t length, std::uint32_t offset,
+                     std::uint32_t count, std::uint8_t addend, const CFileView* view,
+                     unsigned char* target);
+
 // Unscrambles a stored field a piece at a time into `sink`; false when the sink stops it or the
 // file behind `view` (the view the field lies in, if any) cannot be read.
 bool UnscrambleTo(const unsigned char* stored, int length, std::uint8_t addend,

@@ -112,20 +112,11 @@ bool CPackageForm::UnpackSWFRange(std::size_t offset, unsigned char* target,
         count > static_cast<std::size_t>(m_swfLength) - offset) {
         return false;
     }
-    const auto length = static_cast<std::uint32_t>(m_swfLength);
     // Read once, a movie in the package's mapping comes far faster from its file than through the
     // mapping's page faults.
-    if (m_swfView) {
-        if (count > 0 && !m_swfView->CopyOut(m_pSwf + offset, count, target)) {
-            return false;
-        }
-        kiv::format::ScrambleBytesAt(target, static_cast<std::uint32_t>(count), length,
-                                     static_cast<std::uint32_t>(offset), KIV_SCRAMBLE_SWF);
-        return true;
-    }
-    kiv::format::ScrambleCopyAt(target, m_pSwf + offset, static_cast<std::uint32_t>(count), length,
-                                static_cast<std::uint32_t>(offset), KIV_SCRAMBLE_SWF);
-    return true;
+    return kiv::package::UnscrambleRange(
+        m_pSwf, static_cast<std::uint32_t>(m_swfLength), static_cast<std::uint32_t>(offset),
+        static_cast<std::uint32_t>(count), KIV_SCRAMBLE_SWF, m_swfView.get(), target);
 }
 
 bool CPackageForm::UnpackSWFToRam(unsigned char** pp, int& length) const

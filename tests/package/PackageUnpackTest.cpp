@@ -5,6 +5,7 @@
 #include "package/PackageForm.h"
 
 #include <memory>
+#include <optional>
 
 namespace kiv::package::test {
 namespace {
@@ -15,6 +16,19 @@ Bytes Take(unsigned char* data, int length)
 {
     std::unique_ptr<unsigned char[]> owned(data);
     return Bytes(data, data + length);
+}
+
+// The movie as UnpackSWFTo hands it on, piece by piece; none when it fails.
+std::optional<Bytes> Streamed(const CPackageForm& form)
+{
+    Bytes streamed;
+    if (!form.UnpackSWFTo([&streamed](const unsigned char* piece, std::size_t count) {
+            streamed.insert(streamed.end(), piece, piece + count);
+            return true;
+        })) {
+        return std::nullopt;
+    }
+    return streamed;
 }
 
 TEST_F(PackageTest, SwfVersionIsReadAndChangedInPlace)
@@ -88,13 +102,9 @@ TEST_F(PackageTest, LargeRecordsReadBackWholeAndPatchOnlyTheirOwnCopy)
     first.Close();
     ASSERT_TRUE(second.m_vPackageForms.at(0)->UnpackSWF(PathOf("again.swf").wstring()));
     EXPECT_EQ(ReadAll(PathOf("again.swf")), large.swf);
-    Bytes streamed;
-    ASSERT_TRUE(second.m_vPackageForms.at(0)->UnpackSWFTo(
-        [&streamed](const unsigned char* piece, std::size_t count) {
-            streamed.insert(streamed.end(), piece, piece + count);
-            return true;
-        }));
-    EXPECT_EQ(streamed, large.swf);
+    const std::optional<Bytes> streamed = Streamed(*second.m_vPackageForms.at(0));
+    ASSERT_TRUE(streamed);
+    EXPECT_EQ(*streamed, large.swf);
 }
 
 // A reader that hands a movie on a piece at a time gets the bytes a whole unpack gives, at any
@@ -163,12 +173,8 @@ TEST_F(PackageTest, APackageFileCutShortUnderneathFailsReadsInsteadOfCrashing)
     if (package.m_vModules.at(0)->UnPackDataAndDecrypt(&data, length)) {
         EXPECT_EQ(Take(data, length), module.data);
     }
-    Bytes streamed;
-    if (movie.UnpackSWFTo([&streamed](const unsigned char* piece, std::size_t count) {
-            streamed.insert(streamed.end(), piece, piece + count);
-            return true;
-        })) {
-        EXPECT_EQ(streamed, form.swf);
+    if (const std::optional<Bytes> streamed = Streamed(movie)) {
+        EXPECT_EQ(*streamed, form.swf);
     }
     // Where the movie stayed in the file, its version can no longer be read: 0, as for no movie.
     movie.SetSWFVersion(8);

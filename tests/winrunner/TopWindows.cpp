@@ -26,6 +26,24 @@ BOOL CALLBACK Collect(HWND hWnd, LPARAM lParam)
     return TRUE;
 }
 
+struct SFindChild
+{
+    std::wstring strClass;
+    HWND hFound;
+};
+
+BOOL CALLBACK FindChild(HWND hWnd, LPARAM lParam)
+{
+    auto* pFind = reinterpret_cast<SFindChild*>(lParam);
+    wchar_t szClass[64] = {};
+    GetClassNameW(hWnd, szClass, 64);
+    if (pFind->strClass == szClass) {
+        pFind->hFound = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 } // namespace
 
 std::vector<HWND> TopWindows(DWORD processId, const std::wstring& strClass, bool bVisibleOnly)
@@ -33,6 +51,13 @@ std::vector<HWND> TopWindows(DWORD processId, const std::wstring& strClass, bool
     SFind find = {processId, strClass, bVisibleOnly, {}};
     EnumWindows(&Collect, reinterpret_cast<LPARAM>(&find));
     return find.vWindows;
+}
+
+HWND ChildOfClass(HWND hParent, const std::wstring& strClass)
+{
+    SFindChild find = {strClass, nullptr};
+    EnumChildWindows(hParent, &FindChild, reinterpret_cast<LPARAM>(&find));
+    return find.hFound;
 }
 
 } // namespace kiv::winrunner::test

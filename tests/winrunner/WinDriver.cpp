@@ -33,17 +33,6 @@ BOOL CALLBACK CollectTexts(HWND hWnd, LPARAM lParam)
     return TRUE;
 }
 
-BOOL CALLBACK FindStandIn(HWND hWnd, LPARAM lParam)
-{
-    wchar_t szClass[64] = {};
-    GetClassNameW(hWnd, szClass, 64);
-    if (std::wstring(szClass) == kiv::standin::kWindowClass) {
-        *reinterpret_cast<HWND*>(lParam) = hWnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 } // namespace
 
 std::vector<unsigned char> SystemLibraryBytes()
@@ -204,14 +193,13 @@ std::wstring CWinDriver::ChildTexts(HWND hWnd)
 
 HWND CWinDriver::StandInOf(HWND hForm)
 {
-    HWND hFound = nullptr;
-    EnumChildWindows(hForm, &FindStandIn, reinterpret_cast<LPARAM>(&hFound));
+    HWND hFound = ChildOfClass(hForm, kiv::standin::kWindowClass);
     // A transparent form's player is a popup the form window owns.
     for (HWND hPlayer = FindWindowExW(nullptr, nullptr, L"KIVPLAYERWINDOW", nullptr);
          hFound == nullptr && hPlayer != nullptr;
          hPlayer = FindWindowExW(nullptr, hPlayer, L"KIVPLAYERWINDOW", nullptr)) {
         if (GetWindow(hPlayer, GW_OWNER) == hForm) {
-            EnumChildWindows(hPlayer, &FindStandIn, reinterpret_cast<LPARAM>(&hFound));
+            hFound = ChildOfClass(hPlayer, kiv::standin::kWindowClass);
         }
     }
     return hFound;
