@@ -17,16 +17,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/temp"
 
-forms=""
-for i in 0 1 2 3 4 5 6 7 8 9; do
-  version=$((i % 2 == 0 ? 9 : 8))
-  "$kivswf" --version "$version" -o "$work/head$i.swf"
-  # A 5 MB movie: a real header, then bulk the runtime copies but never parses.
-  cat "$work/head$i.swf" > "$work/movie$i.swf"
-  head -c 5242880 /dev/urandom >> "$work/movie$i.swf"
-  forms="$forms${forms:+,}{\"name\": \"form$i\", \"movie\": \"movie$i.swf\"}"
-done
-printf '{"target": "mac", "forms": [%s]}\n' "$forms" > "$work/manifest.json"
+ten_forms "$work/manifest.json"
 "$kivpack" build "$work/manifest.json" --bundle "$work/App.app" 2>/dev/null >/dev/null
 
 runner_ms=$(TMPDIR="$work/temp" measure "$runner" --bundle "$work/App.app" --exit-after-startup)

@@ -3,6 +3,7 @@
 # strings (default 100,000): the cost of reading and keying many small records.
 # usage: bench/headless/strings.sh BUILD_DIR [COUNT] [RUNS]
 set -eu
+. "$(dirname "$0")/../common/measure.sh"
 build=$1
 count=${2:-100000}
 runs=${3:-5}
@@ -23,20 +24,6 @@ print(json.dumps({"target": "mac", "forms": [{"name": "main", "movie": "main.swf
 PY
 "$kivpack" build "$work/manifest.json" --bundle "$work/App.app" >/dev/null
 
-# Fastest of RUNS, in milliseconds.
-fastest() {
-  best=""
-  i=0
-  while [ "$i" -lt "$runs" ]; do
-    start=$(date +%s%N)
-    "$@" > /dev/null 2>&1 </dev/null
-    end=$(date +%s%N)
-    ms=$(((end - start) / 1000000))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-    i=$((i + 1))
-  done
-  echo "$best"
-}
 echo "$count enciphered strings"
-echo "  headlessrunner start-up  $(fastest "$runner" --bundle "$work/App.app" --exit-after-startup) ms"
-echo "  kivpack inspect          $(fastest "$kivpack" inspect "$work/App.app") ms"
+echo "  headlessrunner start-up, fastest/median ms  $(measure "$runner" --bundle "$work/App.app" --exit-after-startup)"
+echo "  kivpack inspect, fastest/median ms          $(measure "$kivpack" inspect "$work/App.app")"

@@ -31,15 +31,7 @@ app() { # NAME MANIFEST
     >/dev/null 2>&1
 }
 
-forms=""
-for i in 0 1 2 3 4 5 6 7 8 9; do
-  version=$((i % 2 == 0 ? 9 : 8))
-  "$kivswf" --version "$version" -o "$work/head$i.swf"
-  cat "$work/head$i.swf" > "$work/movie$i.swf"
-  head -c 5242880 /dev/urandom >> "$work/movie$i.swf"
-  forms="$forms${forms:+,}{\"name\": \"form$i\", \"movie\": \"movie$i.swf\", \"x\": $((i * 40))}"
-done
-printf '{"target": "mac", "forms": [%s]}\n' "$forms" > "$work/ten.json"
+ten_forms "$work/ten.json"
 app Ten "$work/ten.json"
 
 "$kivswf" --version 9 -o "$work/small.swf"
