@@ -151,6 +151,31 @@ gboolean OnDragMotionSignal(GtkWidget* pWidget, GdkDragContext* pContext, int, i
     return TRUE;
 }
 
+void OnWebProcessTerminatedSignal(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                  gpointer data)
+{
+    const char* pReason = "was ended";
+    if (reason == WEBKIT_WEB_PROCESS_CRASHED) {
+        pReason = "crashed";
+    } else if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+        pReason = "went over its memory limit";
+    }
+    FormOf(data)->OnPlayerProcessEnded(pReason);
+}
+
+gboolean OnLoadFailedSignal(WebKitWebView*, WebKitLoadEvent, gchar* pUri, GError* pError,
+                            gpointer data)
+{
+    // A load the view itself gave up for another, or the form's own policy refused, is no fault.
+    if (pError != nullptr &&
+        !g_error_matches(pError, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) &&
+        !g_error_matches(pError, WEBKIT_POLICY_ERROR,
+                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+        FormOf(data)->OnPageLoadFailed(pUri, pError->message);
+    }
+    return FALSE;
+}
+
 void OnTitleSignal(WebKitWebView* pView, GParamSpec*, gpointer data)
 {
     const char* pTitle = webkit_web_view_get_title(pView);
@@ -212,6 +237,9 @@ CGtkForm::CGtkForm(const SGtkFormSettings& settings, WebKitWebContext* pContext,
     g_signal_connect(m_pView, "drag-motion", G_CALLBACK(OnDragMotionSignal), this);
     g_signal_connect(m_pView, "drag-drop", G_CALLBACK(OnDragDropSignal), this);
     g_signal_connect(m_pView, "drag-data-received", G_CALLBACK(OnDragDataSignal), this);
+    g_signal_connect(m_pView, "web-process-terminated", G_CALLBACK(OnWebProcessTerminatedSignal),
+                     this);
+    g_signal_connect(m_pView, "load-failed", G_CALLBACK(OnLoadFailedSignal), this);
     if (settings.bPrintPageTitles) {
         g_signal_connect(m_pView, "notify::title", G_CALLBACK(OnTitleSignal), this);
     }
@@ -352,6 +380,36 @@ void CGtkForm::OnDrop(const std::vector<std::wstring>& vPaths)
 void CGtkForm::OnMenuItem(const std::wstring& strCaption)
 {
     kiv::events::RaiseMainMenuClick(*this, strCaption, GetMainMenuType());
+}
+
+void CGtkForm::OnPlayerProcessEnded(const char* pReason)
+{
+    constexpr int kMostRestarts = 3;
+    if (m_bClosed) {
+        return;
+    }
+    if (m_playerRestarts < kMostRestarts) {
+        ++m_playerRestarts;
+        std::fprintf(stderr,
+                     "linuxrunner: form %d: the player's web process %s; loading the form again\n",
+                     m_settings.id, pReason);
+        webkit_web_view_load_uri(m_pView, m_settings.strPageUri.c_str());
+        return;
+    }
+    std::fprintf(stderr,
+                 "linuxrunner: form %d: the player's web process %s %d times; closing the form\n",
+                 m_settings.id, pReason, kMostRestarts + 1);
+    if (m_settings.id == 0) {
+        CloseMain();
+    } else {
+        close();
+    }
+}
+
+void CGtkForm::OnPageLoadFailed(const char* pUri, const char* pMessage)
+{
+    std::fprintf(stderr, "linuxrunner: form %d: %s did not load: %s\n", m_settings.id,
+                 pUri != nullptr ? pUri : "the page", pMessage);
 }
 
 void CGtkForm::StopPlayback()

@@ -67,6 +67,10 @@ public:
     bool OnButton(unsigned button, int type, int rootX, int rootY, unsigned time);
     void OnDrop(const std::vector<std::wstring>& vPaths);
     void OnMenuItem(const std::wstring& strCaption);
+    // The web view's own process ended under the movie (a crash, say): the page is loaded again,
+    // a few times at most, so the form does not stay blank.
+    void OnPlayerProcessEnded(const char* pReason);
+    void OnPageLoadFailed(const char* pUri, const char* pMessage);
 
 #define KIV_FORM_SLOT KIV_FORM_SLOT_OVERRIDE
 #include "commandshandler/FormSlots.def"
@@ -107,6 +111,7 @@ private:
     bool m_bDropsAccepted = true;
     bool m_bDragging = false;
     bool m_bClosed = false;
+    int m_playerRestarts = 0;
     // Fades: the current level and the target, 0..255; the source that steps them.
     int m_currentAlpha = 255;
     bool m_bFadingIn = false;

@@ -1,5 +1,7 @@
 #include "RunnerProcess.h"
 
+#include <utility>
+
 namespace kiv::headless::test {
 
 bool CRunnerProcess::ReadLine(std::string& strLine, std::chrono::milliseconds timeout)
@@ -21,7 +23,8 @@ bool CRunnerProcess::ReadLine(std::string& strLine, std::chrono::milliseconds ti
 }
 
 std::vector<std::string> CRunnerProcess::ReadUntil(const std::string& strPrefix,
-                                                   std::chrono::milliseconds timeout)
+                                                   std::chrono::milliseconds timeout,
+                                                   std::vector<std::string>* pUnmatched)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::vector<std::string> vLines;
@@ -32,6 +35,9 @@ std::vector<std::string> CRunnerProcess::ReadUntil(const std::string& strPrefix,
         if (strLine.compare(0, strPrefix.size(), strPrefix) == 0) {
             return vLines;
         }
+    }
+    if (pUnmatched != nullptr) {
+        *pUnmatched = std::move(vLines);
     }
     return {};
 }

@@ -26,9 +26,11 @@ public:
     void CloseInput();
     // False when no whole line arrived in time or the output ended.
     bool ReadLine(std::string& strLine, std::chrono::milliseconds timeout);
-    // Every line until (and with) the first that starts with strPrefix; empty when it never came.
+    // Every line until (and with) the first that starts with strPrefix; empty when it never came,
+    // and then the lines that did come are in pUnmatched if given, for the failure to show.
     std::vector<std::string> ReadUntil(const std::string& strPrefix,
-                                       std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                                       std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                                       std::vector<std::string>* pUnmatched = nullptr);
     // Everything the runner still writes, then its exit code; -1000 when it had to be killed.
     int Finish(std::vector<std::string>& vRest,
                std::chrono::milliseconds timeout = std::chrono::seconds(5));

@@ -181,9 +181,17 @@ protected:
     std::string NextTitle(std::chrono::milliseconds timeout = 180s)
     {
         const std::string strPrefix = "trace kiv.Application.settitle - &lt;{kest}&gt;&quot;";
-        const auto lines = m_runner.ReadUntil(strPrefix, timeout);
+        std::vector<std::string> vUnmatched;
+        const auto lines = m_runner.ReadUntil(strPrefix, timeout, &vUnmatched);
         if (lines.empty()) {
-            return "(no title; stderr: " + ErrorText() + ")";
+            // What the runner did say tells how far it got.
+            std::string strSaid;
+            const std::size_t first = vUnmatched.size() > 20 ? vUnmatched.size() - 20 : 0;
+            for (std::size_t i = first; i < vUnmatched.size(); ++i) {
+                strSaid += vUnmatched[i].substr(0, 200) + "\n";
+            }
+            return "(no title after " + std::to_string(vUnmatched.size()) + " lines; last ones:\n" +
+                   strSaid + "stderr: " + ErrorText() + ")";
         }
         std::string strTitle = lines.back().substr(strPrefix.size());
         const std::string strEnd = "&quot;";
@@ -307,6 +315,56 @@ TEST_F(LinuxRunnerTest, QuitWithTheExitHandlerAsksTheMovie)
     EXPECT_EQ(NextTitle(), "APPEXIT true");
     EXPECT_EQ(Finish(), 0);
     EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
+}
+
+// The processes the runner's web views play in, found through /proc by parent and name.
+std::vector<pid_t> WebProcessesOf(pid_t parent)
+{
+    std::vector<pid_t> vFound;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string strName = entry.path().filename().string();
+        if (strName.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string strStat((std::istreambuf_iterator<char>(stat)),
+                            std::istreambuf_iterator<char>());
+        // "pid (comm) state ppid ...": the name may hold spaces, so read from its last ')'.
+        const std::size_t open = strStat.find('(');
+        const std::size_t close = strStat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open) {
+            continue;
+        }
+        const std::string strComm = strStat.substr(open + 1, close - open - 1);
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(strStat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 &&
+            ppid == parent && strComm.rfind("WebKitWebProces", 0) == 0) {
+            vFound.push_back(static_cast<pid_t>(std::stoi(strName)));
+        }
+    }
+    return vFound;
+}
+
+// A web process that dies under the movie (a crash, say) does not leave the form blank: the
+// runner says so on stderr and loads the form again, and the movie is served as before.
+TEST_F(LinuxRunnerTest, AFormWhoseWebProcessDiesIsLoadedAgain)
+{
+    Run(Package({Form("main", BridgeMovie())}), {"exithandler"});
+    ASSERT_EQ(NextTitle(), "READY");
+    const std::vector<pid_t> vWeb = WebProcessesOf(static_cast<pid_t>(m_runner.GetProcess()));
+    ASSERT_FALSE(vWeb.empty());
+    for (const pid_t pid : vWeb) {
+        kill(pid, SIGKILL);
+    }
+    EXPECT_EQ(NextTitle(), "READY");
+    EXPECT_NE(ErrorText().find("linuxrunner: form 0: the player's web process crashed; loading "
+                               "the form again\n"),
+              std::string::npos)
+        << ErrorText();
+    Signal(SIGTERM);
+    EXPECT_EQ(NextTitle(), "APPEXIT true");
+    EXPECT_EQ(Finish(), 0);
 }
 
 TEST_F(LinuxRunnerTest, AMovieThatThrowsInACallbackKeepsTheRunGoing)
