@@ -18,6 +18,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -317,10 +318,12 @@ TEST_F(LinuxRunnerTest, QuitWithTheExitHandlerAsksTheMovie)
     EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
 }
 
-// The processes the runner's web views play in, found through /proc by parent and name.
-std::vector<pid_t> WebProcessesOf(pid_t parent)
+// The processes the runner's web views play in: its descendants of that name (a sandbox may
+// stand between), found through /proc.
+std::vector<pid_t> WebProcessesOf(pid_t runner)
 {
-    std::vector<pid_t> vFound;
+    std::map<pid_t, pid_t> parents;
+    std::map<pid_t, std::string> names;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string strName = entry.path().filename().string();
         if (strName.find_first_not_of("0123456789") != std::string::npos) {
@@ -332,15 +335,25 @@ std::vector<pid_t> WebProcessesOf(pid_t parent)
         // "pid (comm) state ppid ...": the name may hold spaces, so read from its last ')'.
         const std::size_t open = strStat.find('(');
         const std::size_t close = strStat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close < open) {
-            continue;
-        }
-        const std::string strComm = strStat.substr(open + 1, close - open - 1);
         char state = 0;
         int ppid = 0;
-        if (std::sscanf(strStat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 &&
-            ppid == parent && strComm.rfind("WebKitWebProces", 0) == 0) {
-            vFound.push_back(static_cast<pid_t>(std::stoi(strName)));
+        if (open != std::string::npos && close != std::string::npos && close > open &&
+            std::sscanf(strStat.c_str() + close + 1, " %c %d", &state, &ppid) == 2) {
+            const auto pid = static_cast<pid_t>(std::stoi(strName));
+            parents[pid] = static_cast<pid_t>(ppid);
+            names[pid] = strStat.substr(open + 1, close - open - 1);
+        }
+    }
+    std::vector<pid_t> vFound;
+    for (const auto& [pid, strComm] : names) {
+        if (strComm.rfind("WebKitWebProces", 0) != 0) {
+            continue;
+        }
+        for (pid_t up = parents[pid]; up > 1; up = parents.count(up) ? parents[up] : 0) {
+            if (up == runner) {
+                vFound.push_back(pid);
+                break;
+            }
         }
     }
     return vFound;
