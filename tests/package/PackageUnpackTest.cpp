@@ -31,12 +31,20 @@ std::optional<Bytes> Streamed(const CPackageForm& form)
     return streamed;
 }
 
-TEST_F(PackageTest, SwfVersionIsReadAndChangedInPlace)
+// A package of one form playing this movie.
+PackageSource OneMovie(const Bytes& swf)
 {
     PackageSource source;
     FormSource form;
-    form.swf = MakeMovie(5000, 6);
+    form.swf = swf;
     source.forms = {form};
+    return source;
+}
+
+TEST_F(PackageTest, SwfVersionIsReadAndChangedInPlace)
+{
+    const Bytes movie = MakeMovie(5000, 6);
+    PackageSource source = OneMovie(movie);
     CPackage package;
     RoundTrip(source, package);
     CPackageForm& read = *package.m_vPackageForms.at(0);
@@ -50,7 +58,7 @@ TEST_F(PackageTest, SwfVersionIsReadAndChangedInPlace)
     EXPECT_EQ(read.GetSWFVersion(), 8);
     const std::filesystem::path out = PathOf("movie.swf");
     ASSERT_TRUE(read.UnpackSWF(out.wstring()));
-    Bytes expected = form.swf;
+    Bytes expected = movie;
     expected[3] = 8;
     EXPECT_EQ(ReadAll(out), expected);
 
@@ -111,14 +119,12 @@ TEST_F(PackageTest, LargeRecordsReadBackWholeAndPatchOnlyTheirOwnCopy)
 // offset, from the package's mapping as from a copy.
 TEST_F(PackageTest, AnyRangeOfTheMovieUnpacksAsTheWholeDoes)
 {
-    PackageSource source;
-    FormSource form;
-    form.swf = MakeMovie(300000, 9, 5);
-    source.forms = {form};
+    const Bytes movie = MakeMovie(300000, 9, 5);
+    PackageSource source = OneMovie(movie);
     CPackage package;
     ASSERT_TRUE(ReadPackage(WritePackage(source), package));
     const CPackageForm& read = *package.m_vPackageForms.at(0);
-    const std::size_t total = form.swf.size();
+    const std::size_t total = movie.size();
     const std::pair<std::size_t, std::size_t> kRanges[] = {
         {0, total},     {0, 1},         {3, 1},     {255, 2},         {1000, 30720},
         {30720, 30720}, {total - 7, 7}, {total, 0}, {123457, 100003},
@@ -127,13 +133,13 @@ TEST_F(PackageTest, AnyRangeOfTheMovieUnpacksAsTheWholeDoes)
         Bytes piece(range.second);
         ASSERT_TRUE(read.UnpackSWFRange(range.first, piece.data(), range.second)) << range.first;
         EXPECT_EQ(piece,
-                  Bytes(form.swf.begin() + static_cast<std::ptrdiff_t>(range.first),
-                        form.swf.begin() + static_cast<std::ptrdiff_t>(range.first + range.second)))
+                  Bytes(movie.begin() + static_cast<std::ptrdiff_t>(range.first),
+                        movie.begin() + static_cast<std::ptrdiff_t>(range.first + range.second)))
             << range.first << "+" << range.second;
     }
     // A changed version byte is in every range that covers it.
     package.m_vPackageForms.at(0)->SetSWFVersion(8);
-    Bytes patched = form.swf;
+    Bytes patched = movie;
     patched[3] = 8;
     for (const std::size_t offset : {std::size_t{0}, std::size_t{3}}) {
         Bytes piece(30720);
@@ -152,10 +158,8 @@ TEST_F(PackageTest, AnyRangeOfTheMovieUnpacksAsTheWholeDoes)
 // either gives its bytes (they were copied at reading) or fails, and none brings the process down.
 TEST_F(PackageTest, APackageFileCutShortUnderneathFailsReadsInsteadOfCrashing)
 {
-    PackageSource source;
-    FormSource form;
-    form.swf = MakeMovie(300000, 6, 8);
-    source.forms = {form};
+    const Bytes swf = MakeMovie(300000, 6, 8);
+    PackageSource source = OneMovie(swf);
     BinarySource module;
     module.data = Incompressible(200000, 9);
     source.modules = {module};
@@ -168,13 +172,13 @@ TEST_F(PackageTest, APackageFileCutShortUnderneathFailsReadsInsteadOfCrashing)
     unsigned char* data = nullptr;
     int length = 0;
     if (movie.UnpackSWFToRam(&data, length)) {
-        EXPECT_EQ(Take(data, length), form.swf);
+        EXPECT_EQ(Take(data, length), swf);
     }
     if (package.m_vModules.at(0)->UnPackDataAndDecrypt(&data, length)) {
         EXPECT_EQ(Take(data, length), module.data);
     }
     if (const std::optional<Bytes> streamed = Streamed(movie)) {
-        EXPECT_EQ(*streamed, form.swf);
+        EXPECT_EQ(*streamed, swf);
     }
     // Where the movie stayed in the file, its version can no longer be read: 0, as for no movie.
     movie.SetSWFVersion(8);
