@@ -34,15 +34,12 @@ const std::wstring& QuotedMarker()
 }
 
 // Movies that have not passed the probe yet still send "<{kest}>a<{kestp}>b"; rewrite it into
-// the quoted form the later steps expect, keeping the script literal's backslash escapes.
+// the quoted form the later steps expect, keeping the script literal's backslash escapes. The
+// caller has seen that the text is not in the quoted form already.
 void QuoteSeparatorForm(std::wstring& parameterArgument)
 {
-    const std::wstring& quotedMarker = QuotedMarker();
-    if (parameterArgument.find(quotedMarker) != std::wstring::npos) {
-        return;
-    }
     Strings().Replace(parameterArgument, tokens::kScriptArgumentSeparator, L"\\\",\\\"");
-    Strings().Replace(parameterArgument, tokens::kParameterMarker, quotedMarker);
+    Strings().Replace(parameterArgument, tokens::kParameterMarker, QuotedMarker());
     if (!parameterArgument.empty()) {
         parameterArgument.pop_back();
     }
