@@ -2,15 +2,90 @@
 
 #include "linuxrunner/BridgeFrames.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <glib-unix.h>
+#include <iterator>
 #include <random>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 
 namespace kiv::linuxhost {
+
+namespace {
+
+// Refusals are worth a line each until a flood would drown everything else the runner says.
+constexpr unsigned kRefusalsReported = 10;
+
+// The parent of `pid` and its name, from /proc; false when the process is gone.
+bool ReadParent(pid_t pid, pid_t& parent, std::string& strName)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string strStat((std::istreambuf_iterator<char>(stat)),
+                              std::istreambuf_iterator<char>());
+    // "pid (name) state ppid ...": the name may hold anything, so read from its last ')'.
+    const std::size_t open = strStat.find('(');
+    const std::size_t close = strStat.rfind(')');
+    char state = 0;
+    int ppid = 0;
+    if (open == std::string::npos || close == std::string::npos || close < open ||
+        std::sscanf(strStat.c_str() + close + 1, " %c %d", &state, &ppid) != 2) {
+        return false;
+    }
+    parent = static_cast<pid_t>(ppid);
+    strName = strStat.substr(open + 1, close - open - 1);
+    return true;
+}
+
+} // namespace
+
+bool IsWebProcessOfOurs(pid_t pid)
+{
+    pid_t parent = 0;
+    std::string strName;
+    // The kernel keeps 15 characters of "WebKitWebProcess".
+    if (!ReadParent(pid, parent, strName) || strName.rfind("WebKitWebProces", 0) != 0) {
+        return false;
+    }
+    const pid_t self = getpid();
+    // A sandbox puts a launcher or two in between; nothing legitimate is deeper.
+    for (int depth = 0; depth < 8 && parent > 1; ++depth) {
+        if (parent == self) {
+            return true;
+        }
+        if (!ReadParent(parent, parent, strName)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+struct CBridgeSocket::SConnection
+{
+    SConnection(int descriptor, unsigned long long number)
+        : fd(descriptor), serial(number), reader(kMaxFrameBytes)
+    {
+    }
+
+    int fd;
+    // Tells this connection from a later one that got the same descriptor.
+    unsigned long long serial;
+    CFrameReader reader;
+    // The answer being written (its length header, then its bytes), and how much of both is out.
+    char header[4] = {};
+    std::string strOut;
+    std::size_t written = 0;
+    bool bWriting = false;
+    unsigned ioSource = 0;
+    bool bWatchingWrites = false;
+    unsigned deadlineSource = 0;
+};
 
 namespace {
 
@@ -22,7 +97,12 @@ struct SWatch
 
 } // namespace
 
-CBridgeSocket::CBridgeSocket(Handler handler) : m_handler(std::move(handler)) {}
+CBridgeSocket::CBridgeSocket(Handler handler, PeerCheck peerCheck,
+                             std::chrono::milliseconds frameTimeout)
+    : m_handler(std::move(handler)), m_peerCheck(std::move(peerCheck)),
+      m_frameTimeout(frameTimeout)
+{
+}
 
 CBridgeSocket::~CBridgeSocket()
 {
@@ -33,7 +113,7 @@ bool CBridgeSocket::Start()
 {
     std::random_device random;
     m_strName = "kiv-bridge-" + std::to_string(getpid()) + "-" + std::to_string(random());
-    m_listen = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_listen = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_listen < 0) {
         return false;
     }
@@ -73,35 +153,198 @@ void CBridgeSocket::Stop()
     }
 }
 
-void CBridgeSocket::Accept()
+void CBridgeSocket::Refuse(const std::string& strWhy)
 {
-    const int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-        return;
+    if (++m_refused <= kRefusalsReported) {
+        std::fprintf(stderr, "linuxrunner: bridge connection refused: %s\n", strWhy.c_str());
     }
-    auto* pWatch = new SWatch{this, fd};
-    m_mConnections[fd] = g_unix_fd_add_full(
-        G_PRIORITY_DEFAULT, fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-        [](int, GIOCondition, gpointer data) -> gboolean {
-            const auto* pSelf = static_cast<SWatch*>(data);
-            if (pSelf->pOwner->Serve(pSelf->fd)) {
-                return G_SOURCE_CONTINUE;
-            }
-            // Drop removes this source; returning "remove" as well would remove it twice.
-            pSelf->pOwner->Drop(pSelf->fd);
-            return G_SOURCE_CONTINUE;
-        },
-        pWatch, [](gpointer data) { delete static_cast<SWatch*>(data); });
 }
 
-bool CBridgeSocket::Serve(int fd)
+void CBridgeSocket::Accept()
 {
-    std::string strRequest;
-    if (!ReadFrame(fd, strRequest)) {
+    for (;;) {
+        const int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            return;
+        }
+        // The credentials are the kernel's record of who connected; nothing is read before.
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
+            length != sizeof peer) {
+            close(fd);
+            Refuse("its credentials cannot be read");
+            continue;
+        }
+        if (peer.uid != geteuid()) {
+            close(fd);
+            Refuse("process " + std::to_string(peer.pid) + " belongs to user " +
+                   std::to_string(peer.uid));
+            continue;
+        }
+        if (!m_peerCheck || !m_peerCheck(peer.pid)) {
+            close(fd);
+            Refuse("process " + std::to_string(peer.pid) +
+                   " is not one of this application's web processes");
+            continue;
+        }
+        auto connection = std::make_unique<SConnection>(fd, ++m_serial);
+        SConnection& added = *connection;
+        m_mConnections[fd] = std::move(connection);
+        Watch(added, false);
+    }
+}
+
+void CBridgeSocket::Watch(SConnection& connection, bool bForWriting)
+{
+    if (connection.ioSource != 0) {
+        if (connection.bWatchingWrites == bForWriting) {
+            return;
+        }
+        g_source_remove(connection.ioSource);
+    }
+    connection.bWatchingWrites = bForWriting;
+    const auto condition =
+        static_cast<GIOCondition>((bForWriting ? G_IO_OUT : G_IO_IN) | G_IO_HUP | G_IO_ERR);
+    connection.ioSource = g_unix_fd_add_full(
+        G_PRIORITY_DEFAULT, connection.fd, condition,
+        [](int, GIOCondition ready, gpointer data) -> gboolean {
+            const auto* pSelf = static_cast<SWatch*>(data);
+            // A drop removes this source; returning "remove" as well would remove it twice.
+            pSelf->pOwner->OnReady(pSelf->fd, (ready & G_IO_OUT) != 0);
+            return G_SOURCE_CONTINUE;
+        },
+        new SWatch{this, connection.fd}, [](gpointer data) { delete static_cast<SWatch*>(data); });
+}
+
+void CBridgeSocket::ArmDeadline(SConnection& connection)
+{
+    const bool bBusy = connection.reader.IsStarted() || connection.bWriting;
+    if (!bBusy) {
+        if (connection.deadlineSource != 0) {
+            g_source_remove(connection.deadlineSource);
+            connection.deadlineSource = 0;
+        }
+        return;
+    }
+    if (connection.deadlineSource != 0) {
+        return;
+    }
+    connection.deadlineSource = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(m_frameTimeout.count()),
+        [](gpointer data) -> gboolean {
+            const auto* pSelf = static_cast<SWatch*>(data);
+            CBridgeSocket* pOwner = pSelf->pOwner;
+            const auto found = pOwner->m_mConnections.find(pSelf->fd);
+            if (found != pOwner->m_mConnections.end()) {
+                found->second->deadlineSource = 0;
+                pOwner->Refuse("a frame was not finished in time");
+                pOwner->Drop(pSelf->fd);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        new SWatch{this, connection.fd}, [](gpointer data) { delete static_cast<SWatch*>(data); });
+}
+
+void CBridgeSocket::OnReady(int fd, bool bWritable)
+{
+    const auto found = m_mConnections.find(fd);
+    if (found == m_mConnections.end()) {
+        return;
+    }
+    SConnection& connection = *found->second;
+    if (!(bWritable ? WriteSome(connection) : ReadSome(connection))) {
+        Drop(fd);
+        return;
+    }
+    if (!connection.reader.IsComplete()) {
+        ArmDeadline(connection);
+        return;
+    }
+    // The peer has done its part; a command may take long (a message box, say), and the
+    // deadline must not end the connection under it.
+    if (connection.deadlineSource != 0) {
+        g_source_remove(connection.deadlineSource);
+        connection.deadlineSource = 0;
+    }
+    const unsigned long long serial = connection.serial;
+    std::string strAnswer = m_handler(connection.reader.Take());
+    // A nested loop inside the command may have dropped the connection, or reused its number.
+    const auto still = m_mConnections.find(fd);
+    if (still == m_mConnections.end() || still->second->serial != serial) {
+        return;
+    }
+    if (!Answer(*still->second, std::move(strAnswer))) {
+        Drop(fd);
+        return;
+    }
+    ArmDeadline(*still->second);
+}
+
+bool CBridgeSocket::ReadSome(SConnection& connection)
+{
+    CFrameReader& reader = connection.reader;
+    // A burst of readiness is taken in a few reads, never more than the frame needs.
+    for (int round = 0; round < 16 && !reader.IsComplete(); ++round) {
+        const ssize_t done = read(connection.fd, reader.Space(), reader.SpaceSize());
+        if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            return true;
+        }
+        if (done <= 0) {
+            return false;
+        }
+        if (!reader.Commit(static_cast<std::size_t>(done))) {
+            Refuse("a frame is larger than the bridge takes");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CBridgeSocket::Answer(SConnection& connection, std::string&& strAnswer)
+{
+    if (strAnswer.size() > kMaxFrameBytes) {
         return false;
     }
-    const std::string strAnswer = m_handler(strRequest);
-    return WriteFrame(fd, strAnswer.data(), strAnswer.size());
+    const std::size_t size = strAnswer.size();
+    for (std::size_t i = 0; i < 4; ++i) {
+        connection.header[i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    }
+    connection.strOut = std::move(strAnswer);
+    connection.written = 0;
+    connection.bWriting = true;
+    return WriteSome(connection);
+}
+
+bool CBridgeSocket::WriteSome(SConnection& connection)
+{
+    const std::size_t total = 4 + connection.strOut.size();
+    while (connection.written < total) {
+        iovec pieces[2];
+        int count = 0;
+        if (connection.written < 4) {
+            pieces[count++] = {connection.header + connection.written, 4 - connection.written};
+        }
+        const std::size_t bodyDone = connection.written < 4 ? 0 : connection.written - 4;
+        pieces[count++] = {connection.strOut.data() + bodyDone, connection.strOut.size() - bodyDone};
+        msghdr message{};
+        message.msg_iov = pieces;
+        message.msg_iovlen = static_cast<std::size_t>(count);
+        const ssize_t done = sendmsg(connection.fd, &message, MSG_NOSIGNAL);
+        if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            Watch(connection, true);
+            return true;
+        }
+        if (done <= 0) {
+            return false;
+        }
+        connection.written += static_cast<std::size_t>(done);
+    }
+    connection.strOut = std::string();
+    connection.written = 0;
+    connection.bWriting = false;
+    Watch(connection, false);
+    return true;
 }
 
 void CBridgeSocket::Drop(int fd)
@@ -110,9 +353,14 @@ void CBridgeSocket::Drop(int fd)
     if (found == m_mConnections.end()) {
         return;
     }
-    const unsigned source = found->second;
+    const std::unique_ptr<SConnection> connection = std::move(found->second);
     m_mConnections.erase(found);
-    g_source_remove(source);
+    if (connection->ioSource != 0) {
+        g_source_remove(connection->ioSource);
+    }
+    if (connection->deadlineSource != 0) {
+        g_source_remove(connection->deadlineSource);
+    }
     close(fd);
 }
 

@@ -8,15 +8,29 @@ namespace kiv::linuxhost {
 
 namespace {
 
-// The bridge half that lives in the page. Ruffle resolves an ExternalInterface call's name as a
-// script expression from the window ("kiv.Application.maximize"), so "kiv" is a callable proxy
-// of any depth; a call goes synchronously to the host and its answer is the call's value.
+// The bridge half that lives in the page.
+//
+// The player runs an ExternalInterface call by building a script from the movie's function name
+// ("return (NAME)(...arguments);") and running it, so the name would be script. The page takes
+// the global Function constructor over for exactly that shape: the name goes to the host as
+// text and is never run; anything else Function is asked for is the player's own code.
+//
+// Only the application's own movies may reach the host. What the player fetches goes through
+// the page's fetch: of the page's own scheme only movies and the player's files are served to
+// it (a movie cannot post a call or read a page), and a movie from anywhere else is refused, so
+// no code from the network plays inside a form. Other content from the network (text, data,
+// pictures, sound) loads as before.
+//
 // Host-to-movie calls wait until the movie has registered its callback, then go out in order.
 const char kBridgeScript[] = R"JS(
 (function () {
   "use strict";
   var native = window.kivUseNative && typeof window.kivNativeCall === "function" ?
       window.kivNativeCall : null;
+  try {
+    delete window.kivNativeCall;
+  } catch (e) {
+  }
   function forward(name, args) {
     var body = [String(name)];
     for (var i = 0; i < args.length; i++) {
@@ -35,20 +49,90 @@ const char kBridgeScript[] = R"JS(
     }
     return xhr.status === 200 ? xhr.responseText : null;
   }
-  function node(path) {
-    return new Proxy(function () {}, {
-      get: function (target, key) {
-        if (typeof key !== "string" || key === "then" || key === "toJSON") {
-          return undefined;
-        }
-        return node(path + "." + key);
-      },
-      apply: function (target, self, args) {
-        return forward(path, args);
-      }
-    });
+
+  var NativeFunction = window.Function;
+  var callPrefix = "return (";
+  var callSuffix = ")(...arguments);";
+  function GuardedFunction() {
+    var body = arguments.length === 1 ? arguments[0] : null;
+    if (typeof body === "string" && body.length >= callPrefix.length + callSuffix.length &&
+        body.slice(0, callPrefix.length) === callPrefix &&
+        body.slice(body.length - callSuffix.length) === callSuffix) {
+      var name = body.slice(callPrefix.length, body.length - callSuffix.length);
+      return function () {
+        return forward(name, arguments);
+      };
+    }
+    return NativeFunction.apply(this, arguments);
   }
-  window.kiv = node("kiv");
+  GuardedFunction.prototype = NativeFunction.prototype;
+  window.Function = GuardedFunction;
+
+  var nativeFetch = window.fetch ? window.fetch.bind(window) : null;
+  var servedToMovies = ["/movie/", "/player/"];
+  function refused(why) {
+    console.warn("kiv: " + why);
+    return Promise.reject(new TypeError("kiv: " + why));
+  }
+  function isMovie(head) {
+    return head.length >= 3 && head[1] === 0x57 && head[2] === 0x53 &&
+        (head[0] === 0x46 || head[0] === 0x43 || head[0] === 0x5a);
+  }
+  function firstBytes(response) {
+    if (!response.body) {
+      return Promise.resolve(new Uint8Array(0));
+    }
+    var reader = response.clone().body.getReader();
+    var head = new Uint8Array(0);
+    function more() {
+      return reader.read().then(function (part) {
+        if (!part.done && part.value) {
+          var joined = new Uint8Array(head.length + part.value.length);
+          joined.set(head, 0);
+          joined.set(part.value, head.length);
+          head = joined;
+        }
+        if (!part.done && head.length < 3) {
+          return more();
+        }
+        reader.cancel().catch(function () {});
+        return head;
+      });
+    }
+    return more();
+  }
+  if (nativeFetch) {
+    window.fetch = function (input, init) {
+      var target;
+      try {
+        target = new URL(input instanceof Request ? input.url : String(input), location.href);
+      } catch (e) {
+        return nativeFetch(input, init);
+      }
+      if (target.protocol === location.protocol) {
+        if (target.host !== location.host) {
+          return refused("no such place: " + target.href);
+        }
+        for (var i = 0; i < servedToMovies.length; i++) {
+          if (target.pathname.indexOf(servedToMovies[i]) === 0) {
+            return nativeFetch(input, init);
+          }
+        }
+        return refused("not served to movies: " + target.pathname);
+      }
+      if (target.protocol === "data:" || target.protocol === "blob:") {
+        return nativeFetch(input, init);
+      }
+      return nativeFetch(input, init).then(function (response) {
+        return firstBytes(response).then(function (head) {
+          if (isMovie(head)) {
+            return refused("a movie from the network does not play here: " + target.href);
+          }
+          return response;
+        });
+      });
+    };
+  }
 
   var pending = [];
   var waiting = false;
@@ -89,6 +173,11 @@ void AppendJsonString(std::string& strOut, const std::wstring& strText)
 
 } // namespace
 
+const char* FormBridgeScript()
+{
+    return kBridgeScript;
+}
+
 std::string CssColourFromBgr(unsigned long bgr)
 {
     char buffer[8];
@@ -125,13 +214,16 @@ std::string BuildFormPage(const SFormPageSettings& settings)
         settings.strLogLevel + "\"" +
         (settings.bAnyRenderer ? std::string() : std::string(",preferredRenderer:\"canvas\"")) +
         (settings.bScale ? std::string() : std::string(",scale:\"noScale\"")) +
-        "}};</script>\n<script src=\"/player/ruffle.js\"></script>\n";
+        "}};</script>\n";
+    // Before the player's script, so that nothing of the player sees the page's own fetch or
+    // Function constructor.
     if (!settings.bBare) {
         strPage += settings.bNativeChannel ? "<script>window.kivUseNative=true;</script>\n" : "";
         strPage += "<script>";
         strPage += kBridgeScript;
         strPage += "</script>\n";
     }
+    strPage += "<script src=\"/player/ruffle.js\"></script>\n";
     strPage +=
         "</head><body><div id=\"stage\"></div><script>\n"
         "(function(){var ruffle=window.RufflePlayer.newest();"

@@ -31,6 +31,9 @@ struct SFormPageSettings
 // The page as UTF-8 HTML.
 std::string BuildFormPage(const SFormPageSettings& settings);
 
+// The page's half of the bridge, a script that runs before the player's.
+const char* FormBridgeScript();
+
 // "#RRGGBB" from the package's 0x00BBGGRR colour.
 std::string CssColourFromBgr(unsigned long bgr);
 

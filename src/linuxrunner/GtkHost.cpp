@@ -4,6 +4,7 @@
 #include "hostkit/HostKit.h"
 #include "linuxrunner/FormPage.h"
 #include "linuxrunner/GtkForm.h"
+#include "commandshandler/PlayerXml.h"
 #include "linuxrunner/WebBridge.h"
 #include "package/Package.h"
 #include "package/PackageEnums.h"
@@ -106,7 +107,8 @@ std::string RunFileName(int id, const char* pExtension)
 CGtkHost::CGtkHost(const SLinuxOptions& options, std::function<void()> onMainGone,
                    std::function<void()> wake)
     : m_options(options), m_onMainGone(std::move(onMainGone)), m_wake(std::move(wake)),
-      m_socket([this](const std::string& strBody) { return RunCall(strBody); })
+      m_socket([this](std::string&& strBody) { return RunCall(std::move(strBody)).value_or(""); },
+               kiv::linuxhost::IsWebProcessOfOurs)
 {
     // Nothing of a run stays in the user's caches: the context keeps its data in memory.
     m_pContext = webkit_web_context_new_ephemeral();
@@ -323,26 +325,35 @@ void CGtkHost::Serve(WebKitURISchemeRequest* pRequest)
     FinishNotFound(pRequest);
 }
 
-std::string CGtkHost::RunCall(const std::string& strBody) const
+std::optional<std::string> CGtkHost::RunCall(std::string strBody) const
 {
-    const std::optional<kiv::linuxhost::SPageCall> call = kiv::linuxhost::ParsePageCall(strBody);
+    std::optional<kiv::linuxhost::SPageCall> call = kiv::linuxhost::ParsePageCall(strBody);
+    // Each copy of a large call is let go as soon as the next one is made.
+    strBody = std::string();
     if (!call) {
-        return std::string();
+        return std::nullopt;
     }
-    const std::wstring strResult = CCommandsHandler::GetSingleton().OnExecuteCommandEI(
-        kiv::linuxhost::BuildInvokeRequest(*call));
-    return Utf8(kiv::linuxhost::AnswerForMovie(strResult));
+    // The dispatcher reads a parameter text with the escapes a player puts in; the rest of the
+    // player's invoke request would only be cut off again.
+    const std::wstring strParameters = kiv::bridge::PlayerXmlEscaped(call->strParameters);
+    call->strParameters = std::wstring();
+    std::wstring strResult = CCommandsHandler::GetSingleton().OnExecuteCommand(
+        call->strFunction, call->strFormId, strParameters);
+    strResult = kiv::linuxhost::AnswerForMovie(strResult);
+    return Utf8(strResult);
 }
 
 void CGtkHost::ServeCall(WebKitURISchemeRequest* pRequest)
 {
     std::string strBody;
-    if (!ReadBody(pRequest, strBody) || !kiv::linuxhost::ParsePageCall(strBody)) {
+    if (!ReadBody(pRequest, strBody)) {
         FinishNotFound(pRequest);
         return;
     }
-    std::string strAnswer = RunCall(strBody);
-    strBody.clear();
-    strBody.shrink_to_fit();
-    FinishWithText(pRequest, std::move(strAnswer), "text/plain; charset=utf-8");
+    std::optional<std::string> answer = RunCall(std::move(strBody));
+    if (!answer) {
+        FinishNotFound(pRequest);
+        return;
+    }
+    FinishWithText(pRequest, std::move(*answer), "text/plain; charset=utf-8");
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <webkit2/webkit2.h>
@@ -52,7 +53,8 @@ private:
     };
 
     void ServeCall(WebKitURISchemeRequest* pRequest);
-    std::string RunCall(const std::string& strBody) const;
+    // The answer's bytes; nothing when the body is not a call.
+    std::optional<std::string> RunCall(std::string strBody) const;
     bool ReadMovie(const std::string& strFile, std::vector<unsigned char>& vBytes) const;
 
     const SLinuxOptions& m_options;

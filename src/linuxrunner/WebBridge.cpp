@@ -1,21 +1,17 @@
 #include "linuxrunner/WebBridge.h"
 
 #include "commandshandler/PlayerXml.h"
-#include "system/SysStringHelper.h"
 
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <nlohmann/json.hpp>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kiv::linuxhost {
 
 namespace {
-
-std::wstring FromUtf8(const std::string& strText)
-{
-    return CSysStringHelper::GetSingleton().FromUTF8(strText);
-}
 
 bool IsPlainFileName(const std::string& strName)
 {
@@ -39,24 +35,235 @@ bool EndsWith(const std::string& strText, const std::string& strEnd)
 
 } // namespace
 
-std::optional<SPageCall> ParsePageCall(const std::string& strBody)
+namespace {
+
+// Reads the flat JSON array of strings a page sends, straight into wide text: no tree, so a
+// body of nested brackets costs nothing, and each argument is copied once.
+class CPageCallReader
 {
-    const nlohmann::json parsed = nlohmann::json::parse(strBody, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_array() || parsed.empty()) {
-        return std::nullopt;
+public:
+    explicit CPageCallReader(std::string_view body) : m_body(body) {}
+
+    bool Read(std::vector<std::wstring>& vItems)
+    {
+        SkipSpace();
+        if (!Take('[')) {
+            return false;
+        }
+        SkipSpace();
+        if (Take(']')) {
+            return false;
+        }
+        for (;;) {
+            SkipSpace();
+            std::wstring strItem;
+            if (!ReadString(strItem)) {
+                return false;
+            }
+            vItems.push_back(std::move(strItem));
+            SkipSpace();
+            if (Take(']')) {
+                break;
+            }
+            if (!Take(',')) {
+                return false;
+            }
+        }
+        SkipSpace();
+        return m_at == m_body.size();
     }
-    for (const auto& item : parsed) {
-        if (!item.is_string()) {
-            return std::nullopt;
+
+private:
+    bool Take(char c)
+    {
+        if (m_at < m_body.size() && m_body[m_at] == c) {
+            ++m_at;
+            return true;
+        }
+        return false;
+    }
+
+    void SkipSpace()
+    {
+        while (m_at < m_body.size() && (m_body[m_at] == ' ' || m_body[m_at] == '\t' ||
+                                        m_body[m_at] == '\n' || m_body[m_at] == '\r')) {
+            ++m_at;
         }
     }
-    SPageCall call;
-    call.strFunction = FromUtf8(parsed[0].get<std::string>());
-    if (parsed.size() > 1) {
-        call.strFormId = FromUtf8(parsed[1].get<std::string>());
+
+    static void Append(std::wstring& strOut, std::uint32_t code)
+    {
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (code >= 0x10000) {
+                code -= 0x10000;
+                strOut += static_cast<wchar_t>(0xd800 + (code >> 10));
+                strOut += static_cast<wchar_t>(0xdc00 + (code & 0x3ff));
+                return;
+            }
+        }
+        strOut += static_cast<wchar_t>(code);
     }
-    if (parsed.size() > 2) {
-        call.strParameters = FromUtf8(parsed[2].get<std::string>());
+
+    bool ReadHex4(std::uint32_t& value)
+    {
+        if (m_body.size() - m_at < 4) {
+            return false;
+        }
+        value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = m_body[m_at++];
+            value <<= 4;
+            if (c >= '0' && c <= '9') {
+                value |= static_cast<std::uint32_t>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                value |= static_cast<std::uint32_t>(c - 'a' + 10);
+            } else if (c >= 'A' && c <= 'F') {
+                value |= static_cast<std::uint32_t>(c - 'A' + 10);
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool ReadEscape(std::wstring& strOut)
+    {
+        if (m_at >= m_body.size()) {
+            return false;
+        }
+        const char c = m_body[m_at++];
+        switch (c) {
+        case '"':
+        case '\\':
+        case '/':
+            strOut += static_cast<wchar_t>(c);
+            return true;
+        case 'b':
+            strOut += L'\b';
+            return true;
+        case 'f':
+            strOut += L'\f';
+            return true;
+        case 'n':
+            strOut += L'\n';
+            return true;
+        case 'r':
+            strOut += L'\r';
+            return true;
+        case 't':
+            strOut += L'\t';
+            return true;
+        case 'u':
+            break;
+        default:
+            return false;
+        }
+        std::uint32_t code = 0;
+        if (!ReadHex4(code) || (code >= 0xdc00 && code <= 0xdfff)) {
+            return false;
+        }
+        if (code >= 0xd800 && code <= 0xdbff) {
+            // Only a whole pair is a character; a lone half is not text.
+            std::uint32_t low = 0;
+            if (!Take('\\') || !Take('u') || !ReadHex4(low) || low < 0xdc00 || low > 0xdfff) {
+                return false;
+            }
+            code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
+        }
+        Append(strOut, code);
+        return true;
+    }
+
+    // One UTF-8 character; malformed and overlong forms are refused.
+    bool ReadUtf8(std::wstring& strOut)
+    {
+        const auto lead = static_cast<unsigned char>(m_body[m_at++]);
+        int extra = 0;
+        std::uint32_t code = 0;
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            extra = 1;
+            code = lead & 0x1fU;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            extra = 2;
+            code = lead & 0x0fU;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            extra = 3;
+            code = lead & 0x07U;
+        } else {
+            return false;
+        }
+        if (m_body.size() - m_at < static_cast<std::size_t>(extra)) {
+            return false;
+        }
+        for (int i = 0; i < extra; ++i) {
+            const auto next = static_cast<unsigned char>(m_body[m_at++]);
+            if ((next & 0xc0U) != 0x80U) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3fU);
+        }
+        const std::uint32_t least = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+        if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
+            return false;
+        }
+        Append(strOut, code);
+        return true;
+    }
+
+    bool ReadString(std::wstring& strOut)
+    {
+        if (!Take('"')) {
+            return false;
+        }
+        // A first guess that is right for ASCII text, the bridge's usual.
+        std::size_t end = m_at;
+        while (end < m_body.size() && m_body[end] != '"' && m_body[end] != '\\') {
+            ++end;
+        }
+        strOut.reserve(end - m_at);
+        while (m_at < m_body.size()) {
+            const auto c = static_cast<unsigned char>(m_body[m_at]);
+            if (c == '"') {
+                ++m_at;
+                return true;
+            }
+            if (c < 0x20) {
+                return false;
+            }
+            if (c == '\\') {
+                ++m_at;
+                if (!ReadEscape(strOut)) {
+                    return false;
+                }
+            } else if (c < 0x80) {
+                strOut += static_cast<wchar_t>(c);
+                ++m_at;
+            } else if (!ReadUtf8(strOut)) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    std::string_view m_body;
+    std::size_t m_at = 0;
+};
+
+} // namespace
+
+std::optional<SPageCall> ParsePageCall(std::string_view body)
+{
+    std::vector<std::wstring> vItems;
+    if (!CPageCallReader(body).Read(vItems)) {
+        return std::nullopt;
+    }
+    SPageCall call;
+    call.strFunction = std::move(vItems[0]);
+    if (vItems.size() > 1) {
+        call.strFormId = std::move(vItems[1]);
+    }
+    if (vItems.size() > 2) {
+        call.strParameters = std::move(vItems[2]);
     }
     return call;
 }

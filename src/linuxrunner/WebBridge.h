@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kiv::linuxhost {
 
@@ -17,8 +18,9 @@ struct SPageCall
 };
 
 // The page sends a JSON array of strings: function name, then the call's arguments (form id and
-// parameter text). Nothing when the body is not such an array.
-std::optional<SPageCall> ParsePageCall(const std::string& strBody);
+// parameter text). Nothing when the body is not such an array: anything nested, a value that is
+// not a string, malformed UTF-8 or half a surrogate pair.
+std::optional<SPageCall> ParsePageCall(std::string_view body);
 
 // The XML invoke request a Flash player builds for the call: name attribute and one string
 // element per argument, with the player's XML escapes.
