@@ -19,6 +19,11 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
+#include <arpa/inet.h>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -396,6 +401,168 @@ TEST_F(LinuxRunnerTest, FloodsOfCallsAndAHugeArgumentAreServed)
 {
     Run(Package({Form("main", BridgeMovie())}), {"flood"});
     EXPECT_EQ(NextTitle(300s), "FLOODED 2000 kiv_notfound");
+    EXPECT_EQ(Finish(), 0);
+}
+
+// A small web server on the loopback, in the test's own process: one body per path, readable
+// from any origin, as a server on the network would answer.
+class CLoopbackServer
+{
+public:
+    explicit CLoopbackServer(std::map<std::string, std::string> mBodies)
+        : m_mBodies(std::move(mBodies))
+    {
+        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(m_listen, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            listen(m_listen, 8) != 0 ||
+            getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            return;
+        }
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~CLoopbackServer()
+    {
+        shutdown(m_listen, SHUT_RDWR);
+        close(m_listen);
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+    CLoopbackServer(const CLoopbackServer&) = delete;
+    CLoopbackServer& operator=(const CLoopbackServer&) = delete;
+
+    std::string Url(const std::string& strPath) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + strPath;
+    }
+
+private:
+    void Serve()
+    {
+        for (;;) {
+            const int fd = accept(m_listen, nullptr, nullptr);
+            if (fd < 0) {
+                return;
+            }
+            std::string strRequest;
+            char buffer[4096];
+            while (strRequest.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t got = read(fd, buffer, sizeof buffer);
+                if (got <= 0) {
+                    break;
+                }
+                strRequest.append(buffer, static_cast<std::size_t>(got));
+            }
+            const std::size_t start = strRequest.find(' ') + 1;
+            const std::string strPath = strRequest.substr(start, strRequest.find(' ', start) - start);
+            const auto found = m_mBodies.find(strPath);
+            const std::string strBody = found != m_mBodies.end() ? found->second : "";
+            const std::string strAnswer =
+                std::string(found != m_mBodies.end() ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 No") +
+                "\r\nAccess-Control-Allow-Origin: *\r\nContent-Type: application/octet-stream"
+                "\r\nConnection: close\r\nContent-Length: " +
+                std::to_string(strBody.size()) + "\r\n\r\n" + strBody;
+            std::size_t sent = 0;
+            while (sent < strAnswer.size()) {
+                const ssize_t done = write(fd, strAnswer.data() + sent, strAnswer.size() - sent);
+                if (done <= 0) {
+                    break;
+                }
+                sent += static_cast<std::size_t>(done);
+            }
+            close(fd);
+        }
+    }
+
+    std::map<std::string, std::string> m_mBodies;
+    int m_listen = -1;
+    unsigned short m_port = 0;
+    std::thread m_thread;
+};
+
+// A movie from the network never plays inside a form, so it never reaches the bridge; other
+// content from the same server (text here) loads as before.
+TEST_F(LinuxRunnerTest, AMovieFromTheNetworkIsRefusedAndItsTextStillLoads)
+{
+    const Bytes movie = BridgeMovie();
+    CLoopbackServer server(
+        {{"/movie.swf", std::string(movie.begin(), movie.end())}, {"/text.txt", "hello"}});
+    Run(Package({Form("main", BridgeMovie())}),
+        {"remote", server.Url("/movie.swf"), server.Url("/text.txt")});
+    EXPECT_EQ(NextTitle(), "MOVIE REFUSED hello");
+    EXPECT_EQ(Finish(), 0);
+}
+
+// The name of the runner's bridge socket, as any user of the machine can read it.
+std::string BridgeSocketOf(pid_t runner)
+{
+    std::ifstream table("/proc/net/unix");
+    const std::string strWanted = "@kiv-bridge-" + std::to_string(runner) + "-";
+    std::string strLine;
+    while (std::getline(table, strLine)) {
+        const std::size_t at = strLine.find(strWanted);
+        if (at != std::string::npos) {
+            return strLine.substr(at + 1);
+        }
+    }
+    return std::string();
+}
+
+// What a process gets that connects to the runner's socket and sends a call: true when it was
+// answered.
+bool AnsweredOnTheBridge(const std::string& strName)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, strName.data(), strName.size());
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + strName.size());
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), size) != 0) {
+        return false;
+    }
+    timeval wait{20, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    const std::string strCall = "[\"kiv.Application.getGlobalVar\",\"000000\",\"plain\"]";
+    const unsigned char header[4] = {static_cast<unsigned char>(strCall.size()), 0, 0, 0};
+    char answer[4];
+    const bool bAnswered = write(fd, header, 4) == 4 &&
+                           write(fd, strCall.data(), strCall.size()) ==
+                               static_cast<ssize_t>(strCall.size()) &&
+                           read(fd, answer, sizeof answer) > 0;
+    close(fd);
+    return bAnswered;
+}
+
+// Another user, or a process of the same user that is not one of the runner's web processes,
+// finds the socket's name and connects: it is turned away unanswered, and the movie is served
+// as before.
+TEST_F(LinuxRunnerTest, TheBridgeSocketAnswersNoOneButTheRunnersWebProcesses)
+{
+    Run(Package({Form("main", BridgeMovie())}), {"exithandler"});
+    ASSERT_EQ(NextTitle(), "READY");
+    const pid_t runner = static_cast<pid_t>(m_runner.GetProcess());
+    const std::string strName = BridgeSocketOf(runner);
+    ASSERT_FALSE(strName.empty());
+    EXPECT_FALSE(AnsweredOnTheBridge(strName));
+    if (geteuid() == 0) {
+        const pid_t child = fork();
+        if (child == 0) {
+            _exit(setgid(65534) != 0 || setuid(65534) != 0 ? 3 : AnsweredOnTheBridge(strName));
+        }
+        int status = -1;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_NE(ErrorText().find("linuxrunner: bridge connection refused: process "),
+              std::string::npos)
+        << ErrorText();
+    Signal(SIGTERM);
+    EXPECT_EQ(NextTitle(), "APPEXIT true");
     EXPECT_EQ(Finish(), 0);
 }
 

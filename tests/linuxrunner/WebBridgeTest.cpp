@@ -6,6 +6,9 @@
 #include "linuxrunner/FormPage.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace kiv::linuxhost {
 namespace {
@@ -95,6 +98,43 @@ TEST(WebBridgeTest, ThePageCarriesTheMovieAndItsFlashVars)
     EXPECT_NE(strPage.find("KIVAS3EVENTCALLBACK"), std::string::npos);
     settings.bBare = true;
     EXPECT_EQ(BuildFormPage(settings).find("KIVAS3EVENTCALLBACK"), std::string::npos);
+}
+
+} // namespace
+} // namespace kiv::linuxhost
+
+namespace kiv::linuxhost {
+namespace {
+
+// The page's bridge script runs in a real JavaScript engine, with a stand-in page, and meets what
+// the player does with a movie's calls and loads (page/bridge-harness.js says what it checks).
+TEST(FormBridgeScriptTest, NamesAreNeverRunAndOnlyTheApplicationsMoviesLoad)
+{
+#ifndef KIV_NODE
+    GTEST_SKIP() << "no node to run the page's script";
+#else
+    char pattern[] = "/tmp/kivpagescriptXXXXXX";
+    const int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    const std::string strScript = FormBridgeScript();
+    ASSERT_EQ(write(fd, strScript.data(), strScript.size()),
+              static_cast<ssize_t>(strScript.size()));
+    close(fd);
+    const std::string strCommand = std::string("'") + KIV_NODE + "' '" + KIV_PAGE_HARNESS + "' '" +
+                                   pattern + "' 2>&1";
+    std::string strOut;
+    FILE* pPipe = popen(strCommand.c_str(), "r");
+    ASSERT_NE(pPipe, nullptr);
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pPipe)) > 0) {
+        strOut.append(buffer, got);
+    }
+    const int status = pclose(pPipe);
+    unlink(pattern);
+    EXPECT_EQ(status, 0) << strOut;
+    EXPECT_EQ(strOut, "ok\n");
+#endif
 }
 
 } // namespace

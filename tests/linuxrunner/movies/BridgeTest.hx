@@ -46,6 +46,9 @@ class BridgeTest {
 					app.exit();
 				});
 				app.settitle("READY");
+			case "remote":
+				// A movie from the network, then a text file from the same place.
+				remote(app, app.getCMDParams(2), app.getCMDParams(3));
 			case "flood":
 				var n = 0;
 				for (i in 0...2000) {
@@ -63,6 +66,34 @@ class BridgeTest {
 			default:
 				app.settitle("READY");
 		}
+	}
+
+	static function remote(app:Dynamic, movieUrl:String, textUrl:String) {
+		var loader = new flash.display.Loader();
+		var info = loader.contentLoaderInfo;
+		var text = function(outcome:String) {
+			var data = new flash.net.URLLoader();
+			data.addEventListener(flash.events.Event.COMPLETE, function(_) {
+				app.settitle(outcome + " " + data.data);
+				app.exit();
+			});
+			data.addEventListener(flash.events.IOErrorEvent.IO_ERROR, function(_) {
+				app.settitle(outcome + " TEXT FAILED");
+				app.exit();
+			});
+			data.load(new flash.net.URLRequest(textUrl));
+		};
+		info.addEventListener(flash.events.Event.COMPLETE, function(_) {
+			text("MOVIE LOADED");
+		});
+		info.addEventListener(flash.events.IOErrorEvent.IO_ERROR, function(_) {
+			text("MOVIE REFUSED");
+		});
+		info.addEventListener(flash.events.SecurityErrorEvent.SECURITY_ERROR, function(_) {
+			text("MOVIE SECURITY ERROR");
+		});
+		flash.Lib.current.addChild(loader);
+		loader.load(new flash.net.URLRequest(movieUrl));
 	}
 
 	static function check(what:String, got:Dynamic, expected:Dynamic) {

@@ -1,0 +1,276 @@
+// The socket end of the Linux host's fast channel on a real GLib main loop: who may connect, what
+// a peer that stops in the middle of a frame holds up, and how frames are put together whatever
+// pieces they arrive in.
+#include "linuxrunner/BridgeFrames.h"
+#include "linuxrunner/BridgeSocket.h"
+#include "linuxrunner/FrameReader.h"
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kiv::linuxhost {
+namespace {
+
+using namespace std::chrono_literals;
+
+int Connect(const std::string& strName)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, strName.data(), strName.size());
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + strName.size());
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), size) != 0) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return -1;
+    }
+    // A test that goes wrong fails instead of hanging.
+    timeval wait{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    return fd;
+}
+
+// One call as the web extension makes it; nothing when the host closed or did not answer.
+std::optional<std::string> CallOn(int fd, const std::string& strRequest)
+{
+    std::string strAnswer;
+    if (!WriteFrame(fd, strRequest.data(), strRequest.size()) || !ReadFrame(fd, strAnswer)) {
+        return std::nullopt;
+    }
+    return strAnswer;
+}
+
+class BridgeSocketTest : public ::testing::Test
+{
+protected:
+    void Make(CBridgeSocket::PeerCheck check, std::chrono::milliseconds timeout = 10s)
+    {
+        m_pSocket = std::make_unique<CBridgeSocket>(
+            [this](std::string&& strRequest) {
+                ++m_calls;
+                return "answer to " + strRequest;
+            },
+            std::move(check), timeout);
+        ASSERT_TRUE(m_pSocket->Start());
+    }
+
+    // Runs the main loop until `done` says so (or a generous bound passes).
+    template <typename Done> void PumpUntil(Done done)
+    {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            g_main_context_iteration(nullptr, FALSE);
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
+    // Runs `work` on a thread of its own while the main loop serves.
+    template <typename Work> auto Serving(Work work)
+    {
+        auto future = std::async(std::launch::async, work);
+        PumpUntil([&] { return future.wait_for(0s) == std::future_status::ready; });
+        return future.get();
+    }
+
+    // Runs `child` in a forked process while the main loop serves; its exit code.
+    template <typename Child> int InChild(Child child)
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            _exit(child());
+        }
+        int status = -1;
+        PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::unique_ptr<CBridgeSocket> m_pSocket;
+    int m_calls = 0;
+};
+
+TEST_F(BridgeSocketTest, AnAcceptedPeerGetsAnswersInOrder)
+{
+    Make([](pid_t) { return true; });
+    const auto answers = Serving([&] {
+        const int fd = Connect(m_pSocket->GetName());
+        std::vector<std::optional<std::string>> vGot;
+        for (const char* request : {"one", "", "three"}) {
+            vGot.push_back(CallOn(fd, request));
+        }
+        close(fd);
+        return vGot;
+    });
+    ASSERT_EQ(answers.size(), 3U);
+    EXPECT_EQ(answers[0], "answer to one");
+    EXPECT_EQ(answers[1], "answer to ");
+    EXPECT_EQ(answers[2], "answer to three");
+}
+
+// The check sees the connecting process; one it turns away is closed before anything is read.
+TEST_F(BridgeSocketTest, AProcessThePeerCheckRefusesIsClosedUnanswered)
+{
+    std::vector<pid_t> vAsked;
+    Make([&](pid_t pid) {
+        vAsked.push_back(pid);
+        return false;
+    });
+    const int code = InChild([&] {
+        const int fd = Connect(m_pSocket->GetName());
+        return fd < 0 ? 2 : CallOn(fd, "[\"kiv.Application.getSecureVar\"]") ? 1 : 0;
+    });
+    EXPECT_EQ(code, 0) << "1: the refused process got an answer, 2: it could not connect";
+    EXPECT_EQ(m_calls, 0);
+    ASSERT_EQ(vAsked.size(), 1U);
+    EXPECT_NE(vAsked[0], getpid());
+    EXPECT_EQ(m_pSocket->RefusedCount(), 1U);
+    EXPECT_EQ(m_pSocket->ConnectionCount(), 0U);
+}
+
+// Another user of the machine can reach the name, never the host: refused on its user id alone,
+// whatever the peer check would say.
+TEST_F(BridgeSocketTest, AnotherUsersProcessIsRefusedWhateverTheCheckSays)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "making a process of another user needs root";
+    }
+    Make([](pid_t) { return true; });
+    const int code = InChild([&] {
+        if (setgid(65534) != 0 || setuid(65534) != 0) {
+            return 3;
+        }
+        const int fd = Connect(m_pSocket->GetName());
+        return fd < 0 ? 2 : CallOn(fd, "[\"kiv.MacShell.exec\",\"000000\",\"x\"]") ? 1 : 0;
+    });
+    EXPECT_EQ(code, 0) << "1: answered, 2: could not connect, 3: could not change user";
+    EXPECT_EQ(m_calls, 0);
+    EXPECT_EQ(m_pSocket->RefusedCount(), 1U);
+}
+
+// A peer that sends a frame's header and stops holds up nobody else, and is let go at the
+// frame's deadline.
+TEST_F(BridgeSocketTest, APeerThatStopsInAFrameHoldsUpOnlyItself)
+{
+    Make([](pid_t) { return true; }, 300ms);
+    const int stalled = Connect(m_pSocket->GetName());
+    ASSERT_GE(stalled, 0);
+    const unsigned char header[4] = {100, 0, 0, 0};
+    ASSERT_EQ(write(stalled, header, sizeof header), 4);
+    ASSERT_EQ(write(stalled, "part", 4), 4);
+    const auto answer = Serving([&] {
+        const int fd = Connect(m_pSocket->GetName());
+        auto got = CallOn(fd, "meanwhile");
+        close(fd);
+        return got;
+    });
+    EXPECT_EQ(answer, "answer to meanwhile");
+    // At the deadline the stalled connection is closed: its read sees the end.
+    const auto ended = Serving([&] {
+        char c = 0;
+        return read(stalled, &c, 1);
+    });
+    EXPECT_EQ(ended, 0);
+    close(stalled);
+    EXPECT_EQ(m_pSocket->ConnectionCount(), 0U);
+}
+
+TEST_F(BridgeSocketTest, AFrameBeyondTheLimitEndsTheConnectionUnread)
+{
+    Make([](pid_t) { return true; });
+    const auto answer = Serving([&] {
+        const int fd = Connect(m_pSocket->GetName());
+        const std::size_t size = kMaxFrameBytes + 1;
+        const unsigned char header[4] = {
+            static_cast<unsigned char>(size & 0xff), static_cast<unsigned char>(size >> 8 & 0xff),
+            static_cast<unsigned char>(size >> 16 & 0xff),
+            static_cast<unsigned char>(size >> 24 & 0xff)};
+        std::string strAnswer;
+        const bool bAnswered =
+            write(fd, header, sizeof header) == 4 && ReadFrame(fd, strAnswer);
+        close(fd);
+        return bAnswered;
+    });
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(m_calls, 0);
+}
+
+// The test process is nobody's web process, and neither is a child of it with another name.
+TEST(BridgeSocketPeers, OnlyWebProcessesStartedByThisProcessPass)
+{
+    EXPECT_FALSE(IsWebProcessOfOurs(getpid()));
+    EXPECT_FALSE(IsWebProcessOfOurs(getppid()));
+    EXPECT_FALSE(IsWebProcessOfOurs(1));
+    EXPECT_FALSE(IsWebProcessOfOurs(-1));
+    const pid_t child = fork();
+    if (child == 0) {
+        pause();
+        _exit(0);
+    }
+    EXPECT_FALSE(IsWebProcessOfOurs(child));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+std::string Frame(const std::string& strBody)
+{
+    const std::size_t size = strBody.size();
+    std::string strFrame(4, '\0');
+    for (std::size_t i = 0; i < 4; ++i) {
+        strFrame[i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    }
+    return strFrame + strBody;
+}
+
+// However the bytes are cut up, the frames come out whole and in order, and the reader never
+// takes a byte of the next frame.
+TEST(FrameReaderTest, FramesComeOutWholeWhateverPiecesTheyArriveIn)
+{
+    const std::string strStream = Frame("first") + Frame("") + Frame(std::string(70000, 'x')) +
+                                  Frame("last \xC3\xBC");
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4},
+                                    std::size_t{7}, std::size_t{65536}, strStream.size()}) {
+        CFrameReader reader(1 << 20);
+        std::vector<std::string> vFrames;
+        std::size_t at = 0;
+        while (at < strStream.size()) {
+            const std::size_t size = std::min(piece, strStream.size() - at);
+            std::size_t used = 0;
+            while (used < size) {
+                const std::size_t took = reader.Feed(strStream.data() + at + used, size - used);
+                ASSERT_NE(took, std::string::npos);
+                used += took;
+                if (reader.IsComplete()) {
+                    vFrames.push_back(reader.Take());
+                }
+            }
+            at += size;
+        }
+        EXPECT_FALSE(reader.IsStarted()) << piece;
+        EXPECT_EQ(vFrames, (std::vector<std::string>{"first", "", std::string(70000, 'x'),
+                                                      "last \xC3\xBC"}))
+            << piece;
+    }
+}
+
+TEST(FrameReaderTest, AHeaderAnnouncingMoreThanTheLimitIsRefused)
+{
+    CFrameReader reader(10);
+    EXPECT_EQ(reader.Feed(Frame("0123456789").data(), 14), 14U);
+    EXPECT_TRUE(reader.IsComplete());
+    reader.Take();
+    const std::string strTooLong = Frame("0123456789A");
+    EXPECT_EQ(reader.Feed(strTooLong.data(), strTooLong.size()), std::string::npos);
+}
+
+} // namespace
+} // namespace kiv::linuxhost
