@@ -70,8 +70,7 @@ struct CBridgeSocket::SConnection
 {
     SConnection(int descriptor, unsigned long long number)
         : fd(descriptor), serial(number), reader(kMaxFrameBytes)
-    {
-    }
+    {}
 
     int fd;
     // Tells this connection from a later one that got the same descriptor.
@@ -99,10 +98,8 @@ struct SWatch
 
 CBridgeSocket::CBridgeSocket(Handler handler, PeerCheck peerCheck,
                              std::chrono::milliseconds frameTimeout)
-    : m_handler(std::move(handler)), m_peerCheck(std::move(peerCheck)),
-      m_frameTimeout(frameTimeout)
-{
-}
+    : m_handler(std::move(handler)), m_peerCheck(std::move(peerCheck)), m_frameTimeout(frameTimeout)
+{}
 
 CBridgeSocket::~CBridgeSocket()
 {
@@ -170,8 +167,7 @@ void CBridgeSocket::Accept()
         // The credentials are the kernel's record of who connected; nothing is read before.
         ucred peer{};
         socklen_t length = sizeof peer;
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
-            length != sizeof peer) {
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || length != sizeof peer) {
             close(fd);
             Refuse("its credentials cannot be read");
             continue;
@@ -326,7 +322,8 @@ bool CBridgeSocket::WriteSome(SConnection& connection)
             pieces[count++] = {connection.header + connection.written, 4 - connection.written};
         }
         const std::size_t bodyDone = connection.written < 4 ? 0 : connection.written - 4;
-        pieces[count++] = {connection.strOut.data() + bodyDone, connection.strOut.size() - bodyDone};
+        pieces[count++] = {connection.strOut.data() + bodyDone,
+                           connection.strOut.size() - bodyDone};
         msghdr message{};
         message.msg_iov = pieces;
         message.msg_iovlen = static_cast<std::size_t>(count);

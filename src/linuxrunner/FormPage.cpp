@@ -213,8 +213,7 @@ std::string BuildFormPage(const SFormPageSettings& settings)
         "allowScriptAccess:true,allowNetworking:\"all\",openUrlMode:\"deny\",logLevel:\"" +
         settings.strLogLevel + "\"" +
         (settings.bAnyRenderer ? std::string() : std::string(",preferredRenderer:\"canvas\"")) +
-        (settings.bScale ? std::string() : std::string(",scale:\"noScale\"")) +
-        "}};</script>\n";
+        (settings.bScale ? std::string() : std::string(",scale:\"noScale\"")) + "}};</script>\n";
     // Before the player's script, so that nothing of the player sees the page's own fetch or
     // Function constructor.
     if (!settings.bBare) {

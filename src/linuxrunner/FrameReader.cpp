@@ -18,8 +18,7 @@ bool CFrameReader::Commit(std::size_t count)
     if (bHeaderDone) {
         const auto* pHeader = reinterpret_cast<const unsigned char*>(m_header);
         const std::size_t size = pHeader[0] | (std::size_t{pHeader[1]} << 8) |
-                                 (std::size_t{pHeader[2]} << 16) |
-                                 (std::size_t{pHeader[3]} << 24);
+                                 (std::size_t{pHeader[2]} << 16) | (std::size_t{pHeader[3]} << 24);
         if (size > m_maxBytes) {
             return false;
         }

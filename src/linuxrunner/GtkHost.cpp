@@ -1,10 +1,10 @@
 #include "linuxrunner/GtkHost.h"
 
 #include "commandshandler/CommandsHandler.h"
+#include "commandshandler/PlayerXml.h"
 #include "hostkit/HostKit.h"
 #include "linuxrunner/FormPage.h"
 #include "linuxrunner/GtkForm.h"
-#include "commandshandler/PlayerXml.h"
 #include "linuxrunner/WebBridge.h"
 #include "package/Package.h"
 #include "package/PackageEnums.h"

@@ -1,8 +1,8 @@
 // The socket end of the Linux host's fast channel on a real GLib main loop: who may connect, what
 // a peer that stops in the middle of a frame holds up, and how frames are put together whatever
 // pieces they arrive in.
-#include "linuxrunner/BridgeFrames.h"
 #include "linuxrunner/BridgeSocket.h"
+#include "linuxrunner/BridgeFrames.h"
 #include "linuxrunner/FrameReader.h"
 
 #include <chrono>
@@ -190,13 +190,12 @@ TEST_F(BridgeSocketTest, AFrameBeyondTheLimitEndsTheConnectionUnread)
     const auto answer = Serving([&] {
         const int fd = Connect(m_pSocket->GetName());
         const std::size_t size = kMaxFrameBytes + 1;
-        const unsigned char header[4] = {
-            static_cast<unsigned char>(size & 0xff), static_cast<unsigned char>(size >> 8 & 0xff),
-            static_cast<unsigned char>(size >> 16 & 0xff),
-            static_cast<unsigned char>(size >> 24 & 0xff)};
+        const unsigned char header[4] = {static_cast<unsigned char>(size & 0xff),
+                                         static_cast<unsigned char>(size >> 8 & 0xff),
+                                         static_cast<unsigned char>(size >> 16 & 0xff),
+                                         static_cast<unsigned char>(size >> 24 & 0xff)};
         std::string strAnswer;
-        const bool bAnswered =
-            write(fd, header, sizeof header) == 4 && ReadFrame(fd, strAnswer);
+        const bool bAnswered = write(fd, header, sizeof header) == 4 && ReadFrame(fd, strAnswer);
         close(fd);
         return bAnswered;
     });
@@ -235,10 +234,10 @@ std::string Frame(const std::string& strBody)
 // takes a byte of the next frame.
 TEST(FrameReaderTest, FramesComeOutWholeWhateverPiecesTheyArriveIn)
 {
-    const std::string strStream = Frame("first") + Frame("") + Frame(std::string(70000, 'x')) +
-                                  Frame("last \xC3\xBC");
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4},
-                                    std::size_t{7}, std::size_t{65536}, strStream.size()}) {
+    const std::string strStream =
+        Frame("first") + Frame("") + Frame(std::string(70000, 'x')) + Frame("last \xC3\xBC");
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{7},
+                                    std::size_t{65536}, strStream.size()}) {
         CFrameReader reader(1 << 20);
         std::vector<std::string> vFrames;
         std::size_t at = 0;
@@ -256,8 +255,8 @@ TEST(FrameReaderTest, FramesComeOutWholeWhateverPiecesTheyArriveIn)
             at += size;
         }
         EXPECT_FALSE(reader.IsStarted()) << piece;
-        EXPECT_EQ(vFrames, (std::vector<std::string>{"first", "", std::string(70000, 'x'),
-                                                      "last \xC3\xBC"}))
+        EXPECT_EQ(vFrames,
+                  (std::vector<std::string>{"first", "", std::string(70000, 'x'), "last \xC3\xBC"}))
             << piece;
     }
 }

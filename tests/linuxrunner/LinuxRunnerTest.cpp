@@ -9,18 +9,18 @@
 #include "package/PackageSource.h"
 #include "package/PackageWriter.h"
 
+#include <arpa/inet.h>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
-#include <arpa/inet.h>
-#include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -459,7 +459,8 @@ private:
                 strRequest.append(buffer, static_cast<std::size_t>(got));
             }
             const std::size_t start = strRequest.find(' ') + 1;
-            const std::string strPath = strRequest.substr(start, strRequest.find(' ', start) - start);
+            const std::string strPath =
+                strRequest.substr(start, strRequest.find(' ', start) - start);
             const auto found = m_mBodies.find(strPath);
             const std::string strBody = found != m_mBodies.end() ? found->second : "";
             const std::string strAnswer =
@@ -530,10 +531,10 @@ bool AnsweredOnTheBridge(const std::string& strName)
     const std::string strCall = "[\"kiv.Application.getGlobalVar\",\"000000\",\"plain\"]";
     const unsigned char header[4] = {static_cast<unsigned char>(strCall.size()), 0, 0, 0};
     char answer[4];
-    const bool bAnswered = write(fd, header, 4) == 4 &&
-                           write(fd, strCall.data(), strCall.size()) ==
-                               static_cast<ssize_t>(strCall.size()) &&
-                           read(fd, answer, sizeof answer) > 0;
+    const bool bAnswered =
+        write(fd, header, 4) == 4 &&
+        write(fd, strCall.data(), strCall.size()) == static_cast<ssize_t>(strCall.size()) &&
+        read(fd, answer, sizeof answer) > 0;
     close(fd);
     return bAnswered;
 }

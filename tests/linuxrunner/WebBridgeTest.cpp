@@ -5,9 +5,9 @@
 #include "commandshandler/BridgeCall.h"
 #include "linuxrunner/FormPage.h"
 
-#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace kiv::linuxhost {
@@ -28,14 +28,66 @@ TEST(WebBridgeTest, ThePageCallBecomesTheRequestTheDispatcherCuts)
 
 TEST(WebBridgeTest, PageCallsThatAreNotStringArraysAreRefused)
 {
-    for (const char* body :
-         {"", "{}", "[]", "[1]", "[\"a\",null]", "[\"a\"", "\"a\"", "[\"\\ud800\"]"}) {
+    for (const char* body : {"",
+                             "{}",
+                             "[]",
+                             "[1]",
+                             "[\"a\",null]",
+                             "[\"a\"",
+                             "\"a\"",
+                             "[\"\\ud800\"]",
+                             "[[\"a\"]]",
+                             "[\"a\",[\"b\"]]",
+                             "[\"a\",]",
+                             "[\"a\"] x",
+                             "[\"\\x\"]",
+                             "[\"\\udc00\"]",
+                             "[\"\\ud800\\u0041\"]",
+                             "[\"tab\there\"]",
+                             "[\"\xC3\"]",
+                             "[\"\xC0\xAF\"]",
+                             "[\"\xED\xA0\x80\"]",
+                             "[\"\xF4\x90\x80\x80\"]"}) {
         EXPECT_FALSE(ParsePageCall(body).has_value()) << body;
     }
     const auto bare = ParsePageCall("[\"kiv.hasEI\"]");
     ASSERT_TRUE(bare.has_value());
     EXPECT_EQ(bare->strFormId, L"");
     EXPECT_EQ(bare->strParameters, L"");
+}
+
+TEST(WebBridgeTest, PageCallsReadEveryJsonSpellingOfTheirText)
+{
+    const auto call =
+        ParsePageCall(" [ \"f\" ,\n\"\\u0030\\/1\" "
+                      ",\t\"\\b\\f\\n\\r\\t\\\"\\\\\\ud83d\\ude00\xF0\x9F\x98\x80\xC3\xBC\" , "
+                      "\"ignored\" ] ");
+    ASSERT_TRUE(call.has_value());
+    EXPECT_EQ(call->strFunction, L"f");
+    EXPECT_EQ(call->strFormId, L"0/1");
+    EXPECT_EQ(call->strParameters, L"\b\f\n\r\t\"\\\U0001F600\U0001F600\u00fc");
+}
+
+// A body the page would never send still cannot make the host allocate for it: nothing is built
+// for brackets, and the peak grows by little more than the body itself.
+TEST(WebBridgeTest, ABodyOfNestedBracketsIsRefusedWithoutGrowingTheHost)
+{
+    const auto peakKib = [] {
+        std::FILE* pStatus = std::fopen("/proc/self/status", "r");
+        long kib = 0;
+        char line[256];
+        while (pStatus != nullptr && std::fgets(line, sizeof line, pStatus) != nullptr) {
+            std::sscanf(line, "VmHWM: %ld", &kib);
+        }
+        if (pStatus != nullptr) {
+            std::fclose(pStatus);
+        }
+        return kib;
+    };
+    const long before = peakKib();
+    const std::string strBody(8 * 1024 * 1024, '[');
+    EXPECT_FALSE(ParsePageCall(strBody).has_value());
+    EXPECT_LE(peakKib() - before, 2 * static_cast<long>(strBody.size() / 1024));
 }
 
 TEST(WebBridgeTest, AnswersLoseThePlayersXmlEscapesOnly)
@@ -120,8 +172,8 @@ TEST(FormBridgeScriptTest, NamesAreNeverRunAndOnlyTheApplicationsMoviesLoad)
     ASSERT_EQ(write(fd, strScript.data(), strScript.size()),
               static_cast<ssize_t>(strScript.size()));
     close(fd);
-    const std::string strCommand = std::string("'") + KIV_NODE + "' '" + KIV_PAGE_HARNESS + "' '" +
-                                   pattern + "' 2>&1";
+    const std::string strCommand =
+        std::string("'") + KIV_NODE + "' '" + KIV_PAGE_HARNESS + "' '" + pattern + "' 2>&1";
     std::string strOut;
     FILE* pPipe = popen(strCommand.c_str(), "r");
     ASSERT_NE(pPipe, nullptr);
