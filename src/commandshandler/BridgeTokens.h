@@ -59,6 +59,7 @@ inline constexpr wchar_t kXmlQuote[] = L"&quot;";
 inline constexpr wchar_t kXmlApostrophe[] = L"&apos;";
 inline constexpr wchar_t kXmlLessThan[] = L"&lt;";
 inline constexpr wchar_t kXmlGreaterThan[] = L"&gt;";
+inline constexpr wchar_t kXmlAmpersand[] = L"&amp;";
 
 // Reserved calls the bridge movie makes at start.
 inline constexpr wchar_t kProbeFunction[] = L"kiv.hasEI";

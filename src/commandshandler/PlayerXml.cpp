@@ -11,7 +11,7 @@ void AppendEscaped(std::wstring& out, const std::wstring& text)
     for (const wchar_t c : text) {
         switch (c) {
         case L'&':
-            out += L"&amp;";
+            out += tokens::kXmlAmpersand;
             break;
         case L'<':
             out += tokens::kXmlLessThan;

@@ -30,6 +30,9 @@ const std::vector<TextReplacement>& XmlEscapes()
 
 std::wstring ReferenceEncodeResult(std::wstring r, bool doubleBackslashes)
 {
+    // First, so the entities of the later steps stay entities. The player reads every entity
+    // back, so an answer that holds one ("&lt;" as text) must reach it as "&amp;lt;".
+    CSysStringHelper::GetSingleton().Replace(r, L"&", tokens::kXmlAmpersand);
     if (!r.empty() && r.front() == L'"') {
         r.replace(0, 1, tokens::kXmlQuote);
     }
@@ -52,7 +55,7 @@ namespace {
 static_assert(tokens::Length(tokens::kXmlLessThan) == tokens::Length(tokens::kXmlGreaterThan),
               "both angle brackets grow alike");
 
-enum EChange : unsigned char { kKeep, kLessThan, kGreaterThan, kQuote, kBackslash };
+enum EChange : unsigned char { kKeep, kLessThan, kGreaterThan, kQuote, kBackslash, kAmpersand };
 
 struct SChangeTable
 {
@@ -63,6 +66,7 @@ struct SChangeTable
         of[static_cast<unsigned>('>')] = kGreaterThan;
         of[static_cast<unsigned>('"')] = kQuote;
         of[static_cast<unsigned>('\\')] = backslashes ? kBackslash : kKeep;
+        of[static_cast<unsigned>('&')] = kAmpersand;
     }
 };
 
@@ -95,6 +99,7 @@ std::size_t EncodingGrowth(std::wstring_view text, bool doubleBackslashes)
     std::size_t angles = 0;
     std::size_t quotes = 0;
     std::size_t backslashes = 0;
+    std::size_t ampersands = 0;
     // 32-bit counters keep the vector lanes as wide as the characters; blocks keep them small.
     constexpr std::size_t kBlock = std::size_t{1} << 24;
     for (std::size_t from = 0; from < size; from += kBlock) {
@@ -102,16 +107,19 @@ std::size_t EncodingGrowth(std::wstring_view text, bool doubleBackslashes)
         std::uint32_t blockAngles = 0;
         std::uint32_t blockQuotes = 0;
         std::uint32_t blockBackslashes = 0;
+        std::uint32_t blockAmpersands = 0;
         for (std::size_t i = from; i < blockEnd; ++i) {
             const wchar_t c = in[i];
             blockAngles +=
                 static_cast<std::uint32_t>(c == L'<') + static_cast<std::uint32_t>(c == L'>');
             blockQuotes += static_cast<std::uint32_t>(c == L'"');
             blockBackslashes += static_cast<std::uint32_t>(c == L'\\');
+            blockAmpersands += static_cast<std::uint32_t>(c == L'&');
         }
         angles += blockAngles;
         quotes += blockQuotes;
         backslashes += blockBackslashes;
+        ampersands += blockAmpersands;
     }
     if (!doubleBackslashes) {
         backslashes = 0;
@@ -125,7 +133,8 @@ std::size_t EncodingGrowth(std::wstring_view text, bool doubleBackslashes)
     }
     return angles * (tokens::Length(tokens::kXmlLessThan) - 1) +
            outerQuotes * (tokens::Length(tokens::kXmlQuote) - 1) +
-           (quotes - outerQuotes) * (tokens::Length(tokens::kQuoteEscapeShort) - 1) + backslashes;
+           (quotes - outerQuotes) * (tokens::Length(tokens::kQuoteEscapeShort) - 1) +
+           ampersands * (tokens::Length(tokens::kXmlAmpersand) - 1) + backslashes;
 }
 
 // Writes the encoding of text, EncodingGrowth characters longer than text, at to.
@@ -167,6 +176,9 @@ void WriteEncoding(std::wstring_view text, bool doubleBackslashes, wchar_t* to)
         case kBackslash:
             *to++ = L'\\';
             *to++ = L'\\';
+            break;
+        case kAmpersand:
+            Put(to, tokens::kXmlAmpersand);
             break;
         }
     }

@@ -1,10 +1,11 @@
 #include "shellmodule/MacShell_output.h"
 
+#include "commandshandler/CommandsHandlerForm.h"
 #include "shellmodule/MacShellAPI.h"
 
-const wchar_t* CMacShell_output::OnExecute(CCommandsHandlerForm* /*pForm*/,
+const wchar_t* CMacShell_output::OnExecute(CCommandsHandlerForm* pForm,
                                            const std::vector<std::wstring>& /*vParams*/)
 {
-    m_strReturn = L"\"" + CMacShellAPI::GetSingleton().getOutput() + L"\"";
+    CMacShellAPI::GetSingleton().AnswerOutput(pForm != nullptr && pForm->IsFlash9(), m_strReturn);
     return m_strReturn.c_str();
 }

@@ -7,12 +7,17 @@
 // calls it through the library's EndChildProcesses export.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 struct SShellRun
 {
     std::string strStdout;
+    // Empty once the command has written to its standard output, which is what the movie gets.
     std::string strStderr;
+    // The stream wrote more than kOutputLimit bytes; the text holds the first kOutputLimit.
+    bool bStdoutCut = false;
+    bool bStderrCut = false;
     // The exit code, or the signal number when a signal ended the shell; -1 when it never ran.
     int status = -1;
 };
@@ -33,4 +38,7 @@ public:
     static void AllowRuns();
 
     static constexpr int kOutputGraceSeconds = 2;
+    // What is kept of each stream. Bytes beyond it are read and dropped, so the command still
+    // runs to its end instead of stalling on a full pipe.
+    static constexpr std::size_t kOutputLimit = std::size_t{16} << 20;
 };

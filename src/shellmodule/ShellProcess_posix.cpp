@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -104,14 +105,46 @@ private:
     int m_fds[2];
 };
 
-// Reads whatever is ready; false once the stream has ended.
-bool Drain(int fd, std::string& strOut)
+// Where one stream's bytes go: into its text up to the limit, then nowhere.
+struct SStreamSink
 {
-    char buffer[65536];
+    std::string* pText;
+    bool* pCut;
+    bool bKeep = true;
+};
+
+// A pipe's default capacity: no read gives more.
+constexpr std::size_t kReadChunk = 65536;
+
+// Reads whatever is ready, straight into the text's own storage; false once the stream has
+// ended. The text grows geometrically up to the limit, so a byte is copied about once more.
+bool Drain(int fd, SStreamSink& sink)
+{
+    std::string& text = *sink.pText;
+    const std::size_t limit = CShellProcess::kOutputLimit;
+    char discard[kReadChunk];
     for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
+        const std::size_t kept = text.size();
+        const bool bRoom = sink.bKeep && kept < limit;
+        char* to = discard;
+        std::size_t room = sizeof discard;
+        if (bRoom) {
+            if (text.capacity() - kept < kReadChunk) {
+                text.reserve(std::min(limit, std::max(kept * 2, kept + kReadChunk)));
+            }
+            // No more than a pipe holds: the part made ready for the read is zeroed first.
+            room = std::min(kReadChunk, std::min(text.capacity(), limit) - kept);
+            text.resize(kept + room);
+            to = &text[kept];
+        }
+        const ssize_t got = read(fd, to, room);
+        if (bRoom) {
+            text.resize(kept + static_cast<std::size_t>(got > 0 ? got : 0));
+        }
         if (got > 0) {
-            strOut.append(buffer, static_cast<std::size_t>(got));
+            if (!bRoom && sink.bKeep) {
+                *sink.pCut = true;
+            }
             return true;
         }
         if (got == 0) {
@@ -165,7 +198,7 @@ void Collect(CPipe& out, CPipe& err, pid_t child, SShellRun& run)
     fcntl(out.ReadEnd(), F_SETFL, fcntl(out.ReadEnd(), F_GETFL) | O_NONBLOCK);
     fcntl(err.ReadEnd(), F_SETFL, fcntl(err.ReadEnd(), F_GETFL) | O_NONBLOCK);
     pollfd fds[2] = {{out.ReadEnd(), POLLIN, 0}, {err.ReadEnd(), POLLIN, 0}};
-    std::string* targets[2] = {&run.strStdout, &run.strStderr};
+    SStreamSink sinks[2] = {{&run.strStdout, &run.bStdoutCut}, {&run.strStderr, &run.bStderrCut}};
     int open = 2;
     bool bEnded = false;
     Clock::time_point deadline;
@@ -188,10 +221,17 @@ void Collect(CPipe& out, CPipe& err, pid_t child, SShellRun& run)
             break;
         }
         for (int i = 0; ready > 0 && i < 2; ++i) {
-            if (fds[i].fd >= 0 && fds[i].revents != 0 && !Drain(fds[i].fd, *targets[i])) {
+            if (fds[i].fd >= 0 && fds[i].revents != 0 && !Drain(fds[i].fd, sinks[i])) {
                 fds[i].fd = -1;
                 --open;
             }
+        }
+        // Standard error only stands in for an empty standard output: once there is output,
+        // what it wrote is of no use and is not kept.
+        if (sinks[1].bKeep && !run.strStdout.empty()) {
+            sinks[1].bKeep = false;
+            std::string().swap(run.strStderr);
+            run.bStderrCut = false;
         }
     }
     if (!bEnded) {

@@ -283,7 +283,7 @@ TEST_F(DispatcherCommand, XmlInvokeRequestRunsEndToEnd)
         L"<string>000002</string>"
         L"<string>&lt;{kest}&gt;&quot;a@co@b&quot;,&quot;x@amp@y&quot;,&quot;&lt;p&gt;&quot;"
         L"</string></arguments></invoke>";
-    EXPECT_EQ(m_handler.OnExecuteCommandEI(strRequest), L"&quot;[a,b][x&y][&lt;p&gt;]&quot;");
+    EXPECT_EQ(m_handler.OnExecuteCommandEI(strRequest), L"&quot;[a,b][x&amp;y][&lt;p&gt;]&quot;");
     EXPECT_EQ(log.pLastForm, &second);
     EXPECT_EQ(log.vLastParams, (std::vector<std::wstring>{L"a,b", L"x&y", L"<p>"}));
 }

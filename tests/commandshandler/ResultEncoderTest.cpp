@@ -24,7 +24,7 @@ class ResultEncoding : public testing::TestWithParam<EncodeCase>
 {
 };
 
-TEST_P(ResultEncoding, EscapesQuotesAndAngleBrackets)
+TEST_P(ResultEncoding, EscapesAmpersandsQuotesAndAngleBrackets)
 {
     EXPECT_EQ(EncodeResult(GetParam().result, false), GetParam().encoded);
 }
@@ -41,7 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodeCase{L"[\"a\"", L"[&quot;a&quot;"}, EncodeCase{L"a\"]", L"a&quot;]"},
                     EncodeCase{L"[]", L"[]"}, EncodeCase{L"{\"k\":1}", L"{@q@k@q@:1}"},
                     EncodeCase{L"<*>x=\"1\"</*>", L"&lt;*&gt;x=@q@1@q@&lt;/*&gt;"},
-                    EncodeCase{L"a&b", L"a&b"}, EncodeCase{L"a\\b", L"a\\b"}));
+                    EncodeCase{L"a\\b", L"a\\b"},
+                    // Text that looks like an entity must not read as one: every "&" is escaped,
+                    // before the entities the other steps write.
+                    EncodeCase{L"a&b", L"a&amp;b"},
+                    EncodeCase{L"\"&quot;\"", L"&quot;&amp;quot;&quot;"},
+                    EncodeCase{L"\"&lt;x&gt;\"", L"&quot;&amp;lt;x&amp;gt;&quot;"},
+                    EncodeCase{L"&#38;&amp;", L"&amp;#38;&amp;amp;"}));
 
 TEST(ResultEncoding, DoublesBackslashesOnlyWhenAsked)
 {

@@ -3,10 +3,15 @@
 #include "commandshandler/CommandsHandler.h"
 #include "commandshandler/CommandsPluginLoaderFolder.h"
 #include "commandshandler/MovieValue.h"
+#include "commandshandler/PlayerXml.h"
 #include "commandshandler/RecordingForm.h"
+#include "commandshandler/ScriptCallConverter.h"
 #include "commandsplugin/Command.h"
 #include "commandsplugin/CommandsPlugin.h"
 #include "extensions/ExtensionFolder.h"
+#include "linuxrunner/WebBridge.h"
+#include "shellmodule/MacShellAPI.h"
+#include "shellmodule/ShellProcess.h"
 #include "system/RecordingMessageBoxPresenter.h"
 #include "system/SysStringHelper.h"
 #include "system/System.h"
@@ -22,11 +27,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using kiv::bridge::MovieValue;
@@ -88,6 +95,35 @@ std::wstring ParameterText(std::wstring argument)
     strings.Replace(argument, L"<", L"&lt;");
     strings.Replace(argument, L">", L"&gt;");
     return L"&lt;{kest}&gt;&quot;" + argument + L"&quot;";
+}
+
+// What the movie's bridge gets from the Mac plug-in: the script's UTF-8 answer, read by the
+// player as the XML string element it is.
+std::wstring MacPlayerReads(const std::string& answerUTF8)
+{
+    const std::wstring element = CSysStringHelper::GetSingleton().FromUTF8(answerUTF8);
+    const std::wstring start = L"<string>";
+    const std::wstring end = L"</string>";
+    if (element.compare(0, start.size(), start) != 0 ||
+        element.size() < start.size() + end.size() ||
+        element.compare(element.size() - end.size(), end.size(), end) != 0) {
+        return L"<not one string element>";
+    }
+    return kiv::bridge::UndoPlayerXmlEscapes(
+        element.substr(start.size(), element.size() - start.size() - end.size()));
+}
+
+// A kilobyte count of one line of /proc/self/status; -1 when it is not there.
+long StatusKilobytes(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, std::strlen(field), field) == 0) {
+            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+        }
+    }
+    return -1;
 }
 
 class ShellModuleTest : public ::testing::Test
@@ -209,6 +245,137 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SShellCase>& param) {
         return std::string(param.param.name);
     });
+
+enum class EMovie { Flash9, Flash8 };
+enum class EHost { Linux, Mac };
+
+struct SFaithfulCase
+{
+    const char* name;
+    std::string output;
+    // What the movie gets, where it cannot be the output itself.
+    const wchar_t* seen;
+};
+
+void PrintTo(const SFaithfulCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void PrintTo(EMovie movie, std::ostream* os)
+{
+    *os << (movie == EMovie::Flash9 ? "Flash 9" : "Flash 8");
+}
+
+void PrintTo(EHost host, std::ostream* os)
+{
+    *os << (host == EHost::Linux ? "Linux host" : "Mac host");
+}
+
+class ShellOutputTrip
+    : public ShellModuleTest,
+      public ::testing::WithParamInterface<std::tuple<SFaithfulCase, EMovie, EHost>>
+{
+protected:
+    // getoutput the whole way: the dispatcher's answer, the host's carriage to the player, the
+    // player's reading and the bridge movie's decoding.
+    MovieValue OutputAsTheMovieSeesIt(EMovie movie, EHost host)
+    {
+        if (movie == EMovie::Flash9) {
+            m_handler.OnExecuteCommand(L"kiv.flash9ready", L"000000", L"");
+        }
+        const std::wstring encoded =
+            m_handler.OnExecuteCommand(L"kiv.MacShell.getoutput", L"000000", L"");
+        const std::wstring forMovie =
+            host == EHost::Linux ? kiv::linuxhost::AnswerForMovie(encoded)
+                                 : MacPlayerReads(kiv::bridge::ScriptCallAnswerUTF8(encoded));
+        return kiv::bridge::DecodeMovieValue(forMovie);
+    }
+};
+
+TEST_P(ShellOutputTrip, ReachesTheMovieAsTheCommandWroteIt)
+{
+    const auto& [c, movie, host] = GetParam();
+    const fs::path file = m_resources.Path() / "output";
+    std::ofstream(file, std::ios::binary) << c.output;
+    Exec(L"cat '" + file.wstring() + L"'");
+    const MovieValue value = OutputAsTheMovieSeesIt(movie, host);
+    EXPECT_EQ(value.kind, MovieValue::Kind::String);
+    EXPECT_EQ(value.text, c.seen != nullptr ? std::wstring(c.seen)
+                                            : CSysStringHelper::GetSingleton().FromUTF8(c.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ShellOutputTrip,
+    ::testing::Combine(
+        ::testing::Values(
+            SFaithfulCase{"QuoteEntity", "&quot;", nullptr},
+            SFaithfulCase{"ApostropheEntity", "&apos;", nullptr},
+            SFaithfulCase{"AngleEntities", "&lt;x&gt;", nullptr},
+            SFaithfulCase{"AmpersandEntity", "&amp;", nullptr},
+            SFaithfulCase{"NumericReference", "&#38;", nullptr},
+            SFaithfulCase{"EscapedEntity", "&amp;lt; &amp;amp;", nullptr},
+            SFaithfulCase{"PlainAmpersand", "a & b&", nullptr},
+            SFaithfulCase{"LessThan", "<", nullptr}, SFaithfulCase{"Quote", "\"", nullptr},
+            SFaithfulCase{"QuotesAndTags", "say \"<b>hi</b>\"\n", nullptr},
+            SFaithfulCase{"Backslashes", "C:\\new\\tab \\\\ \\u0041 \\\" \\", nullptr},
+            SFaithfulCase{"ArgumentEscapes", "a@co@b@dq@c@amp@d", nullptr},
+            SFaithfulCase{"ArrayLooking", "[1,2]", nullptr},
+            SFaithfulCase{"LineBreaks", "a\r\nb\n", nullptr},
+            // The two the string answer cannot carry: the bridge reads "@q@" as a quote, and the
+            // answer would end at a NUL.
+            SFaithfulCase{"QuoteEscape", "a@q@b", L"a\"b"},
+            SFaithfulCase{"Nul", std::string("a\0b", 3), L"a\uFFFDb"}),
+        ::testing::Values(EMovie::Flash9, EMovie::Flash8),
+        ::testing::Values(EHost::Linux, EHost::Mac)),
+    [](const ::testing::TestParamInfo<std::tuple<SFaithfulCase, EMovie, EHost>>& param) {
+        return std::string(std::get<0>(param.param).name) +
+               (std::get<1>(param.param) == EMovie::Flash9 ? "Flash9" : "Flash8") +
+               (std::get<2>(param.param) == EHost::Linux ? "Linux" : "Mac");
+    });
+
+// Far more output than is kept: the answer is the first 16 MiB (a character the cut split is
+// dropped whole) and the notice, the command still runs to its end, and the runtime's peak memory
+// grows by a bounded multiple of the limit however much was written.
+TEST_F(ShellModuleTest, OutputPastTheLimitIsCutWithinBoundedMemory)
+{
+    const std::size_t limit = CShellProcess::kOutputLimit;
+    // Writing 5 makes the peak the present size, so earlier tests' peaks do not hide this one's.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKilobytes("VmRSS:");
+    if (before < 0 || StatusKilobytes("VmHWM:") > before + 4096) {
+        GTEST_SKIP() << "the peak resident size cannot be reset here";
+    }
+    // "é" and a line break are three bytes: the limit falls inside an "é".
+    Exec(L"yes \u00e9 | head -c 41943040; exit 3");
+    const std::wstring encoded =
+        m_handler.OnExecuteCommand(L"kiv.MacShell.getoutput", L"000000", L"");
+    const long peak = StatusKilobytes("VmHWM:");
+    const double growth = static_cast<double>(peak - before) * 1024.0;
+    std::printf("peak resident size grew by %.1f MiB (%.2f times the limit)\n", growth / 1048576.0,
+                growth / static_cast<double>(limit));
+    EXPECT_LE(growth, 12.0 * static_cast<double>(limit));
+
+    const MovieValue value = kiv::bridge::ReceiveResult(encoded);
+    std::wstring expected;
+    for (std::size_t i = 0; i < limit / 3; ++i) {
+        expected += L"\u00e9\n";
+    }
+    expected += CSysStringHelper::GetSingleton().FromUTF8(CMacShellAPI::kCutNotice);
+    EXPECT_EQ(value.text.size(), expected.size());
+    EXPECT_TRUE(value.text == expected) << "the answer is not the output's first 16 MiB";
+    EXPECT_EQ(ExitCode(), L"3") << "the command did not run to its end";
+}
+
+TEST_F(ShellModuleTest, StandardErrorPastTheLimitIsCutToo)
+{
+    Exec(L"head -c 20971520 /dev/zero | tr '\\0' e >&2");
+    const std::wstring output = Output();
+    const std::wstring notice = CSysStringHelper::GetSingleton().FromUTF8(CMacShellAPI::kCutNotice);
+    ASSERT_EQ(output.size(), CShellProcess::kOutputLimit + notice.size());
+    EXPECT_EQ(output.find_first_not_of(L'e'), CShellProcess::kOutputLimit);
+    EXPECT_EQ(output.substr(CShellProcess::kOutputLimit), notice);
+}
 
 TEST_F(ShellModuleTest, ABackgroundChildEndsWithTheModule)
 {

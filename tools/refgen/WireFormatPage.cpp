@@ -193,7 +193,10 @@ std::string Answers()
     std::string text = "## The answer\n\n";
     text += "The host answers every call with one string element, " +
             Code(Utf8(kiv::bridge::WrapInStringElement(L"…"))) +
-            ", holding the command's answer (a [value](values.md)) encoded for XML: a double "
+            ", holding the command's answer (a [value](values.md)) encoded for XML: every `&` "
+            "becomes " +
+            Code(tokens::kXmlAmpersand) +
+            " (so text that looks like an entity reaches the movie as that text), a double "
             "quote at either end becomes " +
             Code(tokens::kXmlQuote) + ", double quotes inside an answer that is no array become " +
             Code(tokens::kQuoteEscapeShort) + ", and `<`, `>` and `\"` become " +
@@ -203,8 +206,8 @@ std::string Answers()
             "the older bridge movie reads the answer through a string literal, which halves them "
             "again. The Mac plug-in gets the same element as UTF-8.\n\n";
     CTable examples({"Command's answer", "Flash 9 and later", "Older movies"});
-    for (const wchar_t* answer :
-         {L"\"C:\\temp\\a.txt\"", L"\"say \"hi\"\"", L"[\"a\",\"b\"]", L"true", L""}) {
+    for (const wchar_t* answer : {L"\"C:\\temp\\a.txt\"", L"\"say \"hi\"\"", L"\"a &lt; b & c\"",
+                                  L"[\"a\",\"b\"]", L"true", L""}) {
         examples.Add(
             {Code(std::wstring(answer)),
              Code(kiv::bridge::WrapInStringElement(kiv::bridge::EncodeResult(answer, false))),
