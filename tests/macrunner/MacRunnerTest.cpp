@@ -1146,6 +1146,31 @@ TEST_F(MacRunnerTest, TheFlash8FormPushesItsEventsToTheConnectedLoaderOnly)
               std::string::npos);
 }
 
+TEST_F(MacRunnerTest, AFormWhoseLoaderPortIsTakenSaysSoAndStillRuns)
+{
+    // Another program holds form 1's port before the application starts.
+    const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(50001);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+    StartTwoForms();
+    close(holder);
+    std::ifstream errors(m_dir / "stderr.txt");
+    const std::string strErrors((std::istreambuf_iterator<char>(errors)),
+                                std::istreambuf_iterator<char>());
+    EXPECT_NE(
+        strErrors.find("kiv: form 1 has no loader channel: port 50001: Socket: Bind failed: "),
+        std::string::npos)
+        << strErrors;
+    EXPECT_EQ(strErrors.find("form 0 has no loader channel"), std::string::npos) << strErrors;
+    // The form answers its movie all the same.
+    Eval(1, PluginScript("kiv.hasEI(\"null\")")); // the plug-in's own first evaluation
+    EXPECT_EQ(Eval(1, PluginScript("kiv.hasEI(\"null\")")), "<string>yes</string>");
+}
+
 // The loopback servers of the network tests, with a certificate for localhost whose authority is
 // the "cacert.pem" of the host's current folder.
 class CNetServers
