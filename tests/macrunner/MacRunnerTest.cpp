@@ -1172,17 +1172,18 @@ TEST_F(MacRunnerTest, AFormWhoseLoaderPortIsTakenSaysSoAndStillRuns)
 }
 
 // The loopback servers of the network tests, with a certificate for localhost whose authority is
-// the "cacert.pem" of the host's current folder.
+// the "cacert.pem" of the application's Resources folder.
 class CNetServers
 {
 public:
-    explicit CNetServers(const fs::path& dir)
+    CNetServers(const fs::path& dir, const fs::path& resources)
     {
         const std::string command =
             "cd '" + dir.string() +
             "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 2 "
             "-subj /CN=localhost -addext subjectAltName=DNS:localhost >/dev/null 2>&1 && "
-            "cp cert.pem cacert.pem";
+            "cp cert.pem '" +
+            (resources / "cacert.pem").string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
         EXPECT_TRUE(m_server.Start(KIV_PYTHON, {KIV_NETSERVER}, {}, dir.string()));
         const auto vLines = m_server.ReadUntil("http ", std::chrono::seconds(20));
@@ -1260,7 +1261,7 @@ protected:
 
 TEST_F(MacRunnerNetTest, NetworkBodiesReachThePlugInAsStreamsOnTheUpdateTick)
 {
-    CNetServers servers(m_dir);
+    CNetServers servers(m_dir, m_app / "Resources");
     StartTwoForms();
     std::string pattern(20U << 20, '\0');
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -1303,7 +1304,7 @@ TEST_F(MacRunnerNetTest, NetworkBodiesReachThePlugInAsStreamsOnTheUpdateTick)
 
 TEST_F(MacRunnerNetTest, RequestsGoThroughTheProxyOfTheEnvironment)
 {
-    CNetServers servers(m_dir);
+    CNetServers servers(m_dir, m_app / "Resources");
     const std::string proxy = "127.0.0.1:" + std::to_string(servers.HttpPort());
     setenv("http_proxy", proxy.c_str(), 1);
     StartTwoForms();
@@ -1321,7 +1322,7 @@ TEST_F(MacRunnerNetTest, RequestsGoThroughTheProxyOfTheEnvironment)
 
 TEST_F(MacRunnerNetTest, TransfersStillRunningAtTheEndAreStoppedAndJoined)
 {
-    CNetServers servers(m_dir);
+    CNetServers servers(m_dir, m_app / "Resources");
     StartTwoForms();
     EXPECT_EQ(Ask("geturl 0 " + servers.Http("/slow")), "0");
     EXPECT_EQ(Ask("geturl 0 " + servers.Http("/endless")), "0");
