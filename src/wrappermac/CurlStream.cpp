@@ -430,16 +430,17 @@ bool kivCurlStream::Grow(std::size_t needed)
     }
     capacity = std::min(std::max(capacity, needed), g_bodyLimit.load());
     // Taken from the bound before the memory is: an announced length is the server's word only.
-    if (!ReserveHeld(capacity - m_bodyCapacity)) {
+    // The old buffer keeps its share until the copy is made, since both exist until then.
+    if (!ReserveHeld(capacity)) {
         capacity = needed;
-        if (!ReserveHeld(capacity - m_bodyCapacity)) {
+        if (!ReserveHeld(capacity)) {
             m_bGivenUp = true;
             return false;
         }
     }
     std::unique_ptr<unsigned char[]> pBigger(new (std::nothrow) unsigned char[capacity]);
     if (!pBigger) {
-        UnreserveHeld(capacity - m_bodyCapacity);
+        UnreserveHeld(capacity);
         return false;
     }
     // Before the first byte lands: a large body then costs a few page faults, not one per 4 KiB.
@@ -448,6 +449,7 @@ bool kivCurlStream::Grow(std::size_t needed)
         std::memcpy(pBigger.get(), m_pBody.get(), m_bodyLength);
     }
     m_pBody = std::move(pBigger);
+    UnreserveHeld(m_bodyCapacity);
     m_bodyCapacity = capacity;
     return true;
 }
