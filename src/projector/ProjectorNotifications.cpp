@@ -28,7 +28,9 @@ void Deliver(urlNotification_t& notification)
             bError = pInstance->Write(stream, 0, notification.length, notification.data) < 0;
         }
     }
-    pInstance->DestroyStream(stream, bError ? kPluginReasonNetworkError : kPluginReasonDone);
+    pInstance->DestroyStream(stream, bError || notification.bNetworkError
+                                         ? kPluginReasonNetworkError
+                                         : kPluginReasonDone);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // What the plug-in sees of one stream.
@@ -44,4 +45,9 @@ struct urlNotification_t
     unsigned char* data = nullptr;
     std::int32_t length = 0;
     CPluginStreamTarget* instance = nullptr;
+    // The request was given up (timed out, too big): the stream ends with a network error.
+    bool bNetworkError = false;
+    // Whatever the producer keeps for the body until the record is gone (its share of a memory
+    // bound); released with the last copy.
+    std::shared_ptr<void> pHeld;
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <curl/curl.h>
 #include <new>
+#include <sys/stat.h>
 
 namespace {
 
@@ -20,6 +21,53 @@ constexpr long kReceiveBuffer = 512L * 1024;
 constexpr std::size_t kFirstBodyCapacity = std::size_t{64} * 1024;
 // Big enough for any movie's data, small enough that an endless body cannot eat the machine.
 std::atomic<std::size_t> g_bodyLimit{std::size_t{256} << 20};
+// Many parallel bodies must not add up to what one may not be.
+std::atomic<std::size_t> g_heldLimit{std::size_t{256} << 20};
+std::atomic<std::size_t> g_held{0};
+// A silent server must not hold a worker thread for ever.
+std::atomic<std::int64_t> g_connectTimeoutMs{30000};
+std::atomic<std::int64_t> g_idleTimeoutMs{60000};
+
+std::mutex g_resourceLock;
+std::string g_strResources;
+
+bool ReserveHeld(std::size_t bytes)
+{
+    std::size_t held = g_held.load();
+    do {
+        const std::size_t limit = g_heldLimit.load();
+        if (bytes > limit || held > limit - bytes) {
+            return false;
+        }
+    } while (!g_held.compare_exchange_weak(held, held + bytes));
+    return true;
+}
+
+void UnreserveHeld(std::size_t bytes)
+{
+    g_held -= bytes;
+}
+
+// A handed-over body's share of the bound, given back when the last record holding it goes.
+class CHeldShare
+{
+public:
+    explicit CHeldShare(std::size_t bytes) : m_bytes(bytes) {}
+    ~CHeldShare() { UnreserveHeld(m_bytes); }
+    CHeldShare(const CHeldShare&) = delete;
+    CHeldShare& operator=(const CHeldShare&) = delete;
+
+private:
+    std::size_t m_bytes;
+};
+
+bool IsRegularFile(const std::string& strPath)
+{
+    struct stat info
+    {
+    };
+    return ::stat(strPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 CURL* Easy(void* p)
 {
@@ -162,6 +210,15 @@ kivCurlStream::~kivCurlStream()
     if (m_easy != nullptr) {
         curl_easy_cleanup(Easy(m_easy));
     }
+    FreeBody();
+}
+
+void kivCurlStream::FreeBody()
+{
+    m_pBody.reset();
+    UnreserveHeld(m_bodyCapacity);
+    m_bodyLength = 0;
+    m_bodyCapacity = 0;
 }
 
 void kivCurlStream::SetBodyLimit(std::size_t bytes)
@@ -172,6 +229,43 @@ void kivCurlStream::SetBodyLimit(std::size_t bytes)
 std::size_t kivCurlStream::GetBodyLimit()
 {
     return g_bodyLimit;
+}
+
+void kivCurlStream::SetHeldLimit(std::size_t bytes)
+{
+    g_heldLimit = bytes;
+}
+
+std::size_t kivCurlStream::GetHeldLimit()
+{
+    return g_heldLimit;
+}
+
+std::size_t kivCurlStream::GetHeldBytes()
+{
+    return g_held;
+}
+
+void kivCurlStream::SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds idle)
+{
+    g_connectTimeoutMs = connect.count();
+    g_idleTimeoutMs = idle.count();
+}
+
+std::chrono::milliseconds kivCurlStream::GetConnectTimeout()
+{
+    return std::chrono::milliseconds(g_connectTimeoutMs.load());
+}
+
+std::chrono::milliseconds kivCurlStream::GetIdleTimeout()
+{
+    return std::chrono::milliseconds(g_idleTimeoutMs.load());
+}
+
+void kivCurlStream::SetResourceFolder(const std::string& strFolder)
+{
+    std::lock_guard<std::mutex> lock(g_resourceLock);
+    g_strResources = strFolder;
 }
 
 bool kivCurlStream::GetURL(const std::string& strUrl)
@@ -203,11 +297,12 @@ bool kivCurlStream::Perform(const std::string& strUrl, const std::string* pPostB
     if (m_easy != nullptr) {
         curl_easy_cleanup(Easy(m_easy));
     }
-    m_pBody.reset();
-    m_bodyLength = 0;
-    m_bodyCapacity = 0;
+    FreeBody();
     m_strError.clear();
     m_status = 0;
+    m_bGivenUp = false;
+    m_bIdle = false;
+    m_moved = -1;
     m_easy = curl_easy_init();
     CURL* easy = Easy(m_easy);
     if (easy == nullptr) {
@@ -220,6 +315,7 @@ bool kivCurlStream::Perform(const std::string& strUrl, const std::string* pPostB
     // Large bodies are the common case: fewer, bigger writes into the body.
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(g_connectTimeoutMs.load()));
     SetupSSL();
     SetupProxy(strUrl);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &kivCurlStream::WriteMemoryCallback);
@@ -250,6 +346,15 @@ bool kivCurlStream::Perform(const std::string& strUrl, const std::string* pPostB
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
     if (result != CURLE_OK) {
         m_strError = errors[0] != '\0' ? errors : curl_easy_strerror(result);
+        if (m_bIdle) {
+            m_strError = "no data for " + std::to_string(g_idleTimeoutMs.load()) + " ms";
+        } else if (m_bGivenUp) {
+            m_strError = "the body outgrew the bound on bodies in memory";
+        } else if (result == CURLE_OPERATION_TIMEDOUT) {
+            m_bGivenUp = true; // only the connect time-out is set
+            m_strError =
+                "no connection within " + std::to_string(g_connectTimeoutMs.load()) + " ms";
+        }
         return false;
     }
     return true;
@@ -258,9 +363,20 @@ bool kivCurlStream::Perform(const std::string& strUrl, const std::string* pPostB
 void kivCurlStream::SetupSSL()
 {
     CURL* easy = Easy(m_easy);
-    curl_easy_setopt(easy, CURLOPT_CAINFO, kCaBundle);
-    // Only the application's bundle vouches for servers, not the system's folder of authorities.
-    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    std::string strBundle;
+    {
+        std::lock_guard<std::mutex> lock(g_resourceLock);
+        if (!g_strResources.empty()) {
+            strBundle = g_strResources + "/" + kCaBundle;
+        }
+    }
+    // Never the current folder's file: whoever can drop a file where the application is started
+    // (a downloads folder) would vouch for every server.
+    if (!strBundle.empty() && IsRegularFile(strBundle)) {
+        // The author's authorities alone, not mixed with the system's.
+        curl_easy_setopt(easy, CURLOPT_CAINFO, strBundle.c_str());
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
 }
@@ -293,8 +409,9 @@ void kivCurlStream::SetupProxy(const std::string& strUrl)
     }
 }
 
-unsigned char* kivCurlStream::ReleaseBody()
+unsigned char* kivCurlStream::ReleaseBody(std::shared_ptr<void>& pHeld)
 {
+    pHeld = m_bodyCapacity > 0 ? std::make_shared<CHeldShare>(m_bodyCapacity) : nullptr;
     m_bodyLength = 0;
     m_bodyCapacity = 0;
     return m_pBody.release();
@@ -312,8 +429,18 @@ bool kivCurlStream::Grow(std::size_t needed)
         capacity = static_cast<std::size_t>(announced);
     }
     capacity = std::min(std::max(capacity, needed), g_bodyLimit.load());
+    // Taken from the bound before the memory is: an announced length is the server's word only.
+    // The old buffer keeps its share until the copy is made, since both exist until then.
+    if (!ReserveHeld(capacity)) {
+        capacity = needed;
+        if (!ReserveHeld(capacity)) {
+            m_bGivenUp = true;
+            return false;
+        }
+    }
     std::unique_ptr<unsigned char[]> pBigger(new (std::nothrow) unsigned char[capacity]);
     if (!pBigger) {
+        UnreserveHeld(capacity);
         return false;
     }
     // Before the first byte lands: a large body then costs a few page faults, not one per 4 KiB.
@@ -322,6 +449,7 @@ bool kivCurlStream::Grow(std::size_t needed)
         std::memcpy(pBigger.get(), m_pBody.get(), m_bodyLength);
     }
     m_pBody = std::move(pBigger);
+    UnreserveHeld(m_bodyCapacity);
     m_bodyCapacity = capacity;
     return true;
 }
@@ -333,6 +461,7 @@ std::size_t kivCurlStream::WriteMemoryCallback(char* bytes, std::size_t size, st
     const std::size_t n = size * count;
     const std::size_t limit = g_bodyLimit.load();
     if (self->m_bodyLength > limit || n > limit - self->m_bodyLength) {
+        self->m_bGivenUp = true;
         return 0; // stops the transfer; what came so far is kept
     }
     if (self->m_bodyLength + n > self->m_bodyCapacity && !self->Grow(self->m_bodyLength + n)) {
@@ -343,10 +472,30 @@ std::size_t kivCurlStream::WriteMemoryCallback(char* bytes, std::size_t size, st
     return n;
 }
 
-int kivCurlStream::Progress(void* pStream, std::int64_t, std::int64_t, std::int64_t, std::int64_t)
+int kivCurlStream::Progress(void* pStream, std::int64_t, std::int64_t downloaded, std::int64_t,
+                            std::int64_t uploaded)
 {
-    const auto* self = static_cast<kivCurlStream*>(pStream);
-    return self->m_pAbort != nullptr && self->m_pAbort->load() ? 1 : 0;
+    auto* self = static_cast<kivCurlStream*>(pStream);
+    if (self->m_pAbort != nullptr && self->m_pAbort->load()) {
+        return 1;
+    }
+    // libcurl calls here about once a second even when nothing moves. Until the connection is
+    // made the connect time-out is the one that counts.
+    const auto now = std::chrono::steady_clock::now();
+    const std::int64_t moved = downloaded + uploaded;
+    curl_off_t connected = 0;
+    curl_easy_getinfo(Easy(self->m_easy), CURLINFO_CONNECT_TIME_T, &connected);
+    if (moved != self->m_moved || connected == 0) {
+        self->m_moved = moved;
+        self->m_lastMove = now;
+        return 0;
+    }
+    if (now - self->m_lastMove >= std::chrono::milliseconds(g_idleTimeoutMs.load())) {
+        self->m_bIdle = true;
+        self->m_bGivenUp = true;
+        return 1;
+    }
+    return 0;
 }
 
 // ---- kivCurl
@@ -478,9 +627,12 @@ void kivCurl::doStreamFunc(curlInfo_t& request)
     notification.url = request.url;
     notification.notifyData = request.notifyData;
     notification.instance = pTarget;
-    if (stream.GetBodyLength() > 0) {
+    if (stream.IsGivenUp()) {
+        // Part of a body is not the answer: the movie learns the request failed.
+        notification.bNetworkError = true;
+    } else if (stream.GetBodyLength() > 0) {
         notification.length = static_cast<std::int32_t>(stream.GetBodyLength());
-        notification.data = stream.ReleaseBody();
+        notification.data = stream.ReleaseBody(notification.pHeld);
     }
     delivery.queue(notification);
 }

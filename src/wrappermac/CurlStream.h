@@ -7,6 +7,7 @@
 #include "wrappermac/NpapiTypes.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -58,14 +59,30 @@ public:
     const unsigned char* GetBody() const { return m_pBody.get(); }
     std::size_t GetBodyLength() const { return m_bodyLength; }
     // Hands the body over as an array the receiver deletes; the stream is empty afterwards.
-    unsigned char* ReleaseBody();
+    // pHeld keeps the body's share of the bound on bodies in memory until it is let go.
+    unsigned char* ReleaseBody(std::shared_ptr<void>& pHeld);
     // libcurl's reason when the transfer did not end well; empty otherwise.
     const std::string& GetError() const { return m_strError; }
     long GetStatus() const { return m_status; }
+    // The transfer was given up: it timed out or its body outgrew a bound. What came is kept
+    // here but is not the answer; the plug-in's stream then ends with a network error.
+    bool IsGivenUp() const { return m_bGivenUp; }
 
     // No body grows beyond this many bytes: the transfer stops there and keeps what it has.
     static void SetBodyLimit(std::size_t bytes);
     static std::size_t GetBodyLimit();
+    // All bodies in memory together, in transfer or waiting for the plug-in, stay below this.
+    static void SetHeldLimit(std::size_t bytes);
+    static std::size_t GetHeldLimit();
+    static std::size_t GetHeldBytes();
+    // A connection not made within connect, or a transfer that moves no byte for idle, is given
+    // up.
+    static void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds idle);
+    static std::chrono::milliseconds GetConnectTimeout();
+    static std::chrono::milliseconds GetIdleTimeout();
+    // The authorities for https are the application's own "cacert.pem" in this folder when there
+    // is one, the system's otherwise. Empty: the system's.
+    static void SetResourceFolder(const std::string& strFolder);
 
 private:
     bool Perform(const std::string& strUrl, const std::string* pPostBody,
@@ -80,6 +97,7 @@ private:
     CProxySettings* m_pProxy;
     const std::atomic<bool>* m_pAbort;
     bool Grow(std::size_t needed);
+    void FreeBody();
 
     // Grown by hand so that the finished body changes owner without a copy.
     std::unique_ptr<unsigned char[]> m_pBody;
@@ -87,6 +105,10 @@ private:
     std::size_t m_bodyCapacity = 0;
     std::string m_strError;
     long m_status = 0;
+    bool m_bGivenUp = false;
+    bool m_bIdle = false;
+    std::int64_t m_moved = -1; // bytes both ways at the last progress call
+    std::chrono::steady_clock::time_point m_lastMove;
 };
 
 // Starts, tracks and ends the workers. Constructing it sets libcurl up for the process.

@@ -1,6 +1,7 @@
 // The channel to a Flash 8 form's loader movie: a listener on the loopback address that takes one
 // connection from the loader and pushes the form's events to it as XML-socket messages (UTF-8
-// text, then one zero byte). Nothing is ever read from the connection.
+// text, then one zero byte). Nothing is ever read from the connection. Only a loader of the user
+// running the application is taken: the events are the application's own.
 #pragma once
 
 #include <atomic>
@@ -24,6 +25,8 @@ public:
     // Binds 127.0.0.1:port and waits for the loader on a thread of its own. False, with the
     // reason logged, when the port cannot be taken: the form then goes on without a channel.
     bool Listen(std::uint16_t port);
+    // Why the last Listen failed; empty after one that succeeded.
+    std::string GetListenFailure() const;
     bool IsListening() const;
     bool IsConnected() const;
     // Sends one framed message when a loader is connected and the connection takes data now.
@@ -50,4 +53,5 @@ private:
     int m_wake[2] = {-1, -1};
     std::uint16_t m_port = 0;
     std::string m_strPeer;
+    std::string m_strListenFailure;
 };

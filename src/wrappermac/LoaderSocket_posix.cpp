@@ -1,5 +1,7 @@
 #include "wrappermac/LoaderSocket.h"
 
+#include "wrappermac/LoaderPeer.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -34,6 +36,37 @@ bool IsLoopback(const sockaddr_in& address)
     return address.sin_family == AF_INET && (ntohl(address.sin_addr.s_addr) >> 24) == 127;
 }
 
+std::string Dotted(const sockaddr_in& address)
+{
+    char dotted[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &address.sin_addr, dotted, sizeof dotted);
+    return std::string(dotted) + ":" + std::to_string(ntohs(address.sin_port));
+}
+
+// Any local program can reach a loopback port: only one of this user's gets the form's events.
+// Empty when the peer may stay; otherwise why it may not.
+std::string RefusalOf(int fd, const sockaddr_in& peer)
+{
+    if (!IsLoopback(peer)) {
+        return "not a loopback address";
+    }
+    sockaddr_in local{};
+    socklen_t localLength = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0) {
+        return std::string("its connection has no address: ") + std::strerror(errno);
+    }
+    uid_t owner = 0;
+    std::string strWhy;
+    if (!FindLoopbackPeerOwner(peer, local, owner, strWhy)) {
+        return "its owner cannot be told (" + strWhy + ")";
+    }
+    if (owner != ::geteuid()) {
+        return "it belongs to user " + std::to_string(owner) + ", not to user " +
+               std::to_string(::geteuid());
+    }
+    return {};
+}
+
 } // namespace
 
 std::uint16_t CLoaderSocket::PortOfForm(int formId)
@@ -62,38 +95,40 @@ bool CLoaderSocket::Listen(std::uint16_t port)
         return true;
     }
     StopThread();
+    const auto fail = [this](const char* what, int& fd) {
+        const std::string strFailure = Failure(what);
+        CloseFd(fd);
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_strListenFailure = strFailure;
+        }
+        Log(strFailure);
+        return false;
+    };
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 0) {
-        Log(Failure("Can't create socket"));
-        return false;
+        return fail("Can't create socket", fd);
     }
     const int on = 1;
     if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
-        Log(Failure("Setsockopt failed"));
-        CloseFd(fd);
-        return false;
+        return fail("Setsockopt failed", fd);
     }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        Log(Failure("Bind failed"));
-        CloseFd(fd);
-        return false;
+        return fail("Bind failed", fd);
     }
     if (::listen(fd, 5) != 0) {
-        Log(Failure("Listen failed"));
-        CloseFd(fd);
-        return false;
+        return fail("Listen failed", fd);
     }
     int wake[2] = {-1, -1};
     if (::pipe2(wake, O_CLOEXEC) != 0) {
-        Log(Failure("Can't create socket"));
-        CloseFd(fd);
-        return false;
+        return fail("Can't create socket", fd);
     }
     std::lock_guard<std::mutex> lock(m_lock);
+    m_strListenFailure.clear();
     m_port = port;
     m_listenFd = fd;
     m_wake[0] = wake[0];
@@ -102,7 +137,8 @@ bool CLoaderSocket::Listen(std::uint16_t port)
     return true;
 }
 
-// Owns the listening descriptor: closes it after the first loopback connection or when woken.
+// Owns the listening descriptor: closes it after the first connection from this user's loader or
+// when woken. Refused peers are closed at once and the port stays open for the real loader.
 void CLoaderSocket::AcceptLoop(int listenFd, int wakeFd)
 {
     for (;;) {
@@ -131,17 +167,17 @@ void CLoaderSocket::AcceptLoop(int listenFd, int wakeFd)
             Log(Failure("Accept failed"));
             break;
         }
-        if (!IsLoopback(peer)) {
+        const std::string strRefusal = RefusalOf(fd, peer);
+        if (!strRefusal.empty()) {
             ::close(fd);
+            Log("refused a loader connection from " + Dotted(peer) + ": " + strRefusal);
             continue;
         }
         timeval timeout{kSendTimeoutSeconds, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        char dotted[INET_ADDRSTRLEN] = {};
-        ::inet_ntop(AF_INET, &peer.sin_addr, dotted, sizeof dotted);
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            m_strPeer = std::string(dotted) + ":" + std::to_string(ntohs(peer.sin_port));
+            m_strPeer = Dotted(peer);
             m_listenFd = -1;
             m_connectionFd = fd;
         }
@@ -163,6 +199,12 @@ bool CLoaderSocket::IsListening() const
 bool CLoaderSocket::IsConnected() const
 {
     return m_connectionFd.load() >= 0;
+}
+
+std::string CLoaderSocket::GetListenFailure() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_strListenFailure;
 }
 
 std::string CLoaderSocket::GetPeer() const

@@ -51,10 +51,18 @@ bool CMacForm::Start()
         return true;
     }
     // Every form listens, whatever its movie; a restarted view keeps its channel.
-    if (!m_loader.IsListening() && !m_loader.IsConnected() &&
-        m_loader.Listen(CLoaderSocket::PortOfForm(m_id))) {
-        MacTrace("form " + std::to_string(m_id) + " listening on " +
-                 std::to_string(CLoaderSocket::PortOfForm(m_id)));
+    if (!m_loader.IsListening() && !m_loader.IsConnected()) {
+        const std::string strPort = std::to_string(CLoaderSocket::PortOfForm(m_id));
+        if (m_loader.Listen(CLoaderSocket::PortOfForm(m_id))) {
+            MacTrace("form " + std::to_string(m_id) + " listening on " + strPort);
+        } else {
+            // Another program holds the port: the user must learn why the movie hears nothing.
+            const std::string strProblem = "form " + std::to_string(m_id) +
+                                           " has no loader channel: port " + strPort + ": " +
+                                           m_loader.GetListenFailure();
+            NSLog(@"kiv: %s", strProblem.c_str());
+            MacTrace(strProblem);
+        }
     }
     if (!CPluginHost::GetSingleton().IsInitialised()) {
         return false;

@@ -250,6 +250,8 @@ int main(int argc, char** argv)
     host.SetController(controller);
     CPluginHost::GetSingleton().SetApplicationFolder(
         FromNSString([[[NSBundle mainBundle] bundlePath] stringByDeletingLastPathComponent]));
+    // The author ships the authorities for https inside the bundle, never beside the user's files.
+    kivCurlStream::SetResourceFolder(ToUTF8(settings.strResources));
 
     MacTrace("starting " + ToUTF8(settings.strResources));
     if (!kit.StartUp()) {

@@ -1,5 +1,6 @@
 // Network requests against real loopback servers: a Python HTTP server and its HTTPS twin with a
-// certificate made for this run, whose authority is the "cacert.pem" of the current folder.
+// certificate made for this run, whose authority is the "cacert.pem" of the application's
+// Resources folder (a copy in the current folder must be of no use).
 #include "headlessrunner/RunnerProcess.h"
 
 #include "projector/application/EnvironmentVariables.h"
@@ -84,6 +85,10 @@ protected:
             "-subj /CN=localhost -addext subjectAltName=DNS:localhost >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
         fs::copy_file("cert.pem", "cacert.pem");
+        fs::create_directories(s_dir / "Resources");
+        fs::create_directories(s_dir / "NoBundle");
+        fs::copy_file("cert.pem", s_dir / "Resources" / "cacert.pem");
+        kivCurlStream::SetResourceFolder((s_dir / "Resources").string());
         std::ofstream("local.txt") << "from a file";
         s_server = new CRunnerProcess;
         ASSERT_TRUE(s_server->Start(KIV_PYTHON, {KIV_NETSERVER}, {}, s_dir.string()));
@@ -93,6 +98,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        kivCurlStream::SetResourceFolder("");
         delete s_server;
         s_server = nullptr;
         fs::current_path(s_previous);
@@ -216,6 +222,120 @@ TEST_F(CurlStreamTest, AnEndlessBodyStopsAtTheLimitWithWhatCame)
     EXPECT_LE(stream.GetBodyLength(), 1U << 20);
 }
 
+TEST_F(CurlStreamTest, TheAuthoritiesComeFromTheResourcesFolderNeverFromTheCurrentOne)
+{
+    struct SCase
+    {
+        const char* name;
+        fs::path resources;
+        bool bTrusted;
+    };
+    // The current folder holds the right "cacert.pem" in every case.
+    const SCase kCases[] = {
+        {"in Resources", s_dir / "Resources", true},
+        {"only in the current folder", s_dir / "NoBundle", false},
+        {"no Resources folder: the system's authorities", "", false},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        kivCurlStream::SetResourceFolder(c.resources.string());
+        kivCurlStream stream(nullptr, nullptr);
+        EXPECT_EQ(stream.GetURL(Https("localhost", "/hello")), c.bTrusted) << stream.GetError();
+        EXPECT_EQ(Text(stream), c.bTrusted ? "hello Mozilla" : "");
+    }
+    kivCurlStream::SetResourceFolder((s_dir / "Resources").string());
+}
+
+// Shortens the time-outs for one test and puts them back.
+class CShortTimeouts
+{
+public:
+    CShortTimeouts()
+        : m_connect(kivCurlStream::GetConnectTimeout()), m_idle(kivCurlStream::GetIdleTimeout())
+    {
+        kivCurlStream::SetTimeouts(std::chrono::seconds(1), std::chrono::seconds(1));
+    }
+    ~CShortTimeouts() { kivCurlStream::SetTimeouts(m_connect, m_idle); }
+    CShortTimeouts(const CShortTimeouts&) = delete;
+    CShortTimeouts& operator=(const CShortTimeouts&) = delete;
+
+private:
+    std::chrono::milliseconds m_connect;
+    std::chrono::milliseconds m_idle;
+};
+
+TEST_F(CurlStreamTest, ASilentServerIsGivenUpAfterTheConnectOrIdleTime)
+{
+    const CShortTimeouts timeouts;
+    // A listener whose one-place queue is taken: further connections are never completed.
+    const int full = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(full, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(full, 0), 0);
+    socklen_t length = sizeof address;
+    getsockname(full, reinterpret_cast<sockaddr*>(&address), &length);
+    const int first = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(first, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string strUnanswered =
+        "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    struct SCase
+    {
+        const char* name;
+        std::string url;
+        std::string error;
+    };
+    const SCase kCases[] = {
+        {"never connected", strUnanswered, "no connection within 1000 ms"},
+        {"silent from the start", Http("/silent"), "no data for 1000 ms"},
+        {"silent after part of the body", Http("/stall"), "no data for 1000 ms"}};
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        kivCurlStream stream(nullptr, nullptr);
+        EXPECT_FALSE(stream.GetURL(c.url));
+        EXPECT_TRUE(stream.IsGivenUp());
+        EXPECT_EQ(stream.GetError(), c.error);
+    }
+    close(first);
+    close(full);
+    // A server that sends is not given up.
+    kivCurlStream answered(nullptr, nullptr);
+    EXPECT_TRUE(answered.GetURL(Http("/big?n=1000"))) << answered.GetError();
+    EXPECT_FALSE(answered.IsGivenUp());
+}
+
+TEST_F(CurlStreamTest, BodiesInMemoryStayWithinOneBoundTogether)
+{
+    const std::size_t previous = kivCurlStream::GetHeldLimit();
+    ASSERT_EQ(kivCurlStream::GetHeldBytes(), 0U);
+    kivCurlStream::SetHeldLimit(3U << 20);
+    const std::string url = Http("/big?n=" + std::to_string(2U << 20));
+    {
+        auto pFirst = std::make_unique<kivCurlStream>(nullptr, nullptr);
+        ASSERT_TRUE(pFirst->GetURL(url)) << pFirst->GetError();
+        // The second would take the two together beyond the bound.
+        kivCurlStream second(nullptr, nullptr);
+        EXPECT_FALSE(second.GetURL(url));
+        EXPECT_TRUE(second.IsGivenUp());
+        EXPECT_EQ(second.GetError(), "the body outgrew the bound on bodies in memory");
+        EXPECT_LE(kivCurlStream::GetHeldBytes(), 3U << 20);
+        // A body handed over still counts until its holder lets it go.
+        std::shared_ptr<void> pHeld;
+        std::unique_ptr<unsigned char[]> pBody(pFirst->ReleaseBody(pHeld));
+        pFirst.reset();
+        EXPECT_GE(kivCurlStream::GetHeldBytes(), 2U << 20);
+        kivCurlStream third(nullptr, nullptr);
+        EXPECT_FALSE(third.GetURL(url));
+        pHeld.reset();
+        kivCurlStream fourth(nullptr, nullptr);
+        EXPECT_TRUE(fourth.GetURL(url)) << fourth.GetError();
+        EXPECT_EQ(fourth.GetBodyLength(), 2U << 20);
+    }
+    EXPECT_EQ(kivCurlStream::GetHeldBytes(), 0U);
+    kivCurlStream::SetHeldLimit(previous);
+}
+
 TEST_F(CurlStreamTest, TheProxyComesFromTheSettingsWithTheMoviesCredentials)
 {
     CFakeEnvironment environment;
@@ -326,6 +446,31 @@ TEST_F(CurlStreamTest, WorkersQueueEachBodyAndShutdownJoinsEveryOne)
     EXPECT_EQ(bodies, (std::map<std::string, std::string>{{"hello Mozil", Http("/hello")},
                                                           {"method=POST", Http("/echo")},
                                                           {"file post", Http("/echo")}}));
+}
+
+TEST_F(CurlStreamTest, AGivenUpRequestIsQueuedAsANetworkErrorWithoutItsPart)
+{
+    const CShortTimeouts timeouts;
+    CFakeTarget target;
+    int instanceData = 0;
+    NPP_t npp{};
+    npp.pdata = &instanceData;
+    CollectingDelivery collected;
+    kivCurl& curl = kivCurl::GetSingleton();
+    curl.SetDelivery(collected.Make(&target, &instanceData));
+    EXPECT_EQ(curl.GetURLNotify(&npp, Http("/stall").c_str(), nullptr, nullptr), NPERR_NO_ERROR);
+    EXPECT_EQ(curl.GetURLNotify(&npp, Http("/hello").c_str(), nullptr, nullptr), NPERR_NO_ERROR);
+    ASSERT_TRUE(collected.WaitFor(2));
+    curl.Shutdown();
+    curl.SetDelivery({});
+    std::map<std::string, std::pair<bool, std::int32_t>> outcomes;
+    for (urlNotification_t& notification : collected.Take()) {
+        outcomes[notification.url] = {notification.bNetworkError, notification.length};
+        delete[] notification.data;
+    }
+    EXPECT_EQ(outcomes, (std::map<std::string, std::pair<bool, std::int32_t>>{
+                            {Http("/stall"), {true, 0}}, {Http("/hello"), {false, 13}}}));
+    EXPECT_EQ(kivCurlStream::GetHeldBytes(), 0U);
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -193,6 +195,84 @@ TEST(LoaderSocketTest, PortInUseIsReportedAndLeavesNoChannel)
     EXPECT_FALSE(second.Send(Framed("dropped")));
     ASSERT_EQ(log.size(), 1U);
     EXPECT_EQ(log[0].rfind("Socket: Bind failed: ", 0), 0U) << log[0];
+    // The form says it in its own words from this.
+    EXPECT_EQ(second.GetListenFailure(), log[0]);
+    first.Close();
+    ASSERT_TRUE(second.Listen(port));
+    EXPECT_EQ(second.GetListenFailure(), "");
+}
+
+// What a loader run by another process as user uid saw of the form's channel.
+enum class EPeerSaw { Message, Closed, Nothing, NotRun };
+
+// Connects from a child process that runs as uid and waits for the first byte or the end.
+pid_t StartPeerAs(uid_t uid, std::uint16_t port)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0) {
+        return pid;
+    }
+    if (uid != ::geteuid() && ::setuid(uid) != 0) {
+        ::_exit(static_cast<int>(EPeerSaw::NotRun));
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::_exit(static_cast<int>(EPeerSaw::NotRun));
+    }
+    // Bounds the test should the host neither send nor close.
+    timeval timeout{20, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    char byte = 0;
+    const ssize_t n = ::recv(fd, &byte, 1, 0);
+    ::_exit(static_cast<int>(n > 0    ? EPeerSaw::Message
+                             : n == 0 ? EPeerSaw::Closed
+                                      : EPeerSaw::Nothing));
+}
+
+EPeerSaw WaitForPeer(pid_t pid)
+{
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return EPeerSaw::NotRun;
+    }
+    return static_cast<EPeerSaw>(WEXITSTATUS(status));
+}
+
+TEST(LoaderSocketTest, OnlyALoaderOfTheSameUserGetsTheFormsEvents)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run a peer as another user";
+    }
+    constexpr uid_t kNobody = 65534;
+    const std::uint16_t port = FreePort();
+    std::vector<std::string> log;
+    std::mutex logLock;
+    CLoaderSocket socket([&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(logLock);
+        log.push_back(line);
+    });
+    ASSERT_TRUE(socket.Listen(port));
+
+    // Another user's program comes first: it is shut out and the port stays open.
+    EXPECT_EQ(WaitForPeer(StartPeerAs(kNobody, port)), EPeerSaw::Closed);
+    EXPECT_FALSE(socket.IsConnected());
+    EXPECT_TRUE(socket.IsListening());
+    {
+        std::lock_guard<std::mutex> lock(logLock);
+        ASSERT_EQ(log.size(), 1U);
+        EXPECT_EQ(log[0].rfind("refused a loader connection from 127.0.0.1:", 0), 0U) << log[0];
+        EXPECT_NE(log[0].find("belongs to user 65534"), std::string::npos) << log[0];
+    }
+
+    // This user's loader, in a process of its own as the player's is, is served.
+    const pid_t loader = StartPeerAs(::geteuid(), port);
+    ASSERT_TRUE(Eventually([&] { return socket.IsConnected(); }));
+    EXPECT_TRUE(socket.Send(Framed("for the loader")));
+    EXPECT_EQ(WaitForPeer(loader), EPeerSaw::Message);
 }
 
 TEST(LoaderSocketTest, APeerThatSendsDataIsNeverReadAndStillReceives)

@@ -1146,18 +1146,44 @@ TEST_F(MacRunnerTest, TheFlash8FormPushesItsEventsToTheConnectedLoaderOnly)
               std::string::npos);
 }
 
+TEST_F(MacRunnerTest, AFormWhoseLoaderPortIsTakenSaysSoAndStillRuns)
+{
+    // Another program holds form 1's port before the application starts.
+    const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(50001);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+    StartTwoForms();
+    close(holder);
+    std::ifstream errors(m_dir / "stderr.txt");
+    const std::string strErrors((std::istreambuf_iterator<char>(errors)),
+                                std::istreambuf_iterator<char>());
+    EXPECT_NE(
+        strErrors.find("kiv: form 1 has no loader channel: port 50001: Socket: Bind failed: "),
+        std::string::npos)
+        << strErrors;
+    EXPECT_EQ(strErrors.find("form 0 has no loader channel"), std::string::npos) << strErrors;
+    // The form answers its movie all the same.
+    Eval(1, PluginScript("kiv.hasEI(\"null\")")); // the plug-in's own first evaluation
+    EXPECT_EQ(Eval(1, PluginScript("kiv.hasEI(\"null\")")), "<string>yes</string>");
+}
+
 // The loopback servers of the network tests, with a certificate for localhost whose authority is
-// the "cacert.pem" of the host's current folder.
+// the "cacert.pem" of the application's Resources folder.
 class CNetServers
 {
 public:
-    explicit CNetServers(const fs::path& dir)
+    CNetServers(const fs::path& dir, const fs::path& resources)
     {
         const std::string command =
             "cd '" + dir.string() +
             "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 2 "
             "-subj /CN=localhost -addext subjectAltName=DNS:localhost >/dev/null 2>&1 && "
-            "cp cert.pem cacert.pem";
+            "cp cert.pem '" +
+            (resources / "cacert.pem").string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
         EXPECT_TRUE(m_server.Start(KIV_PYTHON, {KIV_NETSERVER}, {}, dir.string()));
         const auto vLines = m_server.ReadUntil("http ", std::chrono::seconds(20));
@@ -1235,7 +1261,7 @@ protected:
 
 TEST_F(MacRunnerNetTest, NetworkBodiesReachThePlugInAsStreamsOnTheUpdateTick)
 {
-    CNetServers servers(m_dir);
+    CNetServers servers(m_dir, m_app / "Resources");
     StartTwoForms();
     std::string pattern(20U << 20, '\0');
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -1278,7 +1304,7 @@ TEST_F(MacRunnerNetTest, NetworkBodiesReachThePlugInAsStreamsOnTheUpdateTick)
 
 TEST_F(MacRunnerNetTest, RequestsGoThroughTheProxyOfTheEnvironment)
 {
-    CNetServers servers(m_dir);
+    CNetServers servers(m_dir, m_app / "Resources");
     const std::string proxy = "127.0.0.1:" + std::to_string(servers.HttpPort());
     setenv("http_proxy", proxy.c_str(), 1);
     StartTwoForms();
@@ -1296,7 +1322,7 @@ TEST_F(MacRunnerNetTest, RequestsGoThroughTheProxyOfTheEnvironment)
 
 TEST_F(MacRunnerNetTest, TransfersStillRunningAtTheEndAreStoppedAndJoined)
 {
-    CNetServers servers(m_dir);
+    CNetServers servers(m_dir, m_app / "Resources");
     StartTwoForms();
     EXPECT_EQ(Ask("geturl 0 " + servers.Http("/slow")), "0");
     EXPECT_EQ(Ask("geturl 0 " + servers.Http("/endless")), "0");

@@ -105,6 +105,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b"c" * 1000)
             self.wfile.flush()
             self.close_connection = True
+        elif path == "/silent":
+            # Takes the request and says nothing until the client gives up.
+            self.connection.recv(1)
+            self.close_connection = True
+        elif path == "/stall":
+            self.send_response(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            self.wfile.write(b"s" * 1000)
+            self.wfile.flush()
+            self.connection.recv(1)
+            self.close_connection = True
         elif path == "/bighead":
             self.reply(200, b"after big header", [("X-Big", "h" * self.query("n", 70000))])
         else:

@@ -197,6 +197,25 @@ TEST(ProjectorNotifications, RefusedWriteAndRefusedStream)
     projector.AddNotification(Body(target, "w", "left over"));
 }
 
+TEST(ProjectorNotifications, AGivenUpRequestEndsItsStreamWithANetworkError)
+{
+    CCommandsHandler handler;
+    CProjector projector(nullptr, EFlavour::Mac, handler);
+    CRecordingStreamTarget target;
+    auto pHeld = std::make_shared<int>(0);
+    urlNotification_t notification = Body(target, "http://a/silent", "");
+    notification.bNetworkError = true;
+    notification.pHeld = pHeld;
+    projector.AddNotification(notification);
+    notification.pHeld.reset();
+    projector.ProcessNotifications();
+    EXPECT_EQ(target.m_vLog,
+              (std::vector<std::string>{"new application/x-shockwave-flash http://a/silent 0",
+                                        "destroy 1"}));
+    // What the producer held for the body is let go with the delivered record.
+    EXPECT_EQ(pHeld.use_count(), 1);
+}
+
 // ---- CreateForm -----------------------------------------------------------------------------
 
 class CreateFormTest : public ProjectorTest, public ::testing::WithParamInterface<EFlavour>
