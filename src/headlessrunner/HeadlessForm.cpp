@@ -4,6 +4,7 @@
 #include "commandshandler/FunctionCallString.h"
 #include "headlessrunner/HeadlessOutput.h"
 #include "headlessrunner/LineSyntax.h"
+#include "projector/Projector.h"
 #include "system/Platform.h"
 #include "system/SysStringHelper.h"
 
@@ -162,22 +163,34 @@ void CHeadlessForm::setalpha(const std::wstring& strValue)
 
 void CHeadlessForm::setheight(const std::wstring& strValue)
 {
-    OnResized(m_record.width, ToInt(strValue));
+    Place(m_record.x, m_record.y, m_record.width, ToInt(strValue), true);
 }
 
 void CHeadlessForm::setwidth(const std::wstring& strValue)
 {
-    OnResized(ToInt(strValue), m_record.height);
+    Place(m_record.x, m_record.y, ToInt(strValue), m_record.height, true);
 }
 
 void CHeadlessForm::setx(const std::wstring& strValue)
 {
-    OnMoved(ToInt(strValue), m_record.y);
+    Place(ToInt(strValue), m_record.y, m_record.width, m_record.height, false);
 }
 
 void CHeadlessForm::sety(const std::wstring& strValue)
 {
-    OnMoved(m_record.x, ToInt(strValue));
+    Place(m_record.x, ToInt(strValue), m_record.width, m_record.height, false);
+}
+
+// The movie's wishes go through the screen rule; what changed is reported as a window would.
+void CHeadlessForm::Place(int x, int y, int width, int height, bool bResize)
+{
+    const SFormRect fitted = CProjector::GetSingleton().FitOnScreen({x, y, width, height});
+    if (bResize) {
+        OnResized(fitted.width, fitted.height);
+    }
+    if (!bResize || fitted.x != m_record.x || fitted.y != m_record.y) {
+        OnMoved(fitted.x, fitted.y);
+    }
 }
 
 void CHeadlessForm::setvisible(const std::wstring& strFlag)

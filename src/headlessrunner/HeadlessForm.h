@@ -51,6 +51,7 @@ public:
 private:
     void Emit(const std::wstring& strFunctionCall) const;
     SWindowSize Size() const;
+    void Place(int x, int y, int width, int height, bool bResize);
 
     int m_id;
     SHeadlessFormRecord m_record;

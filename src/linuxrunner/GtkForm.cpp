@@ -5,6 +5,7 @@
 #include "commandshandler/EventRaiser.h"
 #include "commandshandler/FunctionCallString.h"
 #include "linuxrunner/WebBridge.h"
+#include "projector/Projector.h"
 #include "system/SysStringHelper.h"
 
 #include <algorithm>
@@ -45,6 +46,11 @@ gboolean OnConfigureSignal(GtkWidget* pWindow, GdkEventConfigure*, gpointer data
     gtk_window_get_size(GTK_WINDOW(pWindow), &width, &height);
     FormOf(data)->OnConfigure(x, y, width, height);
     return FALSE;
+}
+
+void OnShowSignal(GtkWidget*, gpointer data)
+{
+    FormOf(data)->MakeView();
 }
 
 gboolean OnWindowStateSignal(GtkWidget*, GdkEventWindowState* pEvent, gpointer data)
@@ -219,11 +225,7 @@ CGtkForm::CGtkForm(const SGtkFormSettings& settings, WebKitWebContext* pContext,
 
     m_pBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(m_pWindow), m_pBox);
-    m_pView = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(pContext));
-    WebKitSettings* pSettings = webkit_web_view_get_settings(m_pView);
-    webkit_settings_set_enable_developer_extras(pSettings, FALSE);
-    webkit_settings_set_javascript_can_access_clipboard(pSettings, FALSE);
-    gtk_box_pack_end(GTK_BOX(m_pBox), GTK_WIDGET(m_pView), TRUE, TRUE, 0);
+    m_pContext = pContext;
 
     g_signal_connect(m_pWindow, "configure-event", G_CALLBACK(OnConfigureSignal), this);
     g_signal_connect(m_pWindow, "window-state-event", G_CALLBACK(OnWindowStateSignal), this);
@@ -231,21 +233,12 @@ CGtkForm::CGtkForm(const SGtkFormSettings& settings, WebKitWebContext* pContext,
     g_signal_connect(m_pWindow, "focus-out-event", G_CALLBACK(OnFocusOutSignal), this);
     g_signal_connect(m_pWindow, "delete-event", G_CALLBACK(OnDeleteSignal), this);
     g_signal_connect(m_pWindow, "key-press-event", G_CALLBACK(OnKeySignal), this);
-    g_signal_connect(m_pView, "button-press-event", G_CALLBACK(OnButtonSignal), this);
-    g_signal_connect(m_pView, "decide-policy", G_CALLBACK(OnDecidePolicySignal), this);
-    g_signal_connect(m_pView, "context-menu", G_CALLBACK(OnContextMenuSignal), this);
-    g_signal_connect(m_pView, "drag-motion", G_CALLBACK(OnDragMotionSignal), this);
-    g_signal_connect(m_pView, "drag-drop", G_CALLBACK(OnDragDropSignal), this);
-    g_signal_connect(m_pView, "drag-data-received", G_CALLBACK(OnDragDataSignal), this);
-    g_signal_connect(m_pView, "web-process-terminated", G_CALLBACK(OnWebProcessTerminatedSignal),
-                     this);
-    g_signal_connect(m_pView, "load-failed", G_CALLBACK(OnLoadFailedSignal), this);
-    if (settings.bPrintPageTitles) {
-        g_signal_connect(m_pView, "notify::title", G_CALLBACK(OnTitleSignal), this);
-    }
-
+    // Every way a hidden window comes up (show, present, a modal show) passes here.
+    g_signal_connect(m_pWindow, "show", G_CALLBACK(OnShowSignal), this);
     gtk_widget_show_all(m_pBox);
-    webkit_web_view_load_uri(m_pView, settings.strPageUri.c_str());
+    if (settings.bVisible) {
+        MakeView();
+    }
 
     m_currentAlpha = std::clamp(settings.alpha, 0, 255);
     if (settings.bFadeIn) {
@@ -260,6 +253,34 @@ CGtkForm::CGtkForm(const SGtkFormSettings& settings, WebKitWebContext* pContext,
     }
 }
 
+// A web view costs a web process of its own: a form that starts hidden gets it when it is first
+// shown, so that invisible forms cost nothing until then.
+void CGtkForm::MakeView()
+{
+    if (m_pView != nullptr || m_bClosed) {
+        return;
+    }
+    m_pView = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(m_pContext));
+    WebKitSettings* pSettings = webkit_web_view_get_settings(m_pView);
+    webkit_settings_set_enable_developer_extras(pSettings, FALSE);
+    webkit_settings_set_javascript_can_access_clipboard(pSettings, FALSE);
+    gtk_box_pack_end(GTK_BOX(m_pBox), GTK_WIDGET(m_pView), TRUE, TRUE, 0);
+    g_signal_connect(m_pView, "button-press-event", G_CALLBACK(OnButtonSignal), this);
+    g_signal_connect(m_pView, "decide-policy", G_CALLBACK(OnDecidePolicySignal), this);
+    g_signal_connect(m_pView, "context-menu", G_CALLBACK(OnContextMenuSignal), this);
+    g_signal_connect(m_pView, "drag-motion", G_CALLBACK(OnDragMotionSignal), this);
+    g_signal_connect(m_pView, "drag-drop", G_CALLBACK(OnDragDropSignal), this);
+    g_signal_connect(m_pView, "drag-data-received", G_CALLBACK(OnDragDataSignal), this);
+    g_signal_connect(m_pView, "web-process-terminated", G_CALLBACK(OnWebProcessTerminatedSignal),
+                     this);
+    g_signal_connect(m_pView, "load-failed", G_CALLBACK(OnLoadFailedSignal), this);
+    if (m_settings.bPrintPageTitles) {
+        g_signal_connect(m_pView, "notify::title", G_CALLBACK(OnTitleSignal), this);
+    }
+    gtk_widget_show(GTK_WIDGET(m_pView));
+    webkit_web_view_load_uri(m_pView, m_settings.strPageUri.c_str());
+}
+
 CGtkForm::~CGtkForm()
 {
     if (m_fadeSource != 0) {
@@ -270,7 +291,9 @@ CGtkForm::~CGtkForm()
     }
     if (m_pWindow != nullptr) {
         g_signal_handlers_disconnect_by_data(m_pWindow, this);
-        g_signal_handlers_disconnect_by_data(m_pView, this);
+        if (m_pView != nullptr) {
+            g_signal_handlers_disconnect_by_data(m_pView, this);
+        }
         gtk_widget_destroy(m_pWindow);
         g_object_unref(m_pWindow);
     }
@@ -414,7 +437,9 @@ void CGtkForm::OnPageLoadFailed(const char* pUri, const char* pMessage)
 
 void CGtkForm::StopPlayback()
 {
-    webkit_web_view_stop_loading(m_pView);
+    if (m_pView != nullptr) {
+        webkit_web_view_stop_loading(m_pView);
+    }
 }
 
 void CGtkForm::CloseMain()
@@ -431,7 +456,8 @@ void CGtkForm::CloseMain()
 
 void CGtkForm::Push(const std::wstring& strCall)
 {
-    if (m_bClosed) {
+    // A form never shown has no movie yet to take the call.
+    if (m_bClosed || m_pView == nullptr) {
         return;
     }
     const std::string strScript =
@@ -554,8 +580,11 @@ void CGtkForm::constraints(const std::wstring& strMaxWidth, const std::wstring& 
     GdkGeometry geometry{};
     geometry.max_width = ToInt(strMaxWidth) > 0 ? ToInt(strMaxWidth) : G_MAXSHORT;
     geometry.max_height = ToInt(strMaxHeight) > 0 ? ToInt(strMaxHeight) : G_MAXSHORT;
-    geometry.min_width = std::max(1, ToInt(strMinWidth));
-    geometry.min_height = std::max(1, ToInt(strMinHeight));
+    // A minimum beyond the screen would make the window that large.
+    const SFormRect least =
+        CProjector::GetSingleton().FitOnScreen({0, 0, ToInt(strMinWidth), ToInt(strMinHeight)});
+    geometry.min_width = least.width;
+    geometry.min_height = least.height;
     gtk_window_set_geometry_hints(
         GTK_WINDOW(m_pWindow), nullptr, &geometry,
         static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
@@ -680,10 +709,7 @@ int CGtkForm::getheight()
 
 void CGtkForm::setheight(const std::wstring& strValue)
 {
-    const int height = ToInt(strValue);
-    if (height > 0) {
-        gtk_window_resize(GTK_WINDOW(m_pWindow), m_width, height);
-    }
+    Place({m_x, m_y, m_width, ToInt(strValue)}, true);
 }
 
 bool CGtkForm::getisCreated()
@@ -727,9 +753,18 @@ int CGtkForm::getwidth()
 
 void CGtkForm::setwidth(const std::wstring& strValue)
 {
-    const int width = ToInt(strValue);
-    if (width > 0) {
-        gtk_window_resize(GTK_WINDOW(m_pWindow), width, m_height);
+    Place({m_x, m_y, ToInt(strValue), m_height}, true);
+}
+
+// The movie's wishes go through the same screen rule as the package's sizes.
+void CGtkForm::Place(const SFormRect& wanted, bool bResize)
+{
+    const SFormRect fitted = CProjector::GetSingleton().FitOnScreen(wanted);
+    if (bResize) {
+        gtk_window_resize(GTK_WINDOW(m_pWindow), fitted.width, fitted.height);
+    }
+    if (!bResize || fitted.x != m_x || fitted.y != m_y) {
+        gtk_window_move(GTK_WINDOW(m_pWindow), fitted.x, fitted.y);
     }
 }
 
@@ -745,7 +780,7 @@ int CGtkForm::getx()
 
 void CGtkForm::setx(const std::wstring& strValue)
 {
-    gtk_window_move(GTK_WINDOW(m_pWindow), ToInt(strValue), m_y);
+    Place({ToInt(strValue), m_y, m_width, m_height}, false);
 }
 
 int CGtkForm::gety()
@@ -755,7 +790,7 @@ int CGtkForm::gety()
 
 void CGtkForm::sety(const std::wstring& strValue)
 {
-    gtk_window_move(GTK_WINDOW(m_pWindow), m_x, ToInt(strValue));
+    Place({m_x, ToInt(strValue), m_width, m_height}, false);
 }
 
 void CGtkForm::setshowMaxBtn(bool) {}
@@ -771,7 +806,9 @@ void CGtkForm::close()
     }
     m_bClosed = true;
     gtk_widget_hide(m_pWindow);
-    webkit_web_view_try_close(m_pView);
+    if (m_pView != nullptr) {
+        webkit_web_view_try_close(m_pView);
+    }
     CCommandsHandler::GetSingleton().Delete_Form(m_settings.id);
     if (m_settings.id == 0 && m_onMainGone) {
         m_onMainGone();

@@ -5,6 +5,7 @@
 
 #include "hostkit/KitForm.h"
 #include "hostkit/WindowRules.h"
+#include "projector/FormGeometry.h"
 
 #include <functional>
 #include <gtk/gtk.h>
@@ -71,6 +72,8 @@ public:
     // a few times at most, so the form does not stay blank.
     void OnPlayerProcessEnded(const char* pReason);
     void OnPageLoadFailed(const char* pUri, const char* pMessage);
+    // The web view and its player, on the window's first showing.
+    void MakeView();
 
 #define KIV_FORM_SLOT KIV_FORM_SLOT_OVERRIDE
 #include "commandshandler/FormSlots.def"
@@ -86,6 +89,7 @@ private:
 
     SWindowSize Size() const;
     EWindowState State() const;
+    void Place(const SFormRect& wanted, bool bResize);
     void Push(const std::wstring& strCall);
     void StartFade(bool bIn);
     bool FadeStep();
@@ -99,6 +103,8 @@ private:
     GtkWidget* m_pWindow = nullptr;
     GtkWidget* m_pBox = nullptr;
     GtkWidget* m_pMenuBar = nullptr;
+    WebKitWebContext* m_pContext = nullptr;
+    // Null until the form is first shown.
     WebKitWebView* m_pView = nullptr;
     std::vector<SMenuHeader> m_vMenus;
     int m_x = 0;

@@ -25,6 +25,11 @@ class CProjectorHost;
 
 inline constexpr wchar_t kVariableNotFound[] = L"kiv_notfound";
 
+// The most forms a run holds, package forms and created ones together. Every form keeps its
+// window and player (on the Linux host a web process) until the run ends, so without a cap a
+// package or a movie could take all the memory there is.
+inline constexpr int kMostForms = 64;
+
 class CProjector
 {
 public:
@@ -43,7 +48,8 @@ public:
     CCommandsHandler& GetCommandsHandler() { return m_handler; }
 
     // ---- Start-up. Every failure answers false; Release() then removes whatever was written.
-    // A package without forms is refused: both hosts build the application around form 0.
+    // A package without forms is refused: both hosts build the application around form 0. So is
+    // one with more than kMostForms forms.
     // Mac: player, extensions, modules, then "kiv.dat" in the Resources folder and the movies.
     bool Initialise(const std::wstring& strResourcePath);
     // Mac shell at launch: splash, one window per package form, dispatcher marked initialised.
@@ -70,6 +76,7 @@ public:
     CCommandsHandlerForm* GetMainForm() const { return m_pMainForm; }
     const std::vector<CCommandsHandlerForm*>& GetForms() const { return m_vForms; }
     int GetNextFormId() const { return m_nextFormId; }
+    // False, and nothing made, once the run holds kMostForms forms.
     bool CreateForm(const std::wstring& strName, const std::wstring& strSwfPath, int x, int y,
                     int width, int height, const std::wstring& strStyle);
     int GetXFromPackageForm(const CPackageForm* pForm) const;
@@ -77,6 +84,9 @@ public:
     int GetWidthFromPackageForm(const CPackageForm* pForm) const;
     int GetHeightFromPackageForm(const CPackageForm* pForm) const;
     bool GetFormRect(int index, SFormRect& rect) const;
+    // Where a window the movie moves or resizes at run time goes (top-left convention): on the
+    // host's screen by the same rule as the package's forms.
+    SFormRect FitOnScreen(const SFormRect& wanted) const;
     unsigned GetFormCreateMask(int index) const;
 
     // ---- Application-level actions on the main form.
@@ -122,6 +132,7 @@ public:
 private:
     bool ReadMacPackage(const std::wstring& strResourcePath);
     bool CheckPackageFlavour();
+    bool CheckFormCount(const std::wstring& strPackage);
     bool UnpackSwfs();
     bool CreateWindowsRunFolder();
     bool WriteExtensionEntries();

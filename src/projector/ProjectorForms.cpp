@@ -13,7 +13,8 @@ using namespace kiv::projector;
 bool CProjector::CreateForm(const std::wstring& strName, const std::wstring& strSwfPath, int x,
                             int y, int width, int height, const std::wstring& strStyle)
 {
-    if (m_pMainForm == nullptr || m_pHost == nullptr || m_handler.FindForm(strName) != nullptr) {
+    if (m_pMainForm == nullptr || m_pHost == nullptr || m_handler.FindForm(strName) != nullptr ||
+        GetNumberOfForms() >= kMostForms) {
         return false;
     }
     auto* pForm = new CPackageForm;
@@ -96,6 +97,14 @@ bool CProjector::GetFormRect(int index, SFormRect& rect) const
     ScreenSize(width, height);
     rect = FormRectBottomLeft(*pForm, width, height, m_flavour);
     return true;
+}
+
+SFormRect CProjector::FitOnScreen(const SFormRect& wanted) const
+{
+    int width = 0, height = 0;
+    ScreenSize(width, height);
+    return kiv::projector::FitOnScreen(wanted.x, wanted.y, wanted.width, wanted.height, width,
+                                       height);
 }
 
 unsigned CProjector::GetFormCreateMask(int index) const

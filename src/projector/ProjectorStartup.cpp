@@ -66,7 +66,18 @@ bool CProjector::ReadMacPackage(const std::wstring& strResourcePath)
         m_strStartupProblem = strPath + L" holds no forms";
         return false;
     }
-    return true;
+    return CheckFormCount(strPath);
+}
+
+bool CProjector::CheckFormCount(const std::wstring& strPackage)
+{
+    if (GetNumberOfForms() <= kMostForms) {
+        return true;
+    }
+    m_strStartupProblem = strPackage + L" holds " + std::to_wstring(GetNumberOfForms()) +
+                          L" forms, more than the " + std::to_wstring(kMostForms) +
+                          L" a run may hold";
+    return false;
 }
 
 bool CProjector::CheckPackageFlavour()
@@ -110,7 +121,7 @@ bool CProjector::InitialiseWindows()
     }
     m_strStartupProblem.clear();
     if (!kiv::package::ReadPackageFromProgram(m_pHost->GetProgramPath(), m_package) ||
-        !CheckPackageFlavour() || GetNumberOfForms() == 0) {
+        !CheckPackageFlavour() || GetNumberOfForms() == 0 || !CheckFormCount(L"the package")) {
         return false;
     }
     ApplyProjectType();

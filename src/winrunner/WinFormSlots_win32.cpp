@@ -5,6 +5,7 @@
 #include "commandshandler/CommandsHandler.h"
 #include "commandshandler/EventRaiser.h"
 #include "commandshandler/PlayerXml.h"
+#include "projector/Projector.h"
 #include "projector/application/CommandsPluginApplication.h"
 #include "winrunner/playerkit/PlayerKit.h"
 
@@ -120,8 +121,11 @@ void CWinForm::constraints(const std::wstring& strMaxWidth, const std::wstring& 
 {
     m_maxWidth = ToInt(strMaxWidth);
     m_maxHeight = ToInt(strMaxHeight);
-    m_minWidth = ToInt(strMinWidth);
-    m_minHeight = ToInt(strMinHeight);
+    // A minimum beyond the screen would make the window that large.
+    const SFormRect least =
+        CProjector::GetSingleton().FitOnScreen({0, 0, ToInt(strMinWidth), ToInt(strMinHeight)});
+    m_minWidth = least.width;
+    m_minHeight = least.height;
     m_bConstraints = true;
 }
 

@@ -505,9 +505,11 @@ bool CWinForm::ApplyOpacity(int alpha)
     return true;
 }
 
+// The movie's sizes and positions go through the same screen rule as the package's.
 void CWinForm::SetGeometry(int x, int y, int width, int height)
 {
-    MoveWindow(m_hWnd, x, y, width, height, TRUE);
+    const SFormRect fitted = CProjector::GetSingleton().FitOnScreen({x, y, width, height});
+    MoveWindow(m_hWnd, fitted.x, fitted.y, fitted.width, fitted.height, TRUE);
 }
 
 void CWinForm::SetStyleBit(LONG bit, bool bOn)

@@ -4,10 +4,13 @@
 
 #include "commandshandler/BridgeTokens.h"
 #include "commandshandler/FunctionCallString.h"
+#include "projector/Projector.h"
 #include "system/SysStringHelper.h"
 #include "wrappermac/MacForm.h"
 #include "wrappermac/MacMenu.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -27,7 +30,28 @@ int ToInt(const std::wstring& str, int fallback)
 {
     wchar_t* end = nullptr;
     const long value = std::wcstol(str.c_str(), &end, 10);
-    return end == str.c_str() ? fallback : static_cast<int>(value);
+    if (end == str.c_str()) {
+        return fallback;
+    }
+    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+}
+
+int ToPixel(CGFloat value)
+{
+    return static_cast<int>(std::clamp<CGFloat>(value, INT_MIN, INT_MAX));
+}
+
+// A frame the movie asks for, through the screen rule (which measures from the top, as the
+// package's forms do) and back into the window system's bottom-left frame.
+NSRect Fitted(NSRect frame)
+{
+    const CGFloat screenHeight = [[NSScreen mainScreen] frame].size.height;
+    const SFormRect wanted{ToPixel(frame.origin.x),
+                           ToPixel(screenHeight - frame.origin.y - frame.size.height),
+                           ToPixel(frame.size.width), ToPixel(frame.size.height)};
+    const SFormRect fitted = CProjector::GetSingleton().FitOnScreen(wanted);
+    return NSMakeRect(fitted.x, screenHeight - fitted.y - fitted.height, fitted.width,
+                      fitted.height);
 }
 
 NSString* ToNSString(const std::wstring& str)
@@ -71,7 +95,10 @@ void CMacForm::constraints(const std::wstring& strMaxWidth, const std::wstring& 
 {
     NSWindow* window = Window(m_window);
     [window setContentMaxSize:NSMakeSize(ToInt(strMaxWidth, 100000), ToInt(strMaxHeight, 100000))];
-    [window setContentMinSize:NSMakeSize(ToInt(strMinWidth, 1), ToInt(strMinHeight, 1))];
+    // A minimum beyond the screen would make the window that large.
+    const SFormRect least = CProjector::GetSingleton().FitOnScreen(
+        {0, 0, ToInt(strMinWidth, 1), ToInt(strMinHeight, 1)});
+    [window setContentMinSize:NSMakeSize(least.width, least.height)];
 }
 
 void CMacForm::dndDisable()
@@ -197,7 +224,7 @@ void CMacForm::setheight(const std::wstring& strValue)
     const CGFloat height = ToInt(strValue, static_cast<int>(frame.size.height));
     frame.origin.y += frame.size.height - height;
     frame.size.height = height;
-    [Window(m_window) setFrame:frame display:YES];
+    [Window(m_window) setFrame:Fitted(frame) display:YES];
 }
 
 bool CMacForm::getisCreated()
@@ -243,7 +270,7 @@ void CMacForm::setwidth(const std::wstring& strValue)
 {
     NSRect frame = [Window(m_window) frame];
     frame.size.width = ToInt(strValue, static_cast<int>(frame.size.width));
-    [Window(m_window) setFrame:frame display:YES];
+    [Window(m_window) setFrame:Fitted(frame) display:YES];
 }
 
 std::wstring CMacForm::getwindowState()
@@ -262,8 +289,9 @@ int CMacForm::getx()
 
 void CMacForm::setx(const std::wstring& strValue)
 {
-    const NSRect frame = [Window(m_window) frame];
-    [Window(m_window) setFrameOrigin:NSMakePoint(ToInt(strValue, 0), frame.origin.y)];
+    NSRect frame = [Window(m_window) frame];
+    frame.origin.x = ToInt(strValue, 0);
+    [Window(m_window) setFrameOrigin:Fitted(frame).origin];
 }
 
 int CMacForm::gety()
@@ -275,10 +303,10 @@ int CMacForm::gety()
 
 void CMacForm::sety(const std::wstring& strValue)
 {
-    const NSRect frame = [Window(m_window) frame];
+    NSRect frame = [Window(m_window) frame];
     const NSRect screen = [[NSScreen mainScreen] frame];
-    const CGFloat y = screen.size.height - ToInt(strValue, 0) - frame.size.height;
-    [Window(m_window) setFrameOrigin:NSMakePoint(frame.origin.x, y)];
+    frame.origin.y = screen.size.height - ToInt(strValue, 0) - frame.size.height;
+    [Window(m_window) setFrameOrigin:Fitted(frame).origin];
 }
 
 void CMacForm::setshowMaxBtn(bool) {}

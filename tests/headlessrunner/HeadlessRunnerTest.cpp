@@ -376,6 +376,62 @@ TEST_F(HeadlessRunnerTest, CreatesFormsAtRunTime)
     EXPECT_EQ(Lines("forms"), std::vector<std::string>{"forms 0=main 1=second 2=third 3=extra"});
 }
 
+// What a movie asks of createForm is fitted on the screen; past the form cap the command answers
+// false and makes nothing.
+TEST_F(HeadlessRunnerTest, CreatedFormsFitOnTheScreenAndStopAtTheCap)
+{
+    constexpr int kCap = 64;
+    ASSERT_TRUE(Launch(ThreeForms(), {"--screen", "800x600"}));
+    m_runner->ReadUntil("form 2 ");
+    const fs::path movie = m_dir / "extra.swf";
+    {
+        const Bytes vMovie = MakeMovie(9);
+        std::ofstream(movie, std::ios::binary)
+            .write(reinterpret_cast<const char*>(vMovie.data()),
+                   static_cast<std::streamsize>(vMovie.size()));
+    }
+    auto create = [&](int id, const std::string& strGeometry, std::vector<std::string>* pBefore) {
+        return Call("call 0 kiv.Application.createForm f" + std::to_string(id) + " standard \"" +
+                        movie.string() + "\" " + strGeometry,
+                    pBefore);
+    };
+    struct SCase
+    {
+        std::string strGeometry; // x y width height
+        std::string strX, strY, strWidth, strHeight;
+    };
+    const SCase kCases[] = {
+        {"10 20 300 200", "10", "20", "300", "200"},
+        {"10 20 30000 30000", "0", "0", "800", "600"},
+        {"-40 -40 0 -5", "0", "0", "1", "1"},
+        {"700 590 300 200", "500", "400", "300", "200"},
+        {"99999999999 -99999999999 99999999999 99999999999", "0", "0", "800", "600"},
+    };
+    int id = 3;
+    for (const SCase& c : kCases) {
+        std::vector<std::string> vBefore;
+        EXPECT_EQ(create(id, c.strGeometry, &vBefore), "<string>true</string>") << c.strGeometry;
+        EXPECT_EQ(vBefore, std::vector<std::string>{"form " + std::to_string(id) + " f" +
+                                                    std::to_string(id)});
+        const std::string strState = State(id);
+        EXPECT_EQ(StateValue(strState, "x"), c.strX) << c.strGeometry;
+        EXPECT_EQ(StateValue(strState, "y"), c.strY) << c.strGeometry;
+        EXPECT_EQ(StateValue(strState, "width"), c.strWidth) << c.strGeometry;
+        EXPECT_EQ(StateValue(strState, "height"), c.strHeight) << c.strGeometry;
+        ++id;
+    }
+    for (; id < kCap; ++id) {
+        ASSERT_EQ(create(id, "0 0 10 10", nullptr), "<string>true</string>") << id;
+    }
+    std::vector<std::string> vBefore;
+    EXPECT_EQ(create(id, "0 0 10 10", &vBefore), "<string>false</string>");
+    EXPECT_EQ(vBefore, std::vector<std::string>{});
+    const std::vector<std::string> vForms = Lines("forms");
+    ASSERT_EQ(vForms.size(), 1u);
+    EXPECT_NE(vForms[0].find(" 63=f63"), std::string::npos);
+    EXPECT_EQ(vForms[0].find(" 64="), std::string::npos);
+}
+
 TEST_F(HeadlessRunnerTest, QuitWithExitHandlerRaisesAppExitUntilTheMovieExits)
 {
     ASSERT_TRUE(Launch(ThreeForms()));

@@ -385,6 +385,36 @@ TEST_F(LinuxRunnerTest, AFormWhoseWebProcessDiesIsLoadedAgain)
     EXPECT_EQ(Finish(), 0);
 }
 
+// A form that starts hidden costs no web process until it is first shown; then its movie plays,
+// in a window its package's 30000 x 30000 could not make larger than the 1024 x 768 screen.
+TEST_F(LinuxRunnerTest, AHiddenFormGetsItsPlayerWhenFirstShown)
+{
+    const fs::path extension = m_root / "App" / "Resources" / "extensions" / "testforms.bundle";
+    fs::create_directories(extension);
+    fs::copy_file(KIV_TEST_FORMS_MODULE, extension / "testforms");
+    package::FormSource hidden = Form("hidden", BridgeMovie());
+    hidden.visible = false;
+    hidden.width = 30000;
+    hidden.height = 30000;
+    Run(Package({Form("main", BridgeMovie()), hidden}), {"hidden"});
+    ASSERT_EQ(NextTitle(), "READY");
+    const auto runner = static_cast<pid_t>(m_runner.GetProcess());
+    EXPECT_EQ(WebProcessesOf(runner).size(), 1u);
+    const std::string strMain = Tool("xdotool search --name '^READY$'");
+    ASSERT_FALSE(strMain.empty());
+    // The main movie shows form 1 when its window moves.
+    Tool("xdotool windowmove " + strMain + " 60 70");
+    EXPECT_EQ(NextTitle(), "SHOWN 000001");
+    EXPECT_EQ(WebProcessesOf(runner).size(), 2u);
+    const std::string strHidden = Tool("xdotool search --name '^hidden$'");
+    ASSERT_FALSE(strHidden.empty());
+    const std::string strGeometry = Tool("xdotool getwindowgeometry " + strHidden);
+    EXPECT_NE(strGeometry.find("Geometry: 1024x768"), std::string::npos) << strGeometry;
+    Signal(SIGTERM);
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
+}
+
 TEST_F(LinuxRunnerTest, AMovieThatThrowsInACallbackKeepsTheRunGoing)
 {
     Run(Package({Form("main", BridgeMovie())}), {"throw"});

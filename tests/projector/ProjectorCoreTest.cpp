@@ -5,6 +5,8 @@
 #include "package/PackageForm.h"
 #include "projector/FormStyle.h"
 
+#include <climits>
+
 namespace kiv::projector::test {
 namespace {
 
@@ -284,6 +286,55 @@ TEST_P(CreateFormTest, TakenNameOrUnreadableMovieChangesNothing)
     EXPECT_EQ(ListTree(m_temp), tree);
 }
 
+// A created form's window goes through the same screen rule as the package's (1280 x 800 here).
+TEST_P(CreateFormTest, WindowFitsOnTheScreen)
+{
+    struct SCase
+    {
+        int x, y, width, height;
+        SFormRect expected; // bottom-left convention
+    };
+    const SCase kCases[] = {
+        {10, 20, 300, 200, {10, 580, 300, 200}},
+        {10, 20, 30000, 30000, {0, 0, 1280, 800}},
+        {0, 0, 0, -7, {0, 799, 1, 1}},
+        {INT_MAX, INT_MIN, INT_MAX, INT_MAX, {0, 0, 1280, 800}},
+        {2000, 790, 300, 200, {980, 0, 300, 200}},
+    };
+    int id = 1;
+    for (const SCase& c : kCases) {
+        const std::wstring strName = L"form" + std::to_wstring(id);
+        ASSERT_TRUE(m_projector->CreateForm(strName, PathOf("ten.swf").wstring(), c.x, c.y, c.width,
+                                            c.height, L"standard"));
+        SFormRect rect;
+        ASSERT_TRUE(m_projector->GetFormRect(id, rect));
+        EXPECT_EQ(rect.x, c.expected.x) << id;
+        EXPECT_EQ(rect.y, c.expected.y) << id;
+        EXPECT_EQ(rect.width, c.expected.width) << id;
+        EXPECT_EQ(rect.height, c.expected.height) << id;
+        ++id;
+    }
+}
+
+// Package forms and created ones together stop at the cap; the refused form leaves no trace.
+TEST_P(CreateFormTest, NoFormBeyondTheCap)
+{
+    for (int i = 1; i < kMostForms; ++i) {
+        ASSERT_TRUE(m_projector->CreateForm(
+            L"form" + std::to_wstring(i), PathOf("eight.swf").wstring(), 0, 0, 10, 10, L"standard"))
+            << i;
+    }
+    const auto tree = ListTree(m_temp);
+    const std::size_t windows = m_host->m_vWindows.size();
+    EXPECT_FALSE(m_projector->CreateForm(L"one more", PathOf("eight.swf").wstring(), 0, 0, 10, 10,
+                                         L"standard"));
+    EXPECT_EQ(m_projector->GetNumberOfForms(), kMostForms);
+    EXPECT_EQ(m_projector->GetForms().size(), static_cast<std::size_t>(kMostForms));
+    EXPECT_EQ(m_host->m_vWindows.size(), windows);
+    EXPECT_EQ(m_handler->FindForm(L"one more"), nullptr);
+    EXPECT_EQ(ListTree(m_temp), tree);
+}
+
 INSTANTIATE_TEST_SUITE_P(Flavours, CreateFormTest,
                          ::testing::Values(EFlavour::Mac, EFlavour::Windows),
                          [](const auto& testInfo) {
@@ -322,6 +373,47 @@ INSTANTIATE_TEST_SUITE_P(
         SStyleCase{kMac, L"Standard", 0, 0}, SStyleCase{kWin, L"sizeablestandard", 0, 1},
         SStyleCase{kWin, L"sizablestandard", 0, 0}, SStyleCase{kWin, L"sizeabletool", 0, 3},
         SStyleCase{kWin, L"transparent", 3, 0}, SStyleCase{kWin, L"bogus", 0, 0}));
+
+// ---- The form cap at start-up ----------------------------------------------------------------
+
+class FormCapTest : public ProjectorTest, public ::testing::WithParamInterface<EFlavour>
+{
+protected:
+    static package::PackageSource Forms(int count)
+    {
+        package::PackageSource source;
+        for (int i = 0; i < count; ++i) {
+            source.forms.push_back(Form("form" + std::to_string(i), 9));
+        }
+        return source;
+    }
+};
+
+TEST_P(FormCapTest, APackageAtTheCapStarts)
+{
+    auto projector = MakeProjector(GetParam());
+    ASSERT_TRUE(Start(*projector, Forms(kMostForms)));
+    EXPECT_EQ(projector->GetForms().size(), static_cast<std::size_t>(kMostForms));
+}
+
+TEST_P(FormCapTest, APackageBeyondTheCapFailsWithTheReasonAndOpensNothing)
+{
+    auto projector = MakeProjector(GetParam());
+    EXPECT_FALSE(Start(*projector, Forms(kMostForms + 1)));
+    const std::wstring strReason = L" holds 65 forms, more than the 64 a run may hold";
+    const std::wstring& strProblem = projector->GetStartupProblem();
+    ASSERT_GE(strProblem.size(), strReason.size()) << strProblem;
+    EXPECT_EQ(strProblem.substr(strProblem.size() - strReason.size()), strReason);
+    EXPECT_EQ(strProblem.find(L'\n'), std::wstring::npos);
+    EXPECT_TRUE(m_host->m_vWindows.empty());
+    EXPECT_TRUE(projector->GetForms().empty());
+    EXPECT_EQ(ListTree(m_temp), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Flavours, FormCapTest, ::testing::Values(EFlavour::Mac, EFlavour::Windows),
+                         [](const auto& testInfo) {
+                             return testInfo.param == EFlavour::Mac ? "Mac" : "Windows";
+                         });
 
 // ---- Geometry through the projector ---------------------------------------------------------
 

@@ -63,6 +63,16 @@ class BridgeTest {
 				var answer:Dynamic = app.getGlobalVar(big);
 				app.settitle("FLOODED " + n + " " + answer);
 				app.exit();
+			case "hidden":
+				// Form 1 starts hidden: its movie plays only once the main movie has it shown.
+				if (Kiv.formId != "000000") {
+					app.settitle("SHOWN " + Kiv.formId);
+				} else {
+					Kiv.addEventListener("Application", "FormReposition", function(e:KivEvent) {
+						Kiv.call("kiv.Test.Forms.show", ["1"]);
+					});
+					app.settitle("READY");
+				}
 			default:
 				app.settitle("READY");
 		}
