@@ -14,9 +14,13 @@ bool ResultIsSecret(const std::wstring& strFunction)
 
 } // namespace
 
-std::wstring TraceCallLine(const std::wstring& strFunction, const std::wstring& strParams)
+std::wstring TraceCallLine(std::wstring_view function, std::wstring_view params)
 {
-    return strFunction + L" - " + strParams + L"\n";
+    constexpr std::wstring_view kBetween = L" - ";
+    std::wstring strLine;
+    strLine.reserve(function.size() + kBetween.size() + params.size() + 1);
+    strLine.append(function).append(kBetween).append(params).append(1, L'\n');
+    return strLine;
 }
 
 std::wstring TraceResultLine(const std::wstring& strFunction, const std::wstring& strResult)

@@ -198,7 +198,7 @@ std::wstring CCommandsHandler::Execute(std::wstring_view function, std::wstring_
 {
     // The trace lines cost more than some calls; they are made only for a sink.
     if (m_pTraceSink != nullptr) {
-        Trace(kiv::dispatch::TraceCallLine(std::wstring(function), std::wstring(params)));
+        Trace(kiv::dispatch::TraceCallLine(function, params));
     }
     CCommandsHandlerForm* pForm = FindForm(CSysStringHelper::GetSingleton().ToInt(formId));
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <string_view>
 
 namespace {
 
@@ -31,20 +32,41 @@ class CStdoutTraceSink : public CTraceSink
 public:
     void Write(const std::wstring& strLine) override
     {
-        std::wstring strText = strLine;
-        while (!strText.empty() && strText.back() == L'\n') {
-            strText.pop_back();
+        std::wstring_view text = strLine;
+        while (!text.empty() && text.back() == L'\n') {
+            text.remove_suffix(1);
         }
         std::size_t from = 0;
         for (;;) {
-            const std::size_t end = strText.find(L'\n', from);
-            std::printf("trace %s\n", Narrow(strText.substr(from, end - from)).c_str());
-            if (end == std::wstring::npos) {
+            const std::size_t end = text.find(L'\n', from);
+            std::fputs("trace ", stdout);
+            WritePiece(text.substr(from, end == std::wstring_view::npos ? end : end - from));
+            std::fputc('\n', stdout);
+            if (end == std::wstring_view::npos) {
                 break;
             }
             from = end + 1;
         }
         std::fflush(stdout);
+    }
+
+private:
+    // A few thousand characters at a time: a call's parameters may be many megabytes, and the
+    // line needs no copy of its own.
+    static void WritePiece(std::wstring_view piece)
+    {
+        constexpr std::size_t kChunk = 16384;
+        while (!piece.empty()) {
+            std::size_t size = std::min(kChunk, piece.size());
+            // Never between the halves of a surrogate pair, where wide text is UTF-16.
+            if (size < piece.size() && size > 1 &&
+                (static_cast<unsigned long>(piece[size - 1]) & 0xfc00UL) == 0xd800UL) {
+                --size;
+            }
+            const std::string strUtf8 = Narrow(std::wstring(piece.substr(0, size)));
+            std::fwrite(strUtf8.data(), 1, strUtf8.size(), stdout);
+            piece.remove_prefix(size);
+        }
     }
 };
 

@@ -427,10 +427,33 @@ TEST_F(LinuxRunnerTest, AMovieThatThrowsInACallbackKeepsTheRunGoing)
     EXPECT_EQ(Finish(), 0);
 }
 
+// A process's peak resident size so far, in KiB.
+long PeakKib(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string strLine;
+    long kib = 0;
+    while (std::getline(status, strLine)) {
+        if (strLine.rfind("VmHWM:", 0) == 0) {
+            kib = std::atol(strLine.c_str() + 6);
+        }
+    }
+    return kib;
+}
+
+// The flood ends with one call whose argument is 10 MiB of text. The host's peak grows by a
+// small multiple of it: the call is read once and each copy let go when the next is made (wide
+// text is four bytes a character, and the trace writes the call out once more).
 TEST_F(LinuxRunnerTest, FloodsOfCallsAndAHugeArgumentAreServed)
 {
     Run(Package({Form("main", BridgeMovie())}), {"flood"});
+    ASSERT_FALSE(m_runner.ReadUntil("trace kiv.hasEI", 180s).empty()) << ErrorText();
+    const auto runner = static_cast<pid_t>(m_runner.GetProcess());
+    const long before = PeakKib(runner);
     EXPECT_EQ(NextTitle(300s), "FLOODED 2000 kiv_notfound");
+    const long grown = PeakKib(runner) - before;
+    std::printf("runner peak: %ld KiB before the flood, %ld KiB more after it\n", before, grown);
+    EXPECT_LE(grown, 24L * 10 * 1024);
     EXPECT_EQ(Finish(), 0);
 }
 
