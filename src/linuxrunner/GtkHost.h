@@ -53,7 +53,8 @@ private:
 
     void ServeCall(WebKitURISchemeRequest* pRequest);
     std::string RunCall(const std::string& strBody) const;
-    bool ReadMovie(const std::string& strFile, std::vector<unsigned char>& vBytes) const;
+    // Answers a request for one of the run's movie files; false when the run has no such file.
+    bool ServeMovie(WebKitURISchemeRequest* pRequest, const std::string& strFile) const;
 
     const SLinuxOptions& m_options;
     std::function<void()> m_onMainGone;
