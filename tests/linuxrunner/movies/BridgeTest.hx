@@ -60,6 +60,11 @@ class BridgeTest {
 				var answer:Dynamic = app.getGlobalVar(big);
 				app.settitle("FLOODED " + n + " " + answer);
 				app.exit();
+			case "messagebox":
+				app.settitle("READY");
+				// A module that does not exist: the host answers with its RUNTIME ERROR box.
+				Kiv.call("kiv.NoSuchModule.run", []);
+				app.settitle("BOX ANSWERED");
 			default:
 				app.settitle("READY");
 		}
