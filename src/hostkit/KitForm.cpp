@@ -1,5 +1,7 @@
 #include "hostkit/KitForm.h"
 
+#include <iterator>
+
 void CKitForm::EnableExitHandler()
 {
     m_bExitHandler = true;
@@ -28,13 +30,26 @@ void CKitForm::Apply(EWindowOutcome outcome)
 void CKitForm::QueueCall(const std::wstring& strCall)
 {
     const std::lock_guard<std::mutex> lock(m_queueLock);
-    m_vQueuedCalls.push_back(strCall);
+    m_queuedCalls.push_back(strCall);
+    if (m_bPushed && !m_bCollected && m_queuedCalls.size() > kPushedQueueLimit) {
+        m_queuedCalls.pop_front();
+    }
 }
 
 std::vector<std::wstring> CKitForm::TakeQueuedCalls()
 {
-    std::vector<std::wstring> vCalls;
+    std::deque<std::wstring> calls;
+    {
+        const std::lock_guard<std::mutex> lock(m_queueLock);
+        calls.swap(m_queuedCalls);
+        m_bCollected = true;
+    }
+    return std::vector<std::wstring>(std::make_move_iterator(calls.begin()),
+                                     std::make_move_iterator(calls.end()));
+}
+
+void CKitForm::SetPushedDelivery(bool bPushed)
+{
     const std::lock_guard<std::mutex> lock(m_queueLock);
-    vCalls.swap(m_vQueuedCalls);
-    return vCalls;
+    m_bPushed = bPushed;
 }

@@ -6,6 +6,8 @@
 #include "commandshandler/CommandsHandlerForm.h"
 #include "hostkit/WindowRules.h"
 
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,8 +32,17 @@ public:
     // Every waiting string, oldest first; the queue is empty afterwards.
     std::vector<std::wstring> TakeQueuedCalls();
 
+    // The host also pushes every string to this form's movie, so the queue is only for a movie
+    // that collects as well. Until the movie first collects, the queue keeps the newest
+    // kPushedQueueLimit strings: one that never collects cannot make it grow without end, and
+    // one that does collect loses nothing from then on.
+    void SetPushedDelivery(bool bPushed);
+    static constexpr std::size_t kPushedQueueLimit = 1024;
+
 private:
     bool m_bExitHandler = false;
     std::mutex m_queueLock;
-    std::vector<std::wstring> m_vQueuedCalls;
+    std::deque<std::wstring> m_queuedCalls;
+    bool m_bPushed = false;
+    bool m_bCollected = false;
 };

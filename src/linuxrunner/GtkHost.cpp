@@ -13,6 +13,7 @@
 #include "projector/Projector.h"
 #include "system/SysStringHelper.h"
 
+#include <algorithm>
 #include <gtk/gtk.h>
 #include <memory>
 #include <utility>
@@ -42,14 +43,19 @@ void OnSchemeRequest(WebKitURISchemeRequest* pRequest, gpointer data)
     static_cast<CGtkHost*>(data)->Serve(pRequest);
 }
 
-void FinishWithBytes(WebKitURISchemeRequest* pRequest, GBytes* pBytes, const char* pType)
+void FinishWithStream(WebKitURISchemeRequest* pRequest, GInputStream* pStream, gint64 length,
+                      const char* pType)
 {
-    GInputStream* pStream = g_memory_input_stream_new_from_bytes(pBytes);
-    WebKitURISchemeResponse* pResponse =
-        webkit_uri_scheme_response_new(pStream, static_cast<gint64>(g_bytes_get_size(pBytes)));
+    WebKitURISchemeResponse* pResponse = webkit_uri_scheme_response_new(pStream, length);
     webkit_uri_scheme_response_set_content_type(pResponse, pType);
     webkit_uri_scheme_request_finish_with_response(pRequest, pResponse);
     g_object_unref(pResponse);
+}
+
+void FinishWithBytes(WebKitURISchemeRequest* pRequest, GBytes* pBytes, const char* pType)
+{
+    GInputStream* pStream = g_memory_input_stream_new_from_bytes(pBytes);
+    FinishWithStream(pRequest, pStream, static_cast<gint64>(g_bytes_get_size(pBytes)), pType);
     g_object_unref(pStream);
 }
 
@@ -100,6 +106,97 @@ bool ReadBody(WebKitURISchemeRequest* pRequest, std::string& strBody)
 std::string RunFileName(int id, const char* pExtension)
 {
     return std::to_string(id + 1) + pExtension;
+}
+
+// A Flash 9 movie read from the package a piece at a time, so serving it costs no copy of the
+// whole: the player's request takes as long as it likes, the runner holds one piece. The form is
+// looked up for every piece: a request still open at shutdown fails instead of reading freed
+// memory. Every read runs on the main thread, as the package does.
+struct SMovieStream
+{
+    GInputStream parent;
+    int formId;
+    std::size_t offset;
+    std::size_t length;
+};
+
+struct SMovieStreamClass
+{
+    GInputStreamClass parent;
+};
+
+gssize ReadMoviePiece(GInputStream* pStream, void* pBuffer, gsize count, GCancellable*,
+                      GError** ppError)
+{
+    auto* pMovie = reinterpret_cast<SMovieStream*>(pStream);
+    const std::size_t take = std::min<std::size_t>(count, pMovie->length - pMovie->offset);
+    const CPackageForm* pForm = CProjector::GetSingleton().GetPackageForm(pMovie->formId);
+    if (take > 0 &&
+        (pForm == nullptr || static_cast<std::size_t>(pForm->m_swfLength) != pMovie->length ||
+         !pForm->UnpackSWFRange(pMovie->offset, static_cast<unsigned char*>(pBuffer), take))) {
+        g_set_error_literal(ppError, G_IO_ERROR, G_IO_ERROR_FAILED,
+                            "the form's movie is no longer there");
+        return -1;
+    }
+    pMovie->offset += take;
+    return static_cast<gssize>(take);
+}
+
+// Read at once on the caller's (main) thread: the default would read on a worker thread.
+void ReadMoviePieceAsync(GInputStream* pStream, void* pBuffer, gsize count, int,
+                         GCancellable* pCancellable, GAsyncReadyCallback callback, gpointer data)
+{
+    GTask* pTask = g_task_new(pStream, pCancellable, callback, data);
+    GError* pError = nullptr;
+    const gssize got = ReadMoviePiece(pStream, pBuffer, count, pCancellable, &pError);
+    if (got < 0) {
+        g_task_return_error(pTask, pError);
+    } else {
+        g_task_return_int(pTask, got);
+    }
+    g_object_unref(pTask);
+}
+
+gssize FinishMoviePiece(GInputStream*, GAsyncResult* pResult, GError** ppError)
+{
+    return g_task_propagate_int(G_TASK(pResult), ppError);
+}
+
+void InitMovieStreamClass(gpointer pClass, gpointer)
+{
+    auto* pStreamClass = static_cast<GInputStreamClass*>(pClass);
+    pStreamClass->read_fn = ReadMoviePiece;
+    pStreamClass->read_async = ReadMoviePieceAsync;
+    pStreamClass->read_finish = FinishMoviePiece;
+}
+
+GType MovieStreamType()
+{
+    static const GType type = g_type_register_static_simple(
+        G_TYPE_INPUT_STREAM, "KivMovieStream", sizeof(SMovieStreamClass), InitMovieStreamClass,
+        sizeof(SMovieStream), nullptr, static_cast<GTypeFlags>(0));
+    return type;
+}
+
+GInputStream* NewMovieStream(int formId, std::size_t length)
+{
+    auto* pMovie = static_cast<SMovieStream*>(g_object_new(MovieStreamType(), nullptr));
+    pMovie->formId = formId;
+    pMovie->offset = 0;
+    pMovie->length = length;
+    return G_INPUT_STREAM(pMovie);
+}
+
+// A file of the run folder, mapped: its pages come from the system's file cache.
+GBytes* MappedFile(const std::string& strPath)
+{
+    GMappedFile* pMapped = g_mapped_file_new(strPath.c_str(), FALSE, nullptr);
+    if (pMapped == nullptr) {
+        return nullptr;
+    }
+    GBytes* pBytes = g_mapped_file_get_bytes(pMapped);
+    g_mapped_file_unref(pMapped);
+    return pBytes;
 }
 
 } // namespace
@@ -218,6 +315,8 @@ CCommandsHandlerForm* CGtkHost::CreateFormWindow(int id, CPackageForm& packageFo
     auto* pForm = new CGtkForm(settings, m_pContext, m_pKit->Rules(), m_onMainGone);
     pForm->SetName(packageForm.m_strName);
     pForm->SetFlash9(!movie.bFlash8);
+    // A Flash 9 movie takes its events from the library's callback; it need never collect.
+    pForm->SetPushedDelivery(!movie.bFlash8);
     pForm->SetTransparent(kind == EWindowKind::Transparent);
     m_mForms[id] = pForm;
     return pForm;
@@ -229,43 +328,38 @@ CGtkForm* CGtkHost::FindForm(int id) const
     return found != m_mForms.end() ? found->second : nullptr;
 }
 
-bool CGtkHost::ReadMovie(const std::string& strFile, std::vector<unsigned char>& vBytes) const
+bool CGtkHost::ServeMovie(WebKitURISchemeRequest* pRequest, const std::string& strFile) const
 {
+    const char* pType = kiv::linuxhost::ContentTypeFor(strFile);
     for (const auto& [id, served] : m_mMovies) {
-        if (strFile == RunFileName(id, ".swf")) {
-            if (served.bFlash8) {
-                gchar* pData = nullptr;
-                gsize length = 0;
-                if (!g_file_get_contents(served.strLoaderPath.c_str(), &pData, &length, nullptr)) {
-                    return false;
-                }
-                vBytes.assign(pData, pData + length);
-                g_free(pData);
-                return true;
-            }
-            // Flash 9 and later: from the package to the player, never through a file.
-            CPackageForm* pPackageForm = CProjector::GetSingleton().GetPackageForm(id);
-            unsigned char* pMovie = nullptr;
-            int length = 0;
-            if (pPackageForm == nullptr || !pPackageForm->UnpackSWFToRam(&pMovie, length)) {
-                return false;
-            }
-            vBytes.assign(pMovie, pMovie + length);
-            delete[] pMovie;
-            return true;
-        }
-        if (served.bFlash8 && strFile == RunFileName(id, ".dat")) {
-            std::string strPath = served.strLoaderPath;
+        std::string strPath;
+        if (served.bFlash8 && strFile == RunFileName(id, ".swf")) {
+            strPath = served.strLoaderPath;
+        } else if (served.bFlash8 && strFile == RunFileName(id, ".dat")) {
+            strPath = served.strLoaderPath;
             strPath.replace(strPath.size() - 4, 4, ".dat");
-            gchar* pData = nullptr;
-            gsize length = 0;
-            if (!g_file_get_contents(strPath.c_str(), &pData, &length, nullptr)) {
+        } else if (strFile == RunFileName(id, ".swf")) {
+            // Flash 9 and later: from the package to the player, never through a file.
+            const CPackageForm* pPackageForm = CProjector::GetSingleton().GetPackageForm(id);
+            if (pPackageForm == nullptr || pPackageForm->m_pSwf == nullptr ||
+                pPackageForm->m_swfLength <= 0) {
                 return false;
             }
-            vBytes.assign(pData, pData + length);
-            g_free(pData);
+            const auto length = static_cast<std::size_t>(pPackageForm->m_swfLength);
+            GInputStream* pStream = NewMovieStream(id, length);
+            FinishWithStream(pRequest, pStream, static_cast<gint64>(length), pType);
+            g_object_unref(pStream);
             return true;
+        } else {
+            continue;
         }
+        GBytes* pBytes = MappedFile(strPath);
+        if (pBytes == nullptr) {
+            return false;
+        }
+        FinishWithBytes(pRequest, pBytes, pType);
+        g_bytes_unref(pBytes);
+        return true;
     }
     return false;
 }
@@ -300,25 +394,19 @@ void CGtkHost::Serve(WebKitURISchemeRequest* pRequest)
     }
     case SSchemeTarget::EKind::Player: {
         const std::string strPath = m_options.strPlayer + "/" + target.strFile;
-        GMappedFile* pMapped = g_mapped_file_new(strPath.c_str(), FALSE, nullptr);
-        if (pMapped == nullptr) {
+        GBytes* pBytes = MappedFile(strPath);
+        if (pBytes == nullptr) {
             break;
         }
-        GBytes* pBytes = g_mapped_file_get_bytes(pMapped);
-        g_mapped_file_unref(pMapped);
         FinishWithBytes(pRequest, pBytes, kiv::linuxhost::ContentTypeFor(target.strFile));
         g_bytes_unref(pBytes);
         return;
     }
-    case SSchemeTarget::EKind::Movie: {
-        std::vector<unsigned char> vBytes;
-        if (!ReadMovie(target.strFile, vBytes)) {
-            break;
+    case SSchemeTarget::EKind::Movie:
+        if (ServeMovie(pRequest, target.strFile)) {
+            return;
         }
-        FinishWithText(pRequest, std::string(vBytes.begin(), vBytes.end()),
-                       kiv::linuxhost::ContentTypeFor(target.strFile));
-        return;
-    }
+        break;
     case SSchemeTarget::EKind::Unknown:
         break;
     }

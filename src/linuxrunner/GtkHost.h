@@ -55,7 +55,8 @@ private:
     void ServeCall(WebKitURISchemeRequest* pRequest);
     // The answer's bytes; nothing when the body is not a call.
     std::optional<std::string> RunCall(std::string strBody) const;
-    bool ReadMovie(const std::string& strFile, std::vector<unsigned char>& vBytes) const;
+    // Answers a request for one of the run's movie files; false when the run has no such file.
+    bool ServeMovie(WebKitURISchemeRequest* pRequest, const std::string& strFile) const;
 
     const SLinuxOptions& m_options;
     std::function<void()> m_onMainGone;

@@ -139,6 +139,8 @@ private:
     {
         if (!m_bEnded) {
             m_bEnded = true;
+            // A box waiting for an answer would hold the loop's end until someone answers it.
+            m_messageBoxes.DismissAll(true);
             if (gtk_main_level() > 0) {
                 gtk_main_quit();
             }
@@ -147,6 +149,9 @@ private:
 
     void OnQuitRequest()
     {
+        // The request is for the run, not for the box in front of it: the box is closed as its
+        // close button would, and the request goes on as if no box had been open.
+        m_messageBoxes.DismissAll(false);
         CGtkForm* pMain = m_host.FindForm(0);
         if (pMain == nullptr || pMain->IsClosed()) {
             EndLoop();

@@ -3,6 +3,7 @@
 #include "system/MessageBox.h"
 #include "system/SysStringHelper.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtk/gtk.h>
 #include <utility>
@@ -114,14 +115,30 @@ int CGtkMessageBoxPresenter::Present(const std::wstring& message, const std::wst
         vButtons = {{"OK", KIV_MSGBOX_RESULT_OK}};
         break;
     }
+    // Closing the box without a button answers its last (cancelling) button.
+    const int cancelled = static_cast<int>(vButtons.back().second);
+    if (m_bEnding) {
+        return cancelled;
+    }
     GtkWidget* pDialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE,
                                                 "%s", Utf8(message).c_str());
     gtk_window_set_title(GTK_WINDOW(pDialog), Utf8(caption).c_str());
     for (const auto& [pLabel, result] : vButtons) {
         gtk_dialog_add_button(GTK_DIALOG(pDialog), pLabel, static_cast<int>(result));
     }
+    m_vOpen.push_back(pDialog);
     const int response = gtk_dialog_run(GTK_DIALOG(pDialog));
+    m_vOpen.erase(std::find(m_vOpen.begin(), m_vOpen.end(), pDialog));
     gtk_widget_destroy(pDialog);
-    // Closing the box without a button answers its last (cancelling) button.
-    return response > 0 ? response : static_cast<int>(vButtons.back().second);
+    return response > 0 ? response : cancelled;
+}
+
+void CGtkMessageBoxPresenter::DismissAll(bool bForGood)
+{
+    m_bEnding = m_bEnding || bForGood;
+    // A box opened while another was waiting runs inside the other's loop: the newest goes first.
+    const std::vector<GtkWidget*> vOpen = m_vOpen;
+    for (auto it = vOpen.rbegin(); it != vOpen.rend(); ++it) {
+        gtk_dialog_response(GTK_DIALOG(*it), GTK_RESPONSE_DELETE_EVENT);
+    }
 }

@@ -5,6 +5,9 @@
 #include "commandshandler/SystemHostConstants.h"
 #include "system/MessageBoxPresenter.h"
 
+#include <gtk/gtk.h>
+#include <vector>
+
 class CLinuxHostConstants : public CSystemHostConstants
 {
 public:
@@ -24,9 +27,19 @@ private:
     std::wstring m_strApplication;
 };
 
+// A box runs a loop of its own until it is answered; a quit request must not wait for that.
 class CGtkMessageBoxPresenter : public CMessageBoxPresenter
 {
 public:
     int Present(const std::wstring& message, const std::wstring& caption, unsigned flags,
                 void* hwnd) override;
+
+    // Closes every open box as its close button would (each answers its cancelling button), so
+    // that the loops they run return. With bForGood set, later boxes answer that way at once
+    // without showing: the run is ending.
+    void DismissAll(bool bForGood);
+
+private:
+    std::vector<GtkWidget*> m_vOpen;
+    bool m_bEnding = false;
 };

@@ -4,6 +4,7 @@
 #include "system/FileView.h"
 #include "system/FormatConstants.h"
 #include "system/SysFile.h"
+#include "system/SysStringHelper.h"
 
 #include <cstring>
 #include <memory>
@@ -12,6 +13,17 @@
 namespace {
 
 constexpr int kSwfVersionOffset = 3;
+// Signature, version and the 32-bit length: what every movie starts with.
+constexpr int kSwfHeaderSize = 8;
+
+bool IsSwfHeader(const unsigned char* p, int length)
+{
+    if (length < kSwfHeaderSize) {
+        return false;
+    }
+    // Uncompressed, zlib and LZMA movies.
+    return (p[0] == 'F' || p[0] == 'C' || p[0] == 'Z') && p[1] == 'W' && p[2] == 'S';
+}
 
 std::uint8_t SwfVersionKey(int swfLength)
 {
@@ -151,23 +163,31 @@ bool CPackageForm::UnpackMaskToRam(unsigned char** pp, int& length) const
                                           length);
 }
 
-bool CPackageForm::PackSWF(const std::wstring& strPath)
+bool CPackageForm::PackSWF(const std::wstring& strPath, std::string& strError)
 {
     ReleaseSwf();
     m_swfLength = 0;
     unsigned char* movie = nullptr;
     int length = 0;
-    if (!CSysFile::ReadToRamFromDisk(strPath, &movie, length)) {
+    if (!CSysFile::ReadRegularFileToRam(strPath, &movie, length, strError)) {
         return false;
     }
-    if (length <= 0) {
+    if (!IsSwfHeader(movie, length)) {
         delete[] movie;
-        return true;
+        strError = CSysStringHelper::GetSingleton().ToUTF8(strPath) +
+                   " is not a Flash movie (no FWS, CWS or ZWS header)";
+        return false;
     }
     kiv::format::ScrambleBytes(movie, static_cast<std::uint32_t>(length), KIV_SCRAMBLE_SWF);
     m_pSwf = movie;
     m_swfLength = length;
     return true;
+}
+
+bool CPackageForm::PackSWF(const std::wstring& strPath)
+{
+    std::string strError;
+    return PackSWF(strPath, strError);
 }
 
 int CPackageForm::GetSWFVersion() const

@@ -35,7 +35,10 @@ public:
     bool UnpackPreviewToRam(unsigned char** pp, int& length) const;
     // Unscrambles and inflates the mask to m_maskSize bytes.
     bool UnpackMaskToRam(unsigned char** pp, int& length) const;
-    // Replaces the movie with the file strPath; on failure the old movie is already gone.
+    // Replaces the movie with the file strPath, read once: the bytes kept are the bytes checked.
+    // Only a regular file that starts with an SWF header is taken; on failure the old movie is
+    // already gone and strError says why.
+    bool PackSWF(const std::wstring& strPath, std::string& strError);
     bool PackSWF(const std::wstring& strPath);
 
     // Byte 3 of the movie header, unscrambled on the fly; 0 when the movie is shorter than 4 bytes.

@@ -79,6 +79,8 @@ public:
     // False, and nothing made, once the run holds kMostForms forms.
     bool CreateForm(const std::wstring& strName, const std::wstring& strSwfPath, int x, int y,
                     int width, int height, const std::wstring& strStyle);
+    // Why the last CreateForm failed because of its movie, in one line; empty otherwise.
+    const std::wstring& GetFormProblem() const { return m_strFormProblem; }
     int GetXFromPackageForm(const CPackageForm* pForm) const;
     int GetYFromPackageForm(const CPackageForm* pForm) const;
     int GetWidthFromPackageForm(const CPackageForm* pForm) const;
@@ -170,6 +172,7 @@ private:
     int m_nextFormId = 0;
     std::wstring m_strCurrentTitle;
     std::wstring m_strStartupProblem;
+    std::wstring m_strFormProblem;
     bool m_bScreensaverMode = false;
     bool m_bKioskMode = false;
     int m_exitCode = 0;

@@ -6,6 +6,7 @@
 #include "package/PackageForm.h"
 #include "projector/FormStyle.h"
 #include "projector/ProjectorHost.h"
+#include "system/SysStringHelper.h"
 #include "system/System.h"
 
 using namespace kiv::projector;
@@ -19,8 +20,14 @@ bool CProjector::CreateForm(const std::wstring& strName, const std::wstring& str
     }
     auto* pForm = new CPackageForm;
     InitialiseCreatedForm(*pForm, strName, x, y, width, height, strStyle, m_flavour);
-    if (!pForm->PackSWF(strSwfPath)) {
+    // The movie is read here, once: the form plays these bytes whatever happens to the file.
+    std::string strMovieError;
+    m_strFormProblem.clear();
+    if (!pForm->PackSWF(strSwfPath, strMovieError)) {
         delete pForm;
+        m_strFormProblem = L"createForm " + strName + L": " +
+                           CSysStringHelper::GetSingleton().FromUTF8(strMovieError);
+        m_pHost->ReportProblem(m_strFormProblem);
         return false;
     }
     const int id = m_nextFormId;

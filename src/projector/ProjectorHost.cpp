@@ -1,7 +1,10 @@
 #include "projector/ProjectorHost.h"
 
 #include "projector/ExtensionModules.h"
+#include "system/SysStringHelper.h"
 #include "system/System.h"
+
+#include <cstdio>
 
 bool CProjectorHost::LoadPlayer(const std::wstring&)
 {
@@ -55,4 +58,9 @@ std::wstring CProjectorHost::GetProgramPath()
 std::wstring CProjectorHost::GetTempFolder()
 {
     return CSystem::GetSingleton().GetTempPath();
+}
+
+void CProjectorHost::ReportProblem(const std::wstring& strLine)
+{
+    std::fprintf(stderr, "kiv: %s\n", CSysStringHelper::GetSingleton().ToUTF8(strLine).c_str());
 }

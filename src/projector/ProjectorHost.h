@@ -57,4 +57,7 @@ public:
     virtual std::wstring GetProgramPath();
     // The system's temporary folder, ending with a separator.
     virtual std::wstring GetTempFolder();
+    // One line on what went wrong at run time where the movie only learns that it failed (a
+    // form whose movie is refused); standard error by default.
+    virtual void ReportProblem(const std::wstring& strLine);
 };

@@ -77,6 +77,10 @@ public:
 
     // Reads a whole file into a new[] buffer the caller deletes.
     static bool ReadToRamFromDisk(const std::wstring& strName, unsigned char** pp, int& length);
+    // The same for a name that came from a movie: only a regular file is read, so a device or a
+    // pipe fails at once instead of blocking or never ending. The reason goes to strError.
+    static bool ReadRegularFileToRam(const std::wstring& strName, unsigned char** pp, int& length,
+                                     std::string& strError);
     // Creates or truncates the file and writes the bytes; true only when all were written.
     static bool WriteFromRamToDisk(const std::wstring& strName, const void* pv, int length);
 

@@ -323,6 +323,25 @@ TEST_F(LinuxRunnerTest, QuitWithTheExitHandlerAsksTheMovie)
     EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
 }
 
+// A quit request is for the run, not for the message box in front of it: the box is closed and
+// the run ends, without anyone answering it.
+TEST_F(LinuxRunnerTest, QuitEndsTheRunWhileAMessageBoxIsOpen)
+{
+    Run(Package({Form("main", BridgeMovie())}), {"messagebox"});
+    ASSERT_EQ(NextTitle(), "READY");
+    std::string strBox;
+    for (int attempt = 0; attempt < 600 && strBox.empty(); ++attempt) {
+        strBox = Tool("xdotool search --name '^RUNTIME ERROR$'");
+        if (strBox.empty()) {
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    ASSERT_FALSE(strBox.empty()) << ErrorText();
+    Signal(SIGTERM);
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
+}
+
 // The processes the runner's web views play in: its descendants of that name (a sandbox may
 // stand between), found through /proc.
 std::vector<pid_t> WebProcessesOf(pid_t runner)

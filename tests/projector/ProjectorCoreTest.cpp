@@ -335,6 +335,60 @@ TEST_P(CreateFormTest, NoFormBeyondTheCap)
     EXPECT_EQ(ListTree(m_temp), tree);
 }
 
+// Whatever the path names, the form gets it only as a movie: anything else is refused with its
+// reason and leaves the run as it was.
+TEST_P(CreateFormTest, AFileThatIsNotAMovieIsRefusedWithItsReason)
+{
+    const std::string kText = "root:x:0:0:root:/root:/bin/bash\n";
+    WriteAll(PathOf("passwd"), Bytes(kText.begin(), kText.end()));
+    WriteAll(PathOf("empty.swf"), {});
+    WriteAll(PathOf("short.swf"), {'F', 'W', 'S', 10, 7, 0, 0});
+    fs::create_directories(PathOf("folder.swf"));
+    const struct
+    {
+        const char* file;
+        const wchar_t* reason;
+    } kCases[] = {
+        {"passwd", L"is not a Flash movie (no FWS, CWS or ZWS header)"},
+        {"empty.swf", L"is not a Flash movie"},
+        {"short.swf", L"is not a Flash movie"},
+        {"folder.swf", L""},
+        {"missing.swf", L"cannot open"},
+    };
+    for (const auto& test : kCases) {
+        m_host->m_vProblems.clear();
+        EXPECT_FALSE(m_projector->CreateForm(L"fresh", PathOf(test.file).wstring(), 0, 0, 10, 10,
+                                             L"standard"))
+            << test.file;
+        ASSERT_EQ(m_host->m_vProblems.size(), 1U) << test.file;
+        EXPECT_EQ(m_host->m_vProblems[0], m_projector->GetFormProblem());
+        EXPECT_EQ(m_host->m_vProblems[0].rfind(L"createForm fresh: ", 0), 0U) << test.file;
+        EXPECT_NE(m_host->m_vProblems[0].find(test.reason), std::wstring::npos)
+            << test.file << ": "
+            << std::string(m_host->m_vProblems[0].begin(), m_host->m_vProblems[0].end());
+        EXPECT_EQ(m_projector->GetNumberOfForms(), 1) << test.file;
+        EXPECT_EQ(m_handler->FindForm(L"fresh"), nullptr) << test.file;
+    }
+    EXPECT_EQ(m_projector->GetNextFormId(), 1);
+}
+
+// The form plays the bytes that were checked when it was created, not what the file holds later.
+TEST_P(CreateFormTest, TheMovieIsReadOnceWhenTheFormIsCreated)
+{
+    const Bytes original = MakeMovie(10, "ten");
+    ASSERT_TRUE(
+        m_projector->CreateForm(L"second", PathOf("ten.swf").wstring(), 0, 0, 10, 10, L"tool"));
+    EXPECT_TRUE(m_host->m_vProblems.empty());
+    EXPECT_TRUE(m_projector->GetFormProblem().empty());
+    const std::string kText = "not a movie any more";
+    WriteAll(PathOf("ten.swf"), Bytes(kText.begin(), kText.end()));
+    unsigned char* pMovie = nullptr;
+    int length = 0;
+    ASSERT_TRUE(m_projector->GetPackageForm(1)->UnpackSWFToRam(&pMovie, length));
+    EXPECT_EQ(Bytes(pMovie, pMovie + length), original);
+    delete[] pMovie;
+}
+
 INSTANTIATE_TEST_SUITE_P(Flavours, CreateFormTest,
                          ::testing::Values(EFlavour::Mac, EFlavour::Windows),
                          [](const auto& testInfo) {

@@ -154,6 +154,11 @@ std::wstring CTestHost::GetTempFolder()
     return m_strTempFolder;
 }
 
+void CTestHost::ReportProblem(const std::wstring& strLine)
+{
+    m_vProblems.push_back(strLine);
+}
+
 void ProjectorTest::SetUp()
 {
     static std::atomic<int> counter{0};

@@ -73,6 +73,7 @@ public:
     void GetScreenSize(int& width, int& height) override;
     std::wstring GetProgramPath() override;
     std::wstring GetTempFolder() override;
+    void ReportProblem(const std::wstring& strLine) override;
 
     std::wstring m_strTempFolder;
     std::wstring m_strProgramPath;
@@ -91,6 +92,7 @@ public:
     std::vector<SCreatedWindow> m_vWindows;
     // Files present in the temporary folder when each window was created.
     std::vector<std::vector<std::string>> m_vTreeAtWindow;
+    std::vector<std::wstring> m_vProblems;
 };
 
 class ProjectorTest : public ::testing::Test

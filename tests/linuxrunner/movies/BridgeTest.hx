@@ -73,6 +73,11 @@ class BridgeTest {
 					});
 					app.settitle("READY");
 				}
+			case "messagebox":
+				app.settitle("READY");
+				// A module that does not exist: the host answers with its RUNTIME ERROR box.
+				Kiv.call("kiv.NoSuchModule.run", []);
+				app.settitle("BOX ANSWERED");
 			default:
 				app.settitle("READY");
 		}
