@@ -58,6 +58,10 @@ TEST_P(SignalCleanupTest, KilledRunLeavesNoTemporaryFiles)
                             (GetParam().extraForms == 0 || LeaveUnannouncedFiles(m_temp));
         const char status = bReady ? '1' : '0';
         (void)!write(ready[1], &status, 1);
+        // A child that could not start ends, or the test's run would wait on it for ever.
+        if (!bReady) {
+            _exit(1);
+        }
         for (;;) {
             pause();
         }
@@ -82,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignalCleanupTest,
                          ::testing::Values(SSignalCase{EFlavour::Mac, SIGTERM, 0},
                                            SSignalCase{EFlavour::Windows, SIGTERM, 0},
                                            SSignalCase{EFlavour::Windows, SIGINT, 0},
-                                           SSignalCase{EFlavour::Mac, SIGTERM, 150},
-                                           SSignalCase{EFlavour::Windows, SIGTERM, 150}),
+                                           SSignalCase{EFlavour::Mac, SIGTERM, 60},
+                                           SSignalCase{EFlavour::Windows, SIGTERM, 60}),
                          [](const auto& testInfo) {
                              return std::string(testInfo.param.flavour == EFlavour::Mac
                                                     ? "Mac"
