@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -32,10 +33,15 @@ bool ReadParent(pid_t pid, pid_t& parent, std::string& strName)
     // "pid (name) state ppid ...": the name may hold anything, so read from its last ')'.
     const std::size_t open = strStat.find('(');
     const std::size_t close = strStat.rfind(')');
-    char state = 0;
-    int ppid = 0;
+    // After the name: a space, the state letter, a space, then the parent's number.
     if (open == std::string::npos || close == std::string::npos || close < open ||
-        std::sscanf(strStat.c_str() + close + 1, " %c %d", &state, &ppid) != 2) {
+        strStat.size() < close + 5) {
+        return false;
+    }
+    const char* pNumber = strStat.c_str() + close + 4;
+    char* pEnd = nullptr;
+    const long ppid = std::strtol(pNumber, &pEnd, 10);
+    if (pEnd == pNumber || *pEnd != ' ' || ppid < 0) {
         return false;
     }
     parent = static_cast<pid_t>(ppid);
