@@ -34,6 +34,7 @@ const std::vector<SExamplePage>& ExamplePages()
     static const std::vector<SExamplePage> pages = {
         {"examples/repeating-timer.md", "A repeating timer"},
         {"examples/library-file.md", "Extracting a library file"},
+        {"examples/package-media.md", "A picture or a sound that ships with the application"},
         {"examples/exit-handler.md", "The exit handler"},
     };
     return pages;

@@ -17,7 +17,10 @@ constexpr SModuleTable kModule{
     L"kiv.Application.Timer",
     EFlavours::Both,
     false,
-    "Timers a movie starts under numbers of its own. Each expiry raises the `Timer` event in the "
+    "Timers a movie starts under numbers it chooses. The numbers belong to the whole application, "
+    "not to a form: one number names one timer whichever form started it, so when form 1 starts "
+    "timer 1, form 0's timer 1 stops and the new one raises its events in form 1; forms that run "
+    "timers side by side must use different numbers. Each expiry raises the `Timer` event in the "
     "form that started the timer, with the count of earlier expiries; a closed form's timer stays "
     "silent but keeps counting.",
     kCommands,
