@@ -118,8 +118,8 @@ std::wstring CSysStringHelper::PathFromNative(const std::string& strNative) cons
     WideUnit* const targetEnd = target + vUnits.size();
     while (source < sourceEnd) {
         // Strict: stops at the first byte that does not start a whole, well-formed character.
-        const ConversionResult result = UTF8ToWide(&source, sourceEnd, &target, targetEnd,
-                                                   strictConversion);
+        const ConversionResult result =
+            UTF8ToWide(&source, sourceEnd, &target, targetEnd, strictConversion);
         if (result == conversionOK) {
             break;
         }

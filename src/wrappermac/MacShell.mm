@@ -26,8 +26,8 @@ std::string ToUTF8(const std::wstring& str)
 // The file system's own bytes, not the string's text: a name that is not UTF-8 keeps its bytes.
 std::wstring FromNSPath(NSString* str)
 {
-    return CSysStringHelper::GetSingleton().PathFromNative(str == nil ? ""
-                                                                      : [str fileSystemRepresentation]);
+    return CSysStringHelper::GetSingleton().PathFromNative(
+        str == nil ? "" : [str fileSystemRepresentation]);
 }
 
 // The bundle's resource folder through the framework: X.app/Resources on GNUstep and

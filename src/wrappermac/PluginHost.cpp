@@ -141,9 +141,8 @@ static NPError KIV_NPN_GetURLNotify(NPP npp, const char* url, const char* target
         return kivCurl::GetSingleton().GetURLNotify(npp, strRemote.c_str(), target, notifyData);
     }
     const std::string strLocal = LocalPathOfUrl(strUrl);
-    std::string strDir =
-        CSysStringHelper::GetSingleton().PathToNative(
-            CPluginHost::GetSingleton().GetApplicationFolder());
+    std::string strDir = CSysStringHelper::GetSingleton().PathToNative(
+        CPluginHost::GetSingleton().GetApplicationFolder());
     if (!strDir.empty() && strDir.back() != '/') {
         strDir += '/';
     }

@@ -168,7 +168,8 @@ protected:
         const fs::path resources = m_root / m_strApp / "Resources";
         fs::create_directories(resources);
         ASSERT_TRUE(package::CPackageWriter::WritePackageFile(
-            source, CSysStringHelper::GetSingleton().PathFromNative((resources / "kiv.dat").native()),
+            source,
+            CSysStringHelper::GetSingleton().PathFromNative((resources / "kiv.dat").native()),
             m_strError))
             << m_strError;
         std::vector<std::string> vArguments = {"--resources", resources.native(), "--trace"};
@@ -277,7 +278,8 @@ TEST_F(LinuxRunnerTest, FolderNamedWithAnyBytesIsReadUnderTheCLocale)
 {
     package::PackageSource source = Package({Form("main", BridgeMovie())});
     source.wideCharSize = 2;
-    m_strApp = "T\xC3\xA9l\xC3\xA9" "chargements/\xE6\x97\xA5 \xFF/App";
+    m_strApp = "T\xC3\xA9l\xC3\xA9"
+               "chargements/\xE6\x97\xA5 \xFF/App";
     m_strLocale = "C";
     Run(source, {});
     EXPECT_EQ(Finish(), 255);

@@ -139,7 +139,9 @@ std::size_t LineCount(const std::string& text)
 // Unset, the plain C locale, and the UTF-8 ones a Debian system has (an uninstalled one falls
 // back to C in the program, which is one more way of running there).
 const char* const kLocales[] = {"", "C", "C.UTF-8", "C.utf8", "en_US.UTF-8"};
-const char* const kFolderNames[] = {"a b", "T\xC3\xA9l\xC3\xA9" "chargements",
+const char* const kFolderNames[] = {"a b",
+                                    "T\xC3\xA9l\xC3\xA9"
+                                    "chargements",
                                     "\xE6\x97\xA5\xE6\x9C\xAC", "bad\xFFname"};
 
 class PathsTest : public ::testing::TestWithParam<std::tuple<const char*, const char*>>
@@ -268,16 +270,15 @@ TEST_P(PathsTest, MovieToolsWriteAndReadThere)
 
 std::string CaseName(const ::testing::TestParamInfo<PathsTest::ParamType>& info)
 {
-    static const std::map<std::string, std::string> kNames = {
-        {"", "Unset"},
-        {"C", "C"},
-        {"C.UTF-8", "CUtf8Upper"},
-        {"C.utf8", "CUtf8"},
-        {"en_US.UTF-8", "EnUs"},
-        {kFolderNames[0], "Space"},
-        {kFolderNames[1], "Accents"},
-        {kFolderNames[2], "Cjk"},
-        {kFolderNames[3], "InvalidByte"}};
+    static const std::map<std::string, std::string> kNames = {{"", "Unset"},
+                                                              {"C", "C"},
+                                                              {"C.UTF-8", "CUtf8Upper"},
+                                                              {"C.utf8", "CUtf8"},
+                                                              {"en_US.UTF-8", "EnUs"},
+                                                              {kFolderNames[0], "Space"},
+                                                              {kFolderNames[1], "Accents"},
+                                                              {kFolderNames[2], "Cjk"},
+                                                              {kFolderNames[3], "InvalidByte"}};
     return kNames.at(std::get<0>(info.param)) + "_" + kNames.at(std::get<1>(info.param));
 }
 

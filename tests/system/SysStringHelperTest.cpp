@@ -237,10 +237,14 @@ INSTANTIATE_TEST_SUITE_P(
     Names, PathTextTest,
     ::testing::Values(
         PathCase{"", L""}, PathCase{"/tmp/a b/App", L"/tmp/a b/App"},
-        PathCase{"/T\xC3\xA9l\xC3\xA9" "chargements/App", L"/T\u00E9l\u00E9chargements/App"},
+        PathCase{"/T\xC3\xA9l\xC3\xA9"
+                 "chargements/App",
+                 L"/T\u00E9l\u00E9chargements/App"},
         PathCase{"\xE6\x97\xA5\xE6\x9C\xAC", L"\u65E5\u672C"},
         PathCase{"\xF0\x9F\x98\x80", L"\U0001F600"},
-        PathCase{"a\xFF" "b", std::wstring(L"a") + wchar_t(0xDCFF) + L"b"},
+        PathCase{"a\xFF"
+                 "b",
+                 std::wstring(L"a") + wchar_t(0xDCFF) + L"b"},
         // Cut off at the end, an encoded surrogate, an overlong slash, beyond U+10FFFF.
         PathCase{"x\xC3", std::wstring(L"x") + wchar_t(0xDCC3)},
         PathCase{"\xED\xA0\x80", {wchar_t(0xDCED), wchar_t(0xDCA0), wchar_t(0xDC80)}},

@@ -136,8 +136,8 @@ TEST(SystemPosixTest, NamesThatAreNotUTF8ListOpenAndWrite)
     EXPECT_EQ(access((root + "/m\xFE.swf").c_str(), F_OK), 0);
 
     std::vector<std::wstring> vFiles;
-    ASSERT_TRUE(CDirEnumerator::GetSingleton().FindFiles(strings.PathFromNative(root), L"swf",
-                                                         vFiles));
+    ASSERT_TRUE(
+        CDirEnumerator::GetSingleton().FindFiles(strings.PathFromNative(root), L"swf", vFiles));
     ASSERT_EQ(vFiles.size(), 1U);
     unsigned char* pBytes = nullptr;
     int length = 0;
