@@ -9,6 +9,7 @@
 #include "headlessrunner/ScriptedMessageBoxPresenter.h"
 #include "hostkit/HostKit.h"
 #include "projector/Projector.h"
+#include "system/NativePath.h"
 #include "system/Platform.h"
 #include "system/SysStringHelper.h"
 
@@ -146,9 +147,9 @@ std::wstring StartupFailureReason(const SRunnerOptions& options, const std::wstr
                L"a step after it failed)";
     }
     std::error_code error;
-    const std::filesystem::path package = std::filesystem::path(options.strResources) / "kiv.dat";
+    const std::filesystem::path package = ToFsPath(options.strResources) / "kiv.dat";
     if (!std::filesystem::is_regular_file(package, error)) {
-        return L"start-up failed: no " + package.wstring();
+        return L"start-up failed: no " + FromFsPath(package);
     }
     return L"start-up failed (package unreadable, or a module or form could not start)";
 }

@@ -6,7 +6,7 @@ std::vector<std::wstring> ProgramArguments(int argc, char** argv)
 {
     std::vector<std::wstring> vArguments;
     for (int i = 0; i < argc; ++i) {
-        vArguments.push_back(CSysStringHelper::GetSingleton().FromUTF8(argv[i]));
+        vArguments.push_back(CSysStringHelper::GetSingleton().PathFromNative(argv[i]));
     }
     return vArguments;
 }

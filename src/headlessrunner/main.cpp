@@ -4,8 +4,11 @@
 #include "headlessrunner/RunnerOptions.h"
 
 #include <cstdio>
+#include <exception>
 
-int main(int argc, char** argv)
+namespace {
+
+int Run(int argc, char** argv)
 {
     PrepareConsoleStreams();
     SRunnerOptions options;
@@ -25,4 +28,17 @@ int main(int argc, char** argv)
         break;
     }
     return RunHeadless(options);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Whatever escapes still ends as one line and the start-up failure code, not an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& problem) {
+        std::fprintf(stderr, "headlessrunner: %s\n", problem.what());
+    }
+    return kStartupFailedExit;
 }

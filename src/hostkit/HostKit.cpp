@@ -193,7 +193,7 @@ void CHostKit::StoreCommandLine()
     std::vector<std::string> vNarrow;
     vNarrow.reserve(m_settings.vArguments.size());
     for (const std::wstring& strArgument : m_settings.vArguments) {
-        vNarrow.push_back(CSysStringHelper::GetSingleton().ToUTF8(strArgument));
+        vNarrow.push_back(CSysStringHelper::GetSingleton().PathToNative(strArgument));
     }
     std::vector<const char*> vPointers;
     vPointers.reserve(vNarrow.size());

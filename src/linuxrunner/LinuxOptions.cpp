@@ -1,6 +1,7 @@
 #include "linuxrunner/LinuxOptions.h"
 
 #include "BuildVersion.h"
+#include "system/NativePath.h"
 #include "system/SysStringHelper.h"
 
 #include <filesystem>
@@ -17,11 +18,11 @@ std::string Narrow(const std::wstring& strText)
 std::wstring BundleResources(const std::wstring& strBundle)
 {
     std::error_code error;
-    const std::filesystem::path folder = std::filesystem::path(strBundle) / "Resources";
+    const std::filesystem::path folder = ToFsPath(strBundle) / "Resources";
     if (std::filesystem::is_regular_file(folder / "kiv.dat", error)) {
-        return folder.wstring();
+        return FromFsPath(folder);
     }
-    return (std::filesystem::path(strBundle) / "Contents" / "Resources").wstring();
+    return FromFsPath(ToFsPath(strBundle) / "Contents" / "Resources");
 }
 
 } // namespace
@@ -69,7 +70,7 @@ bool ParseLinuxOptions(const std::vector<std::wstring>& vArguments, SLinuxOption
             } else if (strWord == L"--bundle") {
                 options.strResources = BundleResources(strValue);
             } else if (strWord == L"--player") {
-                options.strPlayer = Narrow(strValue);
+                options.strPlayer = CSysStringHelper::GetSingleton().PathToNative(strValue);
             } else {
                 options.strLogLevel = Narrow(strValue);
             }

@@ -8,6 +8,7 @@
 #include "linuxrunner/GtkHost.h"
 #include "linuxrunner/LinuxServices.h"
 #include "projector/Projector.h"
+#include "system/NativePath.h"
 #include "system/SysStringHelper.h"
 
 #include <algorithm>
@@ -24,6 +25,12 @@ namespace {
 std::string Narrow(const std::wstring& strText)
 {
     return CSysStringHelper::GetSingleton().ToUTF8(strText);
+}
+
+// For people: a name that is not UTF-8 still shows, with U+FFFD for its odd bytes.
+std::string Shown(const std::wstring& strText)
+{
+    return CSysStringHelper::GetSingleton().ToUTF8Replacing(strText);
 }
 
 // Each trace line on stdout as "trace TEXT", so drivers tell them from other output.
@@ -218,7 +225,7 @@ std::wstring ProgramPath(const std::wstring& strFallback)
 {
     std::error_code error;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? strFallback : path.wstring();
+    return error ? strFallback : FromFsPath(path);
 }
 
 } // namespace
@@ -227,7 +234,7 @@ int RunLinux(SLinuxOptions options)
 {
     const std::wstring strProgram = ProgramPath(
         options.vApplicationArguments.empty() ? std::wstring() : options.vApplicationArguments[0]);
-    const std::filesystem::path programFolder = std::filesystem::path(strProgram).parent_path();
+    const std::filesystem::path programFolder = ToFsPath(strProgram).parent_path();
     if (options.strPlayer.empty()) {
         options.strPlayer = (programFolder / "player").string();
     }
@@ -252,12 +259,12 @@ int RunLinux(SLinuxOptions options)
     }
     if (!bStarted && !options.bQuiet && !strProblem.empty()) {
         // The projector knows the reason (a package of the other flavour, say).
-        std::fprintf(stderr, "linuxrunner: start-up failed: %s\n", Narrow(strProblem).c_str());
+        std::fprintf(stderr, "linuxrunner: start-up failed: %s\n", Shown(strProblem).c_str());
     } else if (!bStarted && !options.bQuiet) {
         std::fprintf(stderr,
                      "linuxrunner: start-up failed (no readable %s/kiv.dat, or a module "
                      "or form could not start)\n",
-                     Narrow(strResources).c_str());
+                     Shown(strResources).c_str());
     }
     return exitCode;
 }

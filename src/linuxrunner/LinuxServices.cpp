@@ -1,6 +1,7 @@
 #include "linuxrunner/LinuxServices.h"
 
 #include "system/MessageBox.h"
+#include "system/NativePath.h"
 #include "system/SysStringHelper.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ std::string Utf8(const std::wstring& strText)
 
 std::wstring Parent(const std::wstring& strPath)
 {
-    return std::filesystem::path(strPath).parent_path().wstring();
+    return FromFsPath(ToFsPath(strPath).parent_path());
 }
 
 } // namespace

@@ -5,24 +5,24 @@
 
 #include <clocale>
 #include <cstdio>
+#include <exception>
 #include <gtk/gtk.h>
 
 namespace {
 
+// Messages may quote a word that is not UTF-8: it shows with U+FFFD instead of vanishing.
 std::string Narrow(const std::wstring& strText)
 {
-    return CSysStringHelper::GetSingleton().ToUTF8(strText);
+    return CSysStringHelper::GetSingleton().ToUTF8Replacing(strText);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
     std::vector<std::wstring> vArguments;
     vArguments.reserve(static_cast<std::size_t>(argc));
     for (int i = 0; i < argc; ++i) {
-        vArguments.push_back(CSysStringHelper::GetSingleton().FromUTF8(argv[i]));
+        vArguments.push_back(CSysStringHelper::GetSingleton().PathFromNative(argv[i]));
     }
     SLinuxOptions options;
     std::wstring strError;
@@ -52,4 +52,17 @@ int main(int argc, char** argv)
         return kLinuxStartupFailed;
     }
     return RunLinux(options);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Whatever escapes still ends as one line and the start-up failure code, not an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& problem) {
+        std::fprintf(stderr, "linuxrunner: %s\n", problem.what());
+    }
+    return kLinuxStartupFailed;
 }

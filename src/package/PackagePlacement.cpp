@@ -1,7 +1,9 @@
 // Where the writer puts a package: a bare file, appended to a runtime program, or in a bundle.
 #include "package/PackageLocator.h"
 #include "package/PackageWriter.h"
+#include "system/NativePath.h"
 #include "system/SysFile.h"
+#include "system/SysStringHelper.h"
 #include "system/SystemErrorText.h"
 
 #include <cerrno>
@@ -19,15 +21,15 @@ constexpr int kCopyChunk = 1 << 20;
 
 std::string Describe(const std::wstring& path)
 {
-    return std::filesystem::path(path).u8string();
+    return CSysStringHelper::GetSingleton().ToUTF8Replacing(path);
 }
 
 // Only a file of our making goes: "-o /dev/full" must not remove the device.
 void RemovePartialOutput(const std::wstring& path)
 {
     std::error_code ignored;
-    if (std::filesystem::is_regular_file(std::filesystem::path(path), ignored)) {
-        std::filesystem::remove(std::filesystem::path(path), ignored);
+    if (std::filesystem::is_regular_file(ToFsPath(path), ignored)) {
+        std::filesystem::remove(ToFsPath(path), ignored);
     }
 }
 
@@ -87,7 +89,7 @@ bool CopyAll(CSysFile& from, const std::wstring& fromPath, CSysFile& to, const s
 bool SameFile(const std::wstring& a, const std::wstring& b)
 {
     std::error_code ec;
-    return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), ec);
+    return std::filesystem::equivalent(ToFsPath(a), ToFsPath(b), ec);
 }
 
 bool WriteAndFlush(const PackageSource& source, CSysFile& out, const std::wstring& outputPath,
@@ -108,14 +110,14 @@ bool TakeMode(const std::wstring& programPath, const std::wstring& outputPath, s
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::is_regular_file(fs::path(outputPath), ec)) {
+    if (!fs::is_regular_file(ToFsPath(outputPath), ec)) {
         return true; // a device or a pipe keeps its own
     }
-    const fs::perms mode = fs::status(fs::path(programPath), ec).permissions();
+    const fs::perms mode = fs::status(ToFsPath(programPath), ec).permissions();
     if (!ec) {
         const fs::perms wanted =
             (mode & fs::perms::all) | fs::perms::owner_read | fs::perms::owner_write;
-        fs::permissions(fs::path(outputPath), wanted, fs::perm_options::replace, ec);
+        fs::permissions(ToFsPath(outputPath), wanted, fs::perm_options::replace, ec);
     }
     if (ec) {
         error = "cannot give " + Describe(outputPath) + " the mode of the runtime: " + ec.message();
@@ -189,15 +191,14 @@ bool CPackageWriter::AppendToProgram(const PackageSource& source, const std::wst
 bool CPackageWriter::WriteToBundle(const PackageSource& source, const std::wstring& bundlePath,
                                    std::string& error, const ProgressCallback& progress)
 {
-    const std::filesystem::path resources =
-        std::filesystem::path(bundlePath) / "Contents" / "Resources";
+    const std::filesystem::path resources = ToFsPath(bundlePath) / "Contents" / "Resources";
     std::error_code ec;
     std::filesystem::create_directories(resources, ec);
     if (ec) {
-        error = "cannot create " + resources.u8string() + ": " + ec.message();
+        error = "cannot create " + Describe(FromFsPath(resources)) + ": " + ec.message();
         return false;
     }
-    return WritePackageFile(source, (resources / kResourcePackageFileName).wstring(), error,
+    return WritePackageFile(source, FromFsPath(resources / kResourcePackageFileName), error,
                             progress);
 }
 

@@ -1,6 +1,7 @@
 #include "projector/PrivateFiles.h"
 
 #include "system/FileBeneath.h"
+#include "system/NativePath.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -14,11 +15,11 @@ bool CreatePrivateFolder(const std::wstring& strPath)
 {
     std::error_code error;
     // An existing folder of that name belongs to someone else.
-    if (!fs::create_directory(fs::path(strPath), error)) {
+    if (!fs::create_directory(ToFsPath(strPath), error)) {
         return false;
     }
     // Nobody else can write into the new folder, so nothing lands in it before this narrows it.
-    fs::permissions(fs::path(strPath), fs::perms::owner_all, fs::perm_options::replace, error);
+    fs::permissions(ToFsPath(strPath), fs::perms::owner_all, fs::perm_options::replace, error);
     return !error;
 }
 

@@ -6,6 +6,7 @@
 #include "projector/ProjectorHost.h"
 #include "projector/RunIdentity.h"
 #include "projector/TempFileRegistry.h"
+#include "system/NativePath.h"
 #include "system/System.h"
 
 #include <filesystem>
@@ -19,7 +20,7 @@ namespace {
 bool FileExists(const std::wstring& strPath)
 {
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::path(strPath), error);
+    return std::filesystem::exists(ToFsPath(strPath), error);
 }
 
 // Unscrambled piece by piece into the file: start-up never holds a second copy of a movie.
@@ -165,7 +166,7 @@ void CProjector::DeleteTempSwfs()
     m_vTempFiles.clear();
     if (!m_strMacRunFolder.empty()) {
         std::error_code error;
-        std::filesystem::remove(std::filesystem::path(m_strMacRunFolder), error);
+        std::filesystem::remove(ToFsPath(m_strMacRunFolder), error);
         registry.Forget(m_strMacRunFolder);
         m_strMacRunFolder.clear();
     }

@@ -242,7 +242,7 @@ CTempFileRegistry& CTempFileRegistry::GetSingleton()
 
 void CTempFileRegistry::AddFolder(const std::wstring& strPath)
 {
-    std::string path = CSysStringHelper::GetSingleton().ToUTF8(strPath);
+    std::string path = CSysStringHelper::GetSingleton().PathToNative(strPath);
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
     }
@@ -269,7 +269,7 @@ void CTempFileRegistry::AddFolder(const std::wstring& strPath)
 
 void CTempFileRegistry::Add(const std::wstring& strPath)
 {
-    const std::string path = CSysStringHelper::GetSingleton().ToUTF8(strPath);
+    const std::string path = CSysStringHelper::GetSingleton().PathToNative(strPath);
     if (path.empty() || path.size() >= kSlotBytes) {
         return;
     }
@@ -289,7 +289,7 @@ void CTempFileRegistry::Add(const std::wstring& strPath)
 
 void CTempFileRegistry::Forget(const std::wstring& strPath)
 {
-    std::string path = CSysStringHelper::GetSingleton().ToUTF8(strPath);
+    std::string path = CSysStringHelper::GetSingleton().PathToNative(strPath);
     CSlotsLock lock;
     for (int i = 0; i < kSlots; ++i) {
         if (g_used[i] && path == g_paths[i]) {

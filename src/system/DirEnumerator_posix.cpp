@@ -45,7 +45,7 @@ void Walk(const std::string& root, const std::string& relative, const std::strin
     for (const std::string& name : EntryNames(dir)) {
         const std::string entryRelative = relative.empty() ? name : relative + "/" + name;
         if (HasExtension(name, ext)) {
-            vFiles.push_back(CSysStringHelper::GetSingleton().FromUTF8(entryRelative));
+            vFiles.push_back(CSysStringHelper::GetSingleton().PathFromNative(entryRelative));
         }
         struct stat info;
         if (lstat((dir + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -66,12 +66,12 @@ bool CDirEnumerator::FindFiles(const std::wstring& strDir, const std::wstring& s
                                std::vector<std::wstring>& vFiles) const
 {
     const CSysStringHelper& strings = CSysStringHelper::GetSingleton();
-    std::string root = strings.ToUTF8(strDir);
+    std::string root = strings.PathToNative(strDir);
     while (root.size() > 1 && root.back() == '/') {
         root.pop_back();
     }
     if (!root.empty()) {
-        Walk(root, std::string(), strings.ToUTF8(strExt), vFiles);
+        Walk(root, std::string(), strings.PathToNative(strExt), vFiles);
     }
     return !vFiles.empty();
 }

@@ -129,7 +129,7 @@ FILE* OpenBeneath(const std::wstring& strFolder, const std::wstring& strRelative
         return nullptr;
     }
     const CSysStringHelper& strings = CSysStringHelper::GetSingleton();
-    const std::string folder = strings.ToUTF8(strFolder);
+    const std::string folder = strings.PathToNative(strFolder);
     if (folder.empty()) {
         strError = "no folder given";
         return nullptr;
@@ -142,7 +142,7 @@ FILE* OpenBeneath(const std::wstring& strFolder, const std::wstring& strRelative
     const mode_t folderMode = kind == EKind::Fresh ? 0700 : 0777;
     std::string shown;
     for (std::size_t i = 0; i < vParts.size(); ++i) {
-        const std::string name = strings.ToUTF8(vParts[i]);
+        const std::string name = strings.PathToNative(vParts[i]);
         shown += (i == 0 ? "" : "/") + name;
         if (name.empty()) {
             strError = "a part of the name has no file-system form";
@@ -190,7 +190,7 @@ FILE* CreateFreshBeneath(const std::wstring& strFolder, const std::wstring& strR
 FILE* OpenRegularForWriting(const std::wstring& strPath, std::string& strError)
 {
     strError.clear();
-    const std::string path = CSysStringHelper::GetSingleton().ToUTF8(strPath);
+    const std::string path = CSysStringHelper::GetSingleton().PathToNative(strPath);
     if (path.empty()) {
         strError = "no file name given";
         return nullptr;

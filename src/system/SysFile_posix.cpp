@@ -14,7 +14,7 @@ bool CSysFile::Open(const std::wstring& strName, const std::wstring& strFlags)
 {
     Close();
     const CSysStringHelper& strings = CSysStringHelper::GetSingleton();
-    const std::string name = strings.ToUTF8(strName);
+    const std::string name = strings.PathToNative(strName);
     const std::string flags = strings.ToUTF8(strFlags);
     if (name.empty() || flags.empty()) {
         return false;
@@ -31,7 +31,7 @@ bool CSysFile::ReadRegularFileToRam(const std::wstring& strName, unsigned char**
         strError = "no buffer to read into";
         return false;
     }
-    const std::string name = CSysStringHelper::GetSingleton().ToUTF8(strName);
+    const std::string name = CSysStringHelper::GetSingleton().PathToNative(strName);
     if (name.empty()) {
         strError = "no file name";
         return false;

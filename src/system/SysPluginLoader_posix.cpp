@@ -79,7 +79,7 @@ bool CSysPluginLoader::Open(const std::wstring& strPath)
     if (!Close()) {
         return false;
     }
-    const std::string bundle = CSysStringHelper::GetSingleton().ToUTF8(strPath);
+    const std::string bundle = CSysStringHelper::GetSingleton().PathToNative(strPath);
     if (bundle.empty() || !IsFolder(bundle)) {
         return false;
     }

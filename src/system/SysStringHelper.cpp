@@ -34,15 +34,17 @@ static_assert(sizeof(WideUnit) == sizeof(wchar_t), "wide text is UTF-16 or UTF-3
 }
 
 [[maybe_unused]] ConversionResult UTF8ToWide(const UTF8** source, const UTF8* sourceEnd,
-                                             UTF16** target, UTF16* targetEnd)
+                                             UTF16** target, UTF16* targetEnd,
+                                             ConversionFlags flags = lenientConversion)
 {
-    return ConvertUTF8toUTF16(source, sourceEnd, target, targetEnd, lenientConversion);
+    return ConvertUTF8toUTF16(source, sourceEnd, target, targetEnd, flags);
 }
 
 [[maybe_unused]] ConversionResult UTF8ToWide(const UTF8** source, const UTF8* sourceEnd,
-                                             UTF32** target, UTF32* targetEnd)
+                                             UTF32** target, UTF32* targetEnd,
+                                             ConversionFlags flags = lenientConversion)
 {
-    return ConvertUTF8toUTF32(source, sourceEnd, target, targetEnd, lenientConversion);
+    return ConvertUTF8toUTF32(source, sourceEnd, target, targetEnd, flags);
 }
 
 // Text that is all ASCII is the same in UTF-8 and in wide units, unit for byte: most of what
@@ -92,7 +94,62 @@ bool AppendUTF8(const std::wstring& strWide, std::string& strUTF8,
     return result == conversionOK;
 }
 
+// The units PathFromNative gives the bytes that are not UTF-8.
+constexpr wchar_t kPathByteBase = 0xDC00;
+constexpr wchar_t kPathByteFirst = 0xDC80;
+constexpr wchar_t kPathByteLast = 0xDCFF;
+
+bool IsHighSurrogate(wchar_t unit)
+{
+    return static_cast<unsigned long>(unit) >= 0xD800 && static_cast<unsigned long>(unit) <= 0xDBFF;
+}
+
 } // namespace
+
+std::wstring CSysStringHelper::PathFromNative(const std::string& strNative) const
+{
+    if (IsAscii(strNative)) {
+        return std::wstring(strNative.begin(), strNative.end());
+    }
+    std::vector<WideUnit> vUnits(strNative.size());
+    const UTF8* source = reinterpret_cast<const UTF8*>(strNative.data());
+    const UTF8* const sourceEnd = source + strNative.size();
+    WideUnit* target = vUnits.data();
+    WideUnit* const targetEnd = target + vUnits.size();
+    while (source < sourceEnd) {
+        // Strict: stops at the first byte that does not start a whole, well-formed character.
+        const ConversionResult result =
+            UTF8ToWide(&source, sourceEnd, &target, targetEnd, strictConversion);
+        if (result == conversionOK) {
+            break;
+        }
+        *target++ = static_cast<WideUnit>(kPathByteBase + *source++);
+    }
+    return std::wstring(vUnits.data(), target);
+}
+
+std::string CSysStringHelper::PathToNative(const std::wstring& strPath) const
+{
+    std::string strNative;
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i <= strPath.size(); ++i) {
+        const bool bEnd = i == strPath.size();
+        // In UTF-16 such a unit after a high surrogate is the second half of a character.
+        const bool bByte = !bEnd && strPath[i] >= kPathByteFirst && strPath[i] <= kPathByteLast &&
+                           (sizeof(wchar_t) != 2 || i == 0 || !IsHighSurrogate(strPath[i - 1]));
+        if (!bEnd && !bByte) {
+            continue;
+        }
+        if (i > runStart && !AppendUTF8(strPath.substr(runStart, i - runStart), strNative)) {
+            return std::string();
+        }
+        if (bByte) {
+            strNative.push_back(static_cast<char>(strPath[i] - kPathByteBase));
+        }
+        runStart = i + 1;
+    }
+    return strNative;
+}
 
 std::wstring CSysStringHelper::FromUTF8(const std::string& strUTF8) const
 {

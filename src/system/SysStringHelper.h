@@ -24,6 +24,13 @@ public:
     bool NativeToUTF8(const std::wstring& strNative, std::string& strUTF8) const;
     bool UTF8ToNative(const std::string& strUTF8, std::wstring& strNative) const;
 
+    // A file name is bytes, UTF-8 or not, and must reach the system unchanged: bytes that are
+    // not UTF-8 become U+DC80 + byte, which no UTF-8 decodes to, and PathToNative turns those
+    // back into the bytes. Text shown to people goes through ToUTF8Replacing instead.
+    std::wstring PathFromNative(const std::string& strNative) const;
+    // Empty when the text holds a character no file name can carry (another lone surrogate).
+    std::string PathToNative(const std::wstring& strPath) const;
+
     void Replace(std::wstring& strResult, const std::wstring& strOld,
                  const std::wstring& strNew) const;
     // Appends the pieces between delimiters (empty pieces always kept); true when vStrings then

@@ -38,7 +38,7 @@ std::wstring ProcessWorkingFolder()
     if (getcwd(buffer, sizeof buffer) == nullptr) {
         return std::wstring();
     }
-    return CSysStringHelper::GetSingleton().FromUTF8(buffer);
+    return CSysStringHelper::GetSingleton().PathFromNative(buffer);
 }
 
 } // namespace
@@ -51,7 +51,7 @@ CMessageBoxPresenter& GetDefaultMessageBoxPresenter()
 
 void CSystem::DeleteFile(const std::wstring& filename) const
 {
-    const std::string name = CSysStringHelper::GetSingleton().ToUTF8(filename);
+    const std::string name = CSysStringHelper::GetSingleton().PathToNative(filename);
     if (!name.empty()) {
         std::remove(name.c_str());
     }
@@ -111,7 +111,7 @@ std::wstring CSystem::GetTempPath() const
 {
     const char* tmpdir = std::getenv("TMPDIR");
     std::wstring path = (tmpdir != nullptr && *tmpdir != '\0')
-                            ? CSysStringHelper::GetSingleton().FromUTF8(tmpdir)
+                            ? CSysStringHelper::GetSingleton().PathFromNative(tmpdir)
                             : std::wstring(L"/tmp/");
     if (path.back() != L'/') {
         path.push_back(L'/');
@@ -127,5 +127,5 @@ std::wstring CSystem::GetProgramPath() const
         return std::wstring();
     }
     buffer[length] = '\0';
-    return CSysStringHelper::GetSingleton().FromUTF8(buffer);
+    return CSysStringHelper::GetSingleton().PathFromNative(buffer);
 }

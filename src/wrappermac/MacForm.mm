@@ -80,7 +80,7 @@ bool CMacForm::Start()
         bOpened = m_pInstance->OpenBytes(m_movie.vMovie, "memory.swf");
     } else if (!m_movie.strPath.empty()) {
         // A Flash 9 form's file never exists: its name says which package movie it is.
-        const std::string strUrl = CSysStringHelper::GetSingleton().ToUTF8(m_movie.strPath);
+        const std::string strUrl = CSysStringHelper::GetSingleton().PathToNative(m_movie.strPath);
         std::vector<unsigned char> vMovie;
         const CPackageForm* pForm = nullptr;
         if (CPluginStream::ReadMovieFile(m_movie.strPath, vMovie)) {

@@ -44,7 +44,7 @@ bool CMacHost::LoadPlayer(const std::wstring& strResourcePath)
 
 bool CMacHost::GetLoaderMovie(std::vector<unsigned char>& vLoader)
 {
-    std::ifstream in(CSysStringHelper::GetSingleton().ToUTF8(m_strResources + L"/rdata8.dat"),
+    std::ifstream in(CSysStringHelper::GetSingleton().PathToNative(m_strResources + L"/rdata8.dat"),
                      std::ios::binary);
     if (!in) {
         return false;

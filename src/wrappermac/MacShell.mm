@@ -23,9 +23,11 @@ std::string ToUTF8(const std::wstring& str)
     return CSysStringHelper::GetSingleton().ToUTF8(str);
 }
 
-std::wstring FromNSString(NSString* str)
+// The file system's own bytes, not the string's text: a name that is not UTF-8 keeps its bytes.
+std::wstring FromNSPath(NSString* str)
 {
-    return CSysStringHelper::GetSingleton().FromUTF8(str == nil ? "" : [str UTF8String]);
+    return CSysStringHelper::GetSingleton().PathFromNative(
+        str == nil ? "" : [str fileSystemRepresentation]);
 }
 
 // The bundle's resource folder through the framework: X.app/Resources on GNUstep and
@@ -33,9 +35,9 @@ std::wstring FromNSString(NSString* str)
 std::wstring ResourceFolder()
 {
     if (const char* override = std::getenv("KIV_MACRUNNER_RESOURCES")) {
-        return CSysStringHelper::GetSingleton().FromUTF8(override);
+        return CSysStringHelper::GetSingleton().PathFromNative(override);
     }
-    return FromNSString([[NSBundle mainBundle] resourcePath]);
+    return FromNSPath([[NSBundle mainBundle] resourcePath]);
 }
 
 } // namespace
@@ -234,7 +236,7 @@ int main(int argc, char** argv)
 
     std::vector<std::wstring> vArguments;
     for (int i = 0; i < argc; ++i) {
-        vArguments.push_back(CSysStringHelper::GetSingleton().FromUTF8(argv[i]));
+        vArguments.push_back(CSysStringHelper::GetSingleton().PathFromNative(argv[i]));
     }
     static CMacHost host;
     SHostKitSettings settings;
@@ -249,9 +251,10 @@ int main(int argc, char** argv)
     Controller* controller = [[Controller alloc] initWithKit:&kit];
     host.SetController(controller);
     CPluginHost::GetSingleton().SetApplicationFolder(
-        FromNSString([[[NSBundle mainBundle] bundlePath] stringByDeletingLastPathComponent]));
+        FromNSPath([[[NSBundle mainBundle] bundlePath] stringByDeletingLastPathComponent]));
     // The author ships the authorities for https inside the bundle, never beside the user's files.
-    kivCurlStream::SetResourceFolder(ToUTF8(settings.strResources));
+    kivCurlStream::SetResourceFolder(
+        CSysStringHelper::GetSingleton().PathToNative(settings.strResources));
 
     MacTrace("starting " + ToUTF8(settings.strResources));
     if (!kit.StartUp()) {

@@ -624,7 +624,7 @@ SMacEventRecord BaseRecord()
     for (NSUInteger i = 0; i < [files count]; ++i) {
         id path = [files objectAtIndex:i];
         if ([path isKindOfClass:[NSString class]]) {
-            vPaths.push_back(strings.FromUTF8([path UTF8String]));
+            vPaths.push_back(strings.PathFromNative([path fileSystemRepresentation]));
         }
     }
     if (m_pForm != nullptr) {

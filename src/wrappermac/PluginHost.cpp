@@ -141,8 +141,8 @@ static NPError KIV_NPN_GetURLNotify(NPP npp, const char* url, const char* target
         return kivCurl::GetSingleton().GetURLNotify(npp, strRemote.c_str(), target, notifyData);
     }
     const std::string strLocal = LocalPathOfUrl(strUrl);
-    std::string strDir =
-        CSysStringHelper::GetSingleton().ToUTF8(CPluginHost::GetSingleton().GetApplicationFolder());
+    std::string strDir = CSysStringHelper::GetSingleton().PathToNative(
+        CPluginHost::GetSingleton().GetApplicationFolder());
     if (!strDir.empty() && strDir.back() != '/') {
         strDir += '/';
     }
@@ -440,7 +440,7 @@ bool CPluginHost::Initialise(const std::wstring& strBundlePath)
     m_windowObject.referenceCount = 1;
 
     const std::string strExecutable =
-        BundleExecutable(CSysStringHelper::GetSingleton().ToUTF8(strBundlePath));
+        BundleExecutable(CSysStringHelper::GetSingleton().PathToNative(strBundlePath));
     if (strExecutable.empty()) {
         return false;
     }
@@ -624,7 +624,7 @@ bool CPluginInstance::Open(const std::wstring& strPath)
     if (!m_bCreated || !CPluginStream::ReadMovieFile(strPath, vMovie)) {
         return false;
     }
-    const std::string strUrl = CSysStringHelper::GetSingleton().ToUTF8(strPath);
+    const std::string strUrl = CSysStringHelper::GetSingleton().PathToNative(strPath);
     return Deliver([&](CPluginStream& stream) { return stream.Open(std::move(vMovie), strUrl); });
 }
 

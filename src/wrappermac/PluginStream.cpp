@@ -28,7 +28,7 @@ CPluginStream::CPluginStream(NPP npp, const NPPluginFuncs& functions)
 
 bool CPluginStream::ReadMovieFile(const std::wstring& strPath, std::vector<unsigned char>& vMovie)
 {
-    std::ifstream in(CSysStringHelper::GetSingleton().ToUTF8(strPath), std::ios::binary);
+    std::ifstream in(CSysStringHelper::GetSingleton().PathToNative(strPath), std::ios::binary);
     if (!in) {
         return false;
     }

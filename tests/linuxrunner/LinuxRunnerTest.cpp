@@ -8,6 +8,7 @@
 #include "avm1/Avm1Movie.h"
 #include "package/PackageSource.h"
 #include "package/PackageWriter.h"
+#include "system/SysStringHelper.h"
 
 #include <arpa/inet.h>
 #include <array>
@@ -164,12 +165,14 @@ protected:
     void Run(const package::PackageSource& source, const std::vector<std::string>& vWords,
              const std::vector<std::string>& vOptions = {})
     {
-        const fs::path resources = m_root / "App" / "Resources";
+        const fs::path resources = m_root / m_strApp / "Resources";
         fs::create_directories(resources);
         ASSERT_TRUE(package::CPackageWriter::WritePackageFile(
-            source, (resources / "kiv.dat").wstring(), m_strError))
+            source,
+            CSysStringHelper::GetSingleton().PathFromNative((resources / "kiv.dat").native()),
+            m_strError))
             << m_strError;
-        std::vector<std::string> vArguments = {"--resources", resources.string(), "--trace"};
+        std::vector<std::string> vArguments = {"--resources", resources.native(), "--trace"};
         vArguments.insert(vArguments.end(), vOptions.begin(), vOptions.end());
         vArguments.emplace_back("--");
         vArguments.insert(vArguments.end(), vWords.begin(), vWords.end());
@@ -178,7 +181,8 @@ protected:
                                     {"TMPDIR", (m_root / "tmp").string()},
                                     {"HOME", (m_root / "home").string()},
                                     {"XDG_RUNTIME_DIR", (m_root / "home").string()},
-                                    {"NO_AT_BRIDGE", "1"}},
+                                    {"NO_AT_BRIDGE", "1"},
+                                    {"LC_ALL", m_strLocale}},
                                    m_root.string(), (m_root / "stderr.txt").string()));
     }
 
@@ -247,6 +251,9 @@ protected:
 
     CVirtualDisplay m_display;
     fs::path m_root;
+    // Bytes, as the file system takes them.
+    std::string m_strApp = "App";
+    std::string m_strLocale;
     CRunnerProcess m_runner;
     std::string m_strError;
 };
@@ -263,6 +270,22 @@ TEST_F(LinuxRunnerTest, PackageOfTheOtherFlavourFailsWithItsReason)
               "Windows flavour (UTF-16) and this runtime is the Mac flavour (UTF-32): rebuild the "
               "package with \"target\": \"mac\"\n");
     EXPECT_EQ(LeftInTemp(), std::vector<std::string>{});
+}
+
+// A folder name that is not ASCII, nor even UTF-8, under the C locale: the runner reads the
+// package there and gives its reason instead of aborting.
+TEST_F(LinuxRunnerTest, FolderNamedWithAnyBytesIsReadUnderTheCLocale)
+{
+    package::PackageSource source = Package({Form("main", BridgeMovie())});
+    source.wideCharSize = 2;
+    m_strApp = "T\xC3\xA9l\xC3\xA9"
+               "chargements/\xE6\x97\xA5 \xFF/App";
+    m_strLocale = "C";
+    Run(source, {});
+    EXPECT_EQ(Finish(), 255);
+    EXPECT_NE(ErrorText().find("linuxrunner: start-up failed: the package's enciphered variables"),
+              std::string::npos)
+        << ErrorText();
 }
 
 TEST_F(LinuxRunnerTest, CallsArriveExactAndAnswersComeBackDecoded)

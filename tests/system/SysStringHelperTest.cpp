@@ -211,3 +211,58 @@ TEST(SysStringHelperTest, ValuesBeyondUnicodeFailWhereWideCharsCanHoldThem)
 }
 
 } // namespace
+
+namespace {
+
+struct PathCase
+{
+    std::string native;
+    std::wstring wide;
+};
+
+class PathTextTest : public ::testing::TestWithParam<PathCase>
+{
+};
+
+// Every byte string is a possible file name: UTF-8 reads as its characters, and whatever is not
+// UTF-8 still comes back byte for byte.
+TEST_P(PathTextTest, BytesComeBackUnchanged)
+{
+    const std::wstring wide = Strings().PathFromNative(GetParam().native);
+    EXPECT_EQ(wide, GetParam().wide);
+    EXPECT_EQ(Strings().PathToNative(wide), GetParam().native);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PathTextTest,
+    ::testing::Values(
+        PathCase{"", L""}, PathCase{"/tmp/a b/App", L"/tmp/a b/App"},
+        PathCase{"/T\xC3\xA9l\xC3\xA9"
+                 "chargements/App",
+                 L"/T\u00E9l\u00E9chargements/App"},
+        PathCase{"\xE6\x97\xA5\xE6\x9C\xAC", L"\u65E5\u672C"},
+        PathCase{"\xF0\x9F\x98\x80", L"\U0001F600"},
+        PathCase{"a\xFF"
+                 "b",
+                 std::wstring(L"a") + wchar_t(0xDCFF) + L"b"},
+        // Cut off at the end, an encoded surrogate, an overlong slash, beyond U+10FFFF.
+        PathCase{"x\xC3", std::wstring(L"x") + wchar_t(0xDCC3)},
+        PathCase{"\xED\xA0\x80", {wchar_t(0xDCED), wchar_t(0xDCA0), wchar_t(0xDC80)}},
+        PathCase{"\xC0\xAF", {wchar_t(0xDCC0), wchar_t(0xDCAF)}},
+        PathCase{"\xF4\x90\x80\x80",
+                 {wchar_t(0xDCF4), wchar_t(0xDC90), wchar_t(0xDC80), wchar_t(0xDC80)}},
+        PathCase{"\xC3\xA9\x80\xC3\xA9", {wchar_t(0xE9), wchar_t(0xDC80), wchar_t(0xE9)}}));
+
+TEST(PathTextLimits, TextNoFileNameCanCarryGivesNoName)
+{
+    EXPECT_EQ(Strings().PathToNative(std::wstring(L"a") + wchar_t(0xD800) + L"b"), "");
+    EXPECT_EQ(Strings().PathToNative(std::wstring(L"a") + wchar_t(0xDC7F)), "");
+}
+
+TEST(PathTextLimits, TextFromMoviesKeepsItsReplacementCharacter)
+{
+    // Only file names take the lossless reading; text keeps U+FFFD for what is not UTF-8.
+    EXPECT_EQ(Strings().FromUTF8("a\xFF"), L"a\uFFFD");
+}
+
+} // namespace

@@ -1,11 +1,13 @@
 #include "system/DirEnumerator.h"
 #include "system/SysFile.h"
+#include "system/SysStringHelper.h"
 #include "system/System.h"
 
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,6 +122,31 @@ TEST(SystemPosixTest, TempPathFollowsTMPDIR)
     } else {
         unsetenv("TMPDIR");
     }
+}
+
+// File names are bytes: one that is not UTF-8 is listed, opened and written under its own bytes.
+TEST(SystemPosixTest, NamesThatAreNotUTF8ListOpenAndWrite)
+{
+    CTempFolder folder;
+    const std::string root = folder.Path().native() + "/T\xC3\xA9l\xFF";
+    ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+    const CSysStringHelper& strings = CSysStringHelper::GetSingleton();
+    const std::wstring file = strings.PathFromNative(root + "/m\xFE.swf");
+    ASSERT_TRUE(CSysFile::WriteFromRamToDisk(file, "x", 1));
+    EXPECT_EQ(access((root + "/m\xFE.swf").c_str(), F_OK), 0);
+
+    std::vector<std::wstring> vFiles;
+    ASSERT_TRUE(
+        CDirEnumerator::GetSingleton().FindFiles(strings.PathFromNative(root), L"swf", vFiles));
+    ASSERT_EQ(vFiles.size(), 1U);
+    unsigned char* pBytes = nullptr;
+    int length = 0;
+    ASSERT_TRUE(CSysFile::ReadToRamFromDisk(strings.PathFromNative(root) + L"/" + vFiles[0],
+                                            &pBytes, length));
+    EXPECT_EQ(length, 1);
+    delete[] pBytes;
+    CSystem::GetSingleton().DeleteFile(file);
+    EXPECT_NE(access((root + "/m\xFE.swf").c_str(), F_OK), 0);
 }
 
 } // namespace

@@ -193,9 +193,10 @@ private:
     ExtractOptions m_extract;
 };
 
+// Only paths pass through here: their bytes must reach the file system unchanged.
 std::wstring Wide(const std::string& text)
 {
-    return CSysStringHelper::GetSingleton().FromUTF8(text);
+    return CSysStringHelper::GetSingleton().PathFromNative(text);
 }
 
 // A usage error: the problem, the command's usage line and where to read more.
@@ -363,7 +364,9 @@ int Inspect(const InspectOptions& options, std::ostream& out, std::ostream& err)
     }
     const auto description = DescribePackage(package, origin, options.showSecrets);
     if (options.json) {
-        out << description.dump(2) << "\n";
+        // A path given on the command line may hold bytes that are not UTF-8; JSON cannot.
+        out << description.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+            << "\n";
     } else {
         out << FormatDescription(description);
     }

@@ -84,7 +84,7 @@ std::string CExtractor::UniqueName(const std::string& relativeFolder, const std:
 bool CExtractor::WriteFile(const std::string& relativeFolder, const SName& name,
                            const SContent& content, std::string& error, std::string* writtenAs)
 {
-    const std::wstring folder = CSysStringHelper::GetSingleton().FromUTF8(m_strDirectory);
+    const std::wstring folder = CSysStringHelper::GetSingleton().PathFromNative(m_strDirectory);
 
     // The file is opened at the first piece, when an image's kind is known from its bytes. It is
     // opened below the folder without following any link on the way: a link planted there, to a
@@ -98,7 +98,7 @@ bool CExtractor::WriteFile(const std::string& relativeFolder, const SName& name,
             name.image ? name.name + ImageExtension(head, static_cast<int>(length)) : name.name;
         const std::string unique = UniqueName(relativeFolder, wanted);
         relative = relativeFolder.empty() ? unique : relativeFolder + "/" + unique;
-        const std::wstring wide = CSysStringHelper::GetSingleton().FromUTF8(relative);
+        const std::wstring wide = CSysStringHelper::GetSingleton().PathFromNative(relative);
         out = OpenForWritingBeneath(folder, wide, true, reason);
         return out != nullptr;
     };
@@ -271,7 +271,8 @@ bool CExtractor::WriteManifest(const CPackage& package, bool showSecrets, std::s
 {
     const nlohmann::ordered_json manifest =
         ManifestFor(DescribePackage(package, PackageOrigin{}, showSecrets), m_files, showSecrets);
-    const std::string text = manifest.dump(2) + "\n";
+    const std::string text =
+        manifest.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     SContent content;
     content.stored = reinterpret_cast<const unsigned char*>(text.data());
     content.length = static_cast<int>(text.size());

@@ -27,6 +27,12 @@ std::string Utf8(const std::wstring& text)
     return CSysStringHelper::GetSingleton().ToUTF8(text);
 }
 
+// The package's own path, as given, may hold bytes that are not UTF-8: they show as U+FFFD.
+std::string Dump(const json& value)
+{
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 // Buffers handed out by the package's unpack operations are array-allocated and ours to free.
 struct ArrayDeleter
 {
@@ -308,7 +314,7 @@ void FormatObject(std::ostringstream& out, const json& object, const std::string
                 FormatValue(out, value[i], indent + "    ");
             }
         } else {
-            out << " " << (value.is_null() ? "(none)" : value.dump()) << "\n";
+            out << " " << (value.is_null() ? "(none)" : Dump(value)) << "\n";
         }
     }
 }
@@ -318,7 +324,7 @@ void FormatValue(std::ostringstream& out, const json& value, const std::string& 
     if (value.is_object()) {
         FormatObject(out, value, indent);
     } else {
-        out << indent << value.dump() << "\n";
+        out << indent << Dump(value) << "\n";
     }
 }
 

@@ -18,7 +18,7 @@ constexpr int kHighestPlausibleVersion = 255;
 
 std::wstring Wide(const std::string& path)
 {
-    return CSysStringHelper::GetSingleton().FromUTF8(path);
+    return CSysStringHelper::GetSingleton().PathFromNative(path);
 }
 
 long CurrentOffset(CSysFile& file)
