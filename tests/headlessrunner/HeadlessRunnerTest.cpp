@@ -661,6 +661,33 @@ TEST_F(HeadlessRunnerTest, StopsAfterStartupWhenAsked)
     EXPECT_EQ(TempTree(), std::vector<std::string>{});
 }
 
+// --bundle takes a macOS bundle (what kivpack --bundle writes) and an application folder or
+// GNUstep bundle alike, as linuxrunner and kivpack do.
+TEST_F(HeadlessRunnerTest, BundleInEitherLayout)
+{
+    if (kWindowsFlavour) {
+        GTEST_SKIP() << "the Windows flavour reads its program file";
+    }
+    for (const char* pResources : {"Contents/Resources", "Resources"}) {
+        const fs::path bundle =
+            m_dir / (std::string(pResources) == "Resources" ? "B.app" : "A.app");
+        package::PackageSource source = ThreeForms();
+        source.wideCharSize = m_wideCharSize;
+        fs::create_directories(bundle / pResources);
+        std::string error;
+        ASSERT_TRUE(package::CPackageWriter::WritePackageFile(
+            source, (bundle / pResources / "kiv.dat").wstring(), error))
+            << error;
+        ASSERT_TRUE(
+            Run(KIV_HEADLESS_RUNNER, {"--bundle", bundle.string(), "--exit-after-startup"}, {}));
+        std::vector<std::string> vRest;
+        EXPECT_EQ(Finish(vRest), 0) << pResources;
+        EXPECT_EQ(vRest, (std::vector<std::string>{"form 0 main", "form 1 second", "form 2 third",
+                                                   "exit 0"}))
+            << pResources;
+    }
+}
+
 TEST_F(HeadlessRunnerTest, AppendedToTheProgramFile)
 {
     if (!kWindowsFlavour) {
