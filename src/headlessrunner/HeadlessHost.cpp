@@ -3,6 +3,7 @@
 #include "headlessrunner/HeadlessForm.h"
 #include "headlessrunner/HeadlessOutput.h"
 #include "headlessrunner/LoaderMovie.h"
+#include "hostkit/FormEntry.h"
 #include "package/PackageForm.h"
 #include "projector/Projector.h"
 
@@ -56,9 +57,7 @@ CCommandsHandlerForm* CHeadlessHost::CreateFormWindow(int id, CPackageForm& pack
     }
     const CProjector& projector = CProjector::GetSingleton();
     SHeadlessFormRecord record;
-    // The main window carries the application's title, the others their own.
-    const std::wstring& strAppTitle = projector.GetPackage().m_strTitle;
-    record.strTitle = id == 0 && !strAppTitle.empty() ? strAppTitle : packageForm.m_strWindowTitle;
+    record.strTitle = FormWindowTitle(packageForm);
     record.x = projector.GetXFromPackageForm(&packageForm);
     record.y = projector.GetYFromPackageForm(&packageForm);
     record.width = projector.GetWidthFromPackageForm(&packageForm);

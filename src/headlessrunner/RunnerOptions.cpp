@@ -2,6 +2,7 @@
 
 #include "BuildVersion.h"
 #include "headlessrunner/ScriptedMessageBoxPresenter.h"
+#include "hostkit/AppLayout.h"
 #include "system/Platform.h"
 
 #include <cwchar>
@@ -47,7 +48,7 @@ bool ApplyValue(const std::wstring& strOption, const std::wstring& strValue,
     if (strOption == L"--resources") {
         options.strResources = strValue;
     } else if (strOption == L"--bundle") {
-        options.strResources = strValue + L"/Contents/Resources";
+        options.strResources = BundleResourceFolder(strValue);
     } else if (strOption == L"--answer") {
         const auto answer = CScriptedMessageBoxPresenter::AnswerFromName(strValue);
         if (!answer) {
@@ -83,7 +84,8 @@ std::wstring RunnerHelp()
                L"the options (or after --) are the\napplication's.\n\n";
     if (!kWindowsFlavour) {
         strHelp += L"  --resources DIR       the Resources folder that holds kiv.dat\n"
-                   L"  --bundle APP          the same as --resources APP/Contents/Resources\n";
+                   L"  --bundle APP          the application: its Contents/Resources or its\n"
+                   L"                        Resources folder, whichever holds kiv.dat\n";
     }
     strHelp +=
         L"  --answer BUTTON       answer to the next message box: ok, cancel, yes, no, abort,\n"

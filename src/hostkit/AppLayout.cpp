@@ -1,5 +1,10 @@
 #include "hostkit/AppLayout.h"
 
+#include "package/PackageLocator.h"
+
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 std::wstring ParentOf(const std::wstring& strPath)
@@ -67,4 +72,24 @@ SAppLocations LocateApplication(EAppLayout layout, const std::wstring& strProgra
         return {std::wstring(), std::wstring(), strFolder};
     }
     return {};
+}
+
+std::wstring BundleResourceFolder(const std::wstring& strBundle)
+{
+    const std::filesystem::path bundle(strBundle);
+    const std::filesystem::path vCandidates[] = {bundle / "Contents" / "Resources",
+                                                 bundle / "Resources"};
+    std::error_code error;
+    for (const std::filesystem::path& folder : vCandidates) {
+        if (std::filesystem::is_regular_file(folder / kiv::package::kResourcePackageFileName,
+                                             error)) {
+            return folder.wstring();
+        }
+    }
+    for (const std::filesystem::path& folder : vCandidates) {
+        if (std::filesystem::is_directory(folder, error)) {
+            return folder.wstring();
+        }
+    }
+    return vCandidates[0].wstring();
 }

@@ -24,3 +24,9 @@ struct SAppLocations
 
 // strProgramPath is the running program's full path, with either separator.
 SAppLocations LocateApplication(EAppLayout layout, const std::wstring& strProgramPath);
+
+// The resource folder of the application folder or bundle at strBundle: APP/Contents/Resources
+// (a macOS bundle, as kivpack --bundle writes it) or APP/Resources (an application folder or a
+// GNUstep bundle), whichever holds the package, the first when both do. When neither does, the
+// one that exists, else the first: the start-up failure then names a folder worth looking in.
+std::wstring BundleResourceFolder(const std::wstring& strBundle);

@@ -2,6 +2,7 @@
 
 #include "commandshandler/CommandsHandler.h"
 #include "commandshandler/PlayerXml.h"
+#include "hostkit/FormEntry.h"
 #include "hostkit/HostKit.h"
 #include "linuxrunner/FormPage.h"
 #include "linuxrunner/GtkForm.h"
@@ -286,9 +287,7 @@ CCommandsHandlerForm* CGtkHost::CreateFormWindow(int id, CPackageForm& packageFo
 
     SGtkFormSettings settings;
     settings.id = id;
-    const std::wstring& strAppTitle = projector.GetPackage().m_strTitle;
-    settings.strTitle =
-        id == 0 && !strAppTitle.empty() ? strAppTitle : packageForm.m_strWindowTitle;
+    settings.strTitle = FormWindowTitle(packageForm);
     settings.x = projector.GetXFromPackageForm(&packageForm);
     settings.y = projector.GetYFromPackageForm(&packageForm);
     settings.width = projector.GetWidthFromPackageForm(&packageForm);
@@ -302,9 +301,10 @@ CCommandsHandlerForm* CGtkHost::CreateFormWindow(int id, CPackageForm& packageFo
     const EWindowKind kind = packageForm.GetKind();
     const bool bAlphaKind = kind == EWindowKind::Alpha || kind == EWindowKind::Transparent;
     settings.alpha = bAlphaKind ? packageForm.m_alpha : 255;
-    settings.bFadeIn = bAlphaKind && packageForm.m_fadeIn == 1;
-    settings.bFadeOut = bAlphaKind && packageForm.m_fadeOut == 1;
-    settings.fadeDelay = packageForm.m_fadeDelay;
+    const SFormFade fade = FormFade(packageForm);
+    settings.bFadeIn = fade.bFadeIn;
+    settings.bFadeOut = fade.bFadeOut;
+    settings.fadeDelay = fade.delay;
     settings.bEscapeCloses = packageForm.m_bEscapeCloses;
     settings.bLeftMouseDrags = packageForm.m_leftMouse == 2;
     settings.bRightMouseIgnored = packageForm.m_rightMouse != 0;

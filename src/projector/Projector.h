@@ -94,6 +94,9 @@ public:
     // ---- Application-level actions on the main form.
     void SetTitle(const std::wstring& strTitle);
     const std::wstring& GetCurrentTitle() const { return m_strCurrentTitle; }
+    // The document the system asked the application to open (Mac); empty when none.
+    void SetOpenedFile(const std::wstring& strPath) { m_strOpenedFile = strPath; }
+    const std::wstring& GetOpenedFile() const { return m_strOpenedFile; }
     void SwitchFullScreen(bool bOn);
     void OnAppMinimise();
     void OnAppMaximise();
@@ -171,6 +174,7 @@ private:
     std::wstring m_strWindowsRunFolder;
     int m_nextFormId = 0;
     std::wstring m_strCurrentTitle;
+    std::wstring m_strOpenedFile;
     std::wstring m_strStartupProblem;
     std::wstring m_strFormProblem;
     bool m_bScreensaverMode = false;

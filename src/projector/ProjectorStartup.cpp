@@ -38,6 +38,8 @@ bool CProjector::Initialise(const std::wstring& strResourcePath)
     if (!ReadMacPackage(strResourcePath)) {
         return false;
     }
+    // The movie reads the application title back ("gettitle") on this flavour too.
+    m_strCurrentTitle = m_package.m_strTitle;
     return UnpackSwfs();
 }
 

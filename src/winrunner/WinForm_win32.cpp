@@ -5,6 +5,7 @@
 #include "commandshandler/EventRaiser.h"
 #include "commandshandler/FunctionCallString.h"
 #include "encryption/EncryptedString.h"
+#include "hostkit/FormEntry.h"
 #include "package/Package.h"
 #include "package/PackageEnums.h"
 #include "package/PackageForm.h"
@@ -116,15 +117,10 @@ bool CWinForm::Initialise(const CPackageForm& entry, const SPreparedMovie& movie
     const int width = projector.GetWidthFromPackageForm(&entry);
     const int height = projector.GetHeightFromPackageForm(&entry);
     const EWindowKind kind = entry.GetKind();
-    const bool bFadingKind = kind == EWindowKind::Alpha || kind == EWindowKind::Transparent;
-    m_bFadeIn = bFadingKind && entry.m_fadeIn == 1;
-    m_bFadeOut = bFadingKind && entry.m_fadeOut == 1;
-    m_fadeStep = entry.m_fadeDelay;
-    // A step of 0 would divide by zero; such a package fades at once.
-    if (m_fadeStep <= 0) {
-        m_bFadeIn = false;
-        m_bFadeOut = false;
-    }
+    const SFormFade fade = FormFade(entry);
+    m_bFadeIn = fade.bFadeIn;
+    m_bFadeOut = fade.bFadeOut;
+    m_fadeStep = fade.delay;
     m_targetAlpha = entry.m_alpha;
     m_leftMouse = entry.m_leftMouse;
     m_middleMouse = entry.m_middleMouse;
@@ -150,9 +146,7 @@ bool CWinForm::Initialise(const CPackageForm& entry, const SPreparedMovie& movie
     m_bBackgroundPainted = true;
     kit::SKitNumber menu = {1, E_FAIL};
     SendPlayer(kit::kMsgEnableMenu, &menu);
-    // The main window carries the application's title, the others their own.
-    const std::wstring& strAppTitle = projector.GetPackage().m_strTitle;
-    m_strCaption = m_id == 0 && !strAppTitle.empty() ? strAppTitle : entry.m_strWindowTitle;
+    m_strCaption = FormWindowTitle(entry);
     SetWindowTextW(m_hWnd, m_strCaption.c_str());
     if (!HandOverMovie(entry, movie)) {
         return false;

@@ -2,6 +2,7 @@
 
 #include "wrappermac/MacHost.h"
 
+#include "hostkit/FormEntry.h"
 #include "hostkit/HostKit.h"
 #include "package/Package.h"
 #include "package/PackageForm.h"
@@ -110,9 +111,7 @@ CCommandsHandlerForm* CMacHost::CreateFormWindow(int id, CPackageForm& packageFo
     [window setContentView:base];
     [base release];
     [window setContentSize:content.size];
-    const std::wstring& strAppTitle = projector.GetPackage().m_strTitle;
-    [window setTitle:ToNSString(id == 0 && !strAppTitle.empty() ? strAppTitle
-                                                                : packageForm.m_strWindowTitle)];
+    [window setTitle:ToNSString(FormWindowTitle(packageForm))];
 
     SMacFormSettings settings;
     settings.bKeepAspect = packageForm.m_bKeepAspect;
@@ -125,9 +124,10 @@ CCommandsHandlerForm* CMacHost::CreateFormWindow(int id, CPackageForm& packageFo
     settings.bTranslucent =
         packageForm.GetKind() == kiv::package::EWindowKind::Alpha || settings.bTransparent;
     settings.alpha = packageForm.m_alpha;
-    settings.fadeDelay = packageForm.m_fadeDelay;
-    settings.bFadeIn = packageForm.m_fadeIn == static_cast<int>(kiv::package::EFade::On);
-    settings.bFadeOut = packageForm.m_fadeOut == static_cast<int>(kiv::package::EFade::On);
+    const SFormFade fade = FormFade(packageForm);
+    settings.fadeDelay = fade.delay;
+    settings.bFadeIn = fade.bFadeIn;
+    settings.bFadeOut = fade.bFadeOut;
     settings.leftMouse = packageForm.m_leftMouse;
     settings.rightMouse = packageForm.m_rightMouse;
     Controller* controller = (Controller*)m_controller;

@@ -183,7 +183,9 @@ std::wstring ResourceFolder()
 
 - (BOOL)application:(NSApplication*)sender openFile:(NSString*)filename
 {
-    // Plain words of the command line arrive here; the projector stored them at start-up.
+    // Plain words of the command line arrive here too; the projector stored them at start-up.
+    // The movie reads the last one as the document it was opened with.
+    m_pKit->GetProjector().SetOpenedFile(FromNSString(filename));
     MacTrace(std::string("open ") + [filename UTF8String]);
     return YES;
 }

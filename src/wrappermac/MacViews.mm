@@ -291,7 +291,8 @@ SMacEventRecord BaseRecord()
     m_bFadingOut = false;
     if (settings.bTranslucent) {
         m_alphaValue = std::clamp(settings.alpha, 0, 255);
-        m_fadeDelay = std::max(settings.fadeDelay, 0);
+        // The kit switches a fade without a delay off; 1 only keeps the division defined.
+        m_fadeDelay = std::max(settings.fadeDelay, 1);
         m_bFadeIn = settings.bFadeIn;
         m_bFadeOut = settings.bFadeOut;
     } else {
@@ -342,10 +343,9 @@ SMacEventRecord BaseRecord()
         const double now = NowMilliseconds();
         accumulated += now - previous;
         previous = now;
-        if (delay <= 0 || accumulated >= delay) {
-            // A delay of 0 fades at once.
-            const int steps = delay <= 0 ? 256 : static_cast<int>(accumulated / delay);
-            accumulated = delay <= 0 ? 0 : accumulated - steps * delay;
+        if (accumulated >= delay) {
+            const int steps = static_cast<int>(accumulated / delay);
+            accumulated -= steps * delay;
             int level = m_currAlpha + (bIn ? steps : -steps);
             if (bIn && level >= m_alphaValue) {
                 level = m_alphaValue;

@@ -85,6 +85,9 @@ package::PackageSource ThreeForms()
     package::PackageSource source;
     source.title = "Headless";
     source.forms = {Form("main", 9), Form("second", 8), Form("third", 6)};
+    for (package::FormSource& form : source.forms) {
+        form.windowTitle = form.name + "_window";
+    }
     source.globalVars = {{"greeting", "hello, \"world\"", 1}, {"plain", "as is", 0}};
     source.secureVars = {{"token", "s3cr3t", 1}};
     package::BinarySource readme;
@@ -243,7 +246,11 @@ TEST_F(HeadlessRunnerTest, StartsFormsInPackageOrderWithTheirMoviesAndCleansUp)
     EXPECT_EQ(StateValue(strMain, "flash8"), "0");
     EXPECT_EQ(StateValue(strSecond, "flash8"), "1");
     EXPECT_EQ(StateValue(strThird, "flash8"), "1");
-    EXPECT_EQ(StateValue(strMain, "title"), "Headless");
+    // Every window carries its own entry's title; the application's is the movie's to read.
+    EXPECT_EQ(StateValue(strMain, "title"), "main_window");
+    EXPECT_EQ(StateValue(strSecond, "title"), "second_window");
+    EXPECT_EQ(StateValue(strThird, "title"), "third_window");
+    EXPECT_EQ(Call("call 1 kiv.Application.gettitle"), "<string>&quot;Headless&quot;</string>");
 
     const fs::path secondLoader = StateValue(strSecond, "movie");
     const fs::path thirdLoader = StateValue(strThird, "movie");
@@ -659,6 +666,33 @@ TEST_F(HeadlessRunnerTest, StopsAfterStartupWhenAsked)
     EXPECT_EQ(vRest,
               (std::vector<std::string>{"form 0 main", "form 1 second", "form 2 third", "exit 0"}));
     EXPECT_EQ(TempTree(), std::vector<std::string>{});
+}
+
+// --bundle takes a macOS bundle (what kivpack --bundle writes) and an application folder or
+// GNUstep bundle alike, as linuxrunner and kivpack do.
+TEST_F(HeadlessRunnerTest, BundleInEitherLayout)
+{
+    if (kWindowsFlavour) {
+        GTEST_SKIP() << "the Windows flavour reads its program file";
+    }
+    for (const char* pResources : {"Contents/Resources", "Resources"}) {
+        const fs::path bundle =
+            m_dir / (std::string(pResources) == "Resources" ? "B.app" : "A.app");
+        package::PackageSource source = ThreeForms();
+        source.wideCharSize = m_wideCharSize;
+        fs::create_directories(bundle / pResources);
+        std::string error;
+        ASSERT_TRUE(package::CPackageWriter::WritePackageFile(
+            source, (bundle / pResources / "kiv.dat").wstring(), error))
+            << error;
+        ASSERT_TRUE(
+            Run(KIV_HEADLESS_RUNNER, {"--bundle", bundle.string(), "--exit-after-startup"}, {}));
+        std::vector<std::string> vRest;
+        EXPECT_EQ(Finish(vRest), 0) << pResources;
+        EXPECT_EQ(vRest, (std::vector<std::string>{"form 0 main", "form 1 second", "form 2 third",
+                                                   "exit 0"}))
+            << pResources;
+    }
 }
 
 TEST_F(HeadlessRunnerTest, AppendedToTheProgramFile)

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 namespace {
 
 struct SLayoutCase
@@ -49,5 +54,52 @@ const SLayoutCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AppLayoutTest, ::testing::ValuesIn(kCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.pName); });
+
+// A bundle given by its path: the folder that holds the package, a macOS bundle's or an
+// application folder's, and a folder worth naming in the failure when none does.
+TEST(BundleResourceFolderTest, FindsThePackageInEitherLayout)
+{
+    namespace fs = std::filesystem;
+    const fs::path root =
+        fs::temp_directory_path() /
+        ("kiv_bundle_layout_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    struct SCase
+    {
+        const char* pName;
+        std::vector<const char*> vFolders;  // made under the bundle
+        std::vector<const char*> vPackages; // folders holding kiv.dat
+        const char* pExpected;
+    };
+    const SCase kCases[] = {
+        {"macOS bundle", {"Contents/Resources"}, {"Contents/Resources"}, "Contents/Resources"},
+        {"application folder", {"Resources"}, {"Resources"}, "Resources"},
+        {"both: the macOS one",
+         {"Resources", "Contents/Resources"},
+         {"Resources", "Contents/Resources"},
+         "Contents/Resources"},
+        {"an empty macOS folder beside a package",
+         {"Contents/Resources", "Resources"},
+         {"Resources"},
+         "Resources"},
+        {"no package, only Resources", {"Resources"}, {}, "Resources"},
+        {"no package, no folder", {}, {}, "Contents/Resources"},
+    };
+    for (const SCase& c : kCases) {
+        std::error_code error;
+        fs::remove_all(root, error);
+        const fs::path bundle = root / "Demo.app";
+        fs::create_directories(bundle);
+        for (const char* pFolder : c.vFolders) {
+            fs::create_directories(bundle / pFolder);
+        }
+        for (const char* pFolder : c.vPackages) {
+            std::ofstream(bundle / pFolder / "kiv.dat") << "package";
+        }
+        EXPECT_EQ(fs::path(BundleResourceFolder(bundle.wstring())), bundle / c.pExpected)
+            << c.pName;
+    }
+    std::error_code error;
+    fs::remove_all(root, error);
+}
 
 } // namespace

@@ -336,6 +336,21 @@ TEST_F(LinuxRunnerTest, RealWindowChangesReachTheMovieListeners)
     EXPECT_EQ(Finish(), 0);
 }
 
+// The main window carries its own form's title, not the application's, which the movie reads.
+TEST_F(LinuxRunnerTest, TheMainWindowCarriesItsFormsTitleAndTheMovieReadsTheApplications)
+{
+    package::PackageSource source = Package({Form("main", BridgeMovie())});
+    source.title = "Linux app";
+    Run(source, {"title"});
+    ASSERT_FALSE(m_runner.ReadUntil("trace kiv.Application.gettitle", 180s).empty()) << ErrorText();
+    const std::string strWindow = Tool("xdotool search --name '^main$'");
+    ASSERT_FALSE(strWindow.empty());
+    EXPECT_TRUE(Tool("xdotool search --name '^Linux app$'").empty());
+    Tool("xdotool windowmove " + strWindow + " 100 120");
+    EXPECT_EQ(NextTitle(), "TITLE Linux app");
+    EXPECT_EQ(Finish(), 0);
+}
+
 TEST_F(LinuxRunnerTest, QuitWithTheExitHandlerAsksTheMovie)
 {
     Run(Package({Form("main", BridgeMovie())}), {"exithandler"});

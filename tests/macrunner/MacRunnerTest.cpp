@@ -64,6 +64,8 @@ package::PackageSource TwoForms()
     package::PackageSource source;
     source.title = "Mac host";
     source.forms = {Form("main", 9, 0x3366CC), Form("second", 8, 0x11AA22)};
+    // The main window carries this, its own form's title, never the application's.
+    source.forms[0].windowTitle = "Main form";
     // Side by side, so that a screenshot sees each one whole.
     source.forms[1].x = 500;
     source.globalVars = {{"plain", "as is", 0},
@@ -151,6 +153,10 @@ protected:
             << error;
     }
 
+    // Plain words before the options: the documents the application is asked to open (GNUstep
+    // hands a word on only when it comes first).
+    std::vector<std::string> m_vWords;
+
     void Start(const std::string& strMode = {})
     {
         m_runner = std::make_unique<CRunnerProcess>();
@@ -159,8 +165,9 @@ protected:
                                                           {"KIV_STANDIN_MODE", strMode},
                                                           {"GNUSTEP_USER_ROOT", m_dir.string()},
                                                           {"HOME", m_dir.string()}};
-        ASSERT_TRUE(m_runner->Start((m_app / "macrunner").string(),
-                                    {"-GSX11HandlesWindowDecorations", "NO"}, environment,
+        std::vector<std::string> vArguments = m_vWords;
+        vArguments.insert(vArguments.end(), {"-GSX11HandlesWindowDecorations", "NO"});
+        ASSERT_TRUE(m_runner->Start((m_app / "macrunner").string(), vArguments, environment,
                                     m_dir.string(), (m_dir / "stderr.txt").string()));
     }
 
@@ -394,6 +401,9 @@ TEST_F(MacRunnerTest, EmbedArgumentsAndMoviesOfBothForms)
 
 TEST_F(MacRunnerTest, ScriptFormsReachTheDispatcherAndComeBack)
 {
+    const fs::path document = m_dir / "My letter.txt";
+    std::ofstream(document) << "letter";
+    m_vWords = {document.string()};
     StartTwoForms();
     // The plug-in's own first evaluation is acknowledged, not executed.
     EXPECT_EQ(Eval(0, PluginScript("kiv.Application.getGlobalVar(\"000000\",\"<{kest}>plain\")")),
@@ -420,6 +430,11 @@ TEST_F(MacRunnerTest, ScriptFormsReachTheDispatcherAndComeBack)
         {"non-ASCII",
          PluginScript("kiv.Application.getGlobalVar(\"0\",\"<{kest}>n\xC3\xA9 \xE2\x82\xAC\")"),
          "<string>&quot;zwei \xC3\xA9\xE2\x82\xAC&quot;</string>"},
+        {"application title", PluginScript("kiv.Application.gettitle(\"000001\",\"<{kest}>\")"),
+         "<string>&quot;Mac host&quot;</string>"},
+        {"opened document",
+         PluginScript("kiv.Application.getopenedFilename(\"000000\",\"<{kest}>\")"),
+         "<string>&quot;" + document.string() + "&quot;</string>"},
         {"no call at all", "2 + 2", "<string></string>"},
         {"probe", PluginScript("kiv.hasEI(\"null\")"), "<string>yes</string>"},
     };
@@ -525,8 +540,9 @@ TEST_F(MacRunnerTest, WindowChangesReachTheMovieInItsEventQueue)
     source.forms[1].windowTitle = "Second form";
     StartTwoForms(source);
     Eval(0, PluginScript("kiv.hasEI(\"null\")"));
-    // Found by title from outside, as a window manager sees them.
-    const std::string main = Output("xdotool search --name '^Mac host$'");
+    // Found by title from outside, as a window manager sees them: each its own form's.
+    EXPECT_TRUE(Output("xdotool search --name '^Mac host$'").empty());
+    const std::string main = Output("xdotool search --name '^Main form$'");
     const std::string second = Output("xdotool search --name '^Second form$'");
     ASSERT_FALSE(main.empty());
     ASSERT_FALSE(second.empty());
@@ -678,6 +694,7 @@ TEST_F(MacRunnerTest, TheFormEntrySetsOpacityFadesAndWhatTheMouseButtonsDo)
         int kind;
         int alpha;
         int fadeIn;
+        int fadeDelay;
         int leftMouse;
         int rightMouse;
         int opacity;
@@ -689,9 +706,10 @@ TEST_F(MacRunnerTest, TheFormEntrySetsOpacityFadesAndWhatTheMouseButtonsDo)
     std::vector<std::string> vBoth = vLeft;
     vBoth.insert(vBoth.end(), vRight.begin(), vRight.end());
     const SCase kCases[] = {
-        {"a plain window neither fades nor shows through", 0, 128, 1, 0, 0, 255, vBoth, false},
-        {"alpha kind without fading, buttons ignored", 1, 128, 0, 1, 1, 128, {}, false},
-        {"alpha kind fading in, left button drags", 1, 200, 1, 2, 0, 200, vRight, true},
+        {"a plain window neither fades nor shows through", 0, 128, 1, 1, 0, 0, 255, vBoth, false},
+        {"alpha kind without fading, buttons ignored", 1, 128, 0, 1, 1, 1, 128, {}, false},
+        {"alpha kind fading in, left button drags", 1, 200, 1, 1, 2, 0, 200, vRight, true},
+        {"no delay: the opacity at once", 1, 160, 1, 0, 0, 0, 160, vBoth, false},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -700,11 +718,11 @@ TEST_F(MacRunnerTest, TheFormEntrySetsOpacityFadesAndWhatTheMouseButtonsDo)
         form.kind = c.kind;
         form.alpha = c.alpha;
         form.fadeIn = c.fadeIn;
-        form.fadeDelay = 1;
+        form.fadeDelay = c.fadeDelay;
         form.leftMouse = c.leftMouse;
         form.rightMouse = c.rightMouse;
         StartTwoForms(source);
-        const std::string main = Output("xdotool search --name '^Mac host$'");
+        const std::string main = Output("xdotool search --name '^Main form$'");
         ASSERT_FALSE(main.empty());
         // A fade ends at the form's opacity.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -766,7 +784,7 @@ TEST_F(MacRunnerTest, EscapeHidesAFormThatClosesOnEscapeAndNoOther)
     source.forms[1].windowTitle = "Second form";
     source.forms[1].escapeCloses = true;
     StartTwoForms(source);
-    const std::string main = Output("xdotool search --name '^Mac host$'");
+    const std::string main = Output("xdotool search --name '^Main form$'");
     const std::string second = Output("xdotool search --name '^Second form$'");
     ASSERT_FALSE(main.empty());
     ASSERT_FALSE(second.empty());

@@ -187,7 +187,7 @@ protected:
                        const package::PackageSource& source = TwoForms())
     {
         ASSERT_TRUE(BuildAndLaunch(source));
-        hMain = m_driver->WaitForForm(L"Win App");
+        hMain = m_driver->WaitForForm(L"main window");
         hSecond = m_driver->WaitForForm(L"second window");
         ASSERT_NE(hMain, nullptr);
         ASSERT_NE(hSecond, nullptr);
@@ -390,10 +390,14 @@ TEST_F(WinRunnerTest, WindowOperationsChangeTheRealWindow)
     HWND hSecond = nullptr;
     ASSERT_NO_FATAL_FAILURE(StartTwoForms(hMain, hSecond));
 
+    EXPECT_EQ(m_driver->Call(hMain, L"kiv.Application.gettitle", 0),
+              L"<string>&quot;Win App&quot;</string>");
     m_driver->Call(hMain, L"kiv.Application.settitle", 0, {L"Renamed"});
     wchar_t szTitle[64] = {};
     GetWindowTextW(hMain, szTitle, 64);
     EXPECT_STREQ(szTitle, L"Renamed");
+    EXPECT_EQ(m_driver->Call(hSecond, L"kiv.Application.gettitle", 1),
+              L"<string>&quot;Renamed&quot;</string>");
 
     m_driver->Call(hSecond, L"kiv.Application.maximize", 1);
     EXPECT_TRUE(IsZoomed(hSecond));
@@ -579,7 +583,9 @@ TEST_F(WinRunnerTest, FormOperationsReachedByTheirSlotsActOnTheRealWindow)
 
     EXPECT_EQ(Slot(hMain, 0, {L"GetId"}), L"0");
     EXPECT_EQ(Slot(hSecond, 1, {L"GetId"}), L"1");
-    EXPECT_EQ(Slot(hMain, 0, {L"GetCaption"}), L"Win App");
+    // Each form carries its own entry's title, the main form too.
+    EXPECT_EQ(Slot(hMain, 0, {L"GetCaption"}), L"main window");
+    EXPECT_EQ(Slot(hSecond, 1, {L"GetCaption"}), L"second window");
 
     // Geometry: the window rectangle, outer size.
     Slot(hMain, 0, {L"setx", L"100"});
@@ -759,7 +765,7 @@ TEST_F(WinRunnerTest, ALayeredFormFadesInAndOutOnItsOwnThread)
     source.forms[0].fadeDelay = 2;
     source.forms[0].alpha = 200;
     ASSERT_TRUE(BuildAndLaunch(source));
-    HWND hMain = m_driver->WaitForForm(L"Win App");
+    HWND hMain = m_driver->WaitForForm(L"main window");
     ASSERT_NE(hMain, nullptr);
     std::vector<int> vSeen;
     ASSERT_TRUE(CWinDriver::WaitUntil(
@@ -794,7 +800,7 @@ TEST_F(WinRunnerTest, ATransparentFormCarriesASeparatePlayerThatFollowsIt)
     source.forms[1].kind = 3;
     source.forms[1].alpha = 180;
     ASSERT_TRUE(BuildAndLaunch(WithSlots(source)));
-    HWND hMain = m_driver->WaitForForm(L"Win App");
+    HWND hMain = m_driver->WaitForForm(L"main window");
     ASSERT_NE(hMain, nullptr);
     HWND hSecond = nullptr;
     ASSERT_TRUE(CWinDriver::WaitUntil(
@@ -946,7 +952,7 @@ TEST_F(WinRunnerTest, TheSplashShowsCentredBeforeTheMainFormAndGoes)
         seconds(10)));
     EXPECT_EQ(seen, RGB(0x33, 0x66, 0xCC)) << std::hex << seen;
 
-    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    const HWND hMain = m_driver->WaitForForm(L"main window");
     ASSERT_NE(hMain, nullptr);
     EXPECT_FALSE(m_driver->HasWindow(kSplashClass));
     EXPECT_FALSE(IsWindow(hSplash));
@@ -970,7 +976,7 @@ TEST_P(WinRunnerDamagedSplash, IsPassedOverAndTheApplicationStarts)
     package::PackageSource source = WithSplash(SolidBitmap(100, 50, 0x3366CC), 60000);
     GetParam().damage(source);
     ASSERT_TRUE(BuildAndLaunch(source));
-    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    const HWND hMain = m_driver->WaitForForm(L"main window");
     ASSERT_NE(hMain, nullptr);
     EXPECT_FALSE(m_driver->HasWindow(kSplashClass));
     PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -1041,7 +1047,7 @@ TEST_F(WinRunnerTest, TheRightPasswordStartsTheApplication)
     ASSERT_NE(hEdit, nullptr);
     EXPECT_NE(GetWindowLongW(hEdit, GWL_STYLE) & ES_PASSWORD, 0);
     AnswerPassword(hDialog, L"Open Sesame", IDOK);
-    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    const HWND hMain = m_driver->WaitForForm(L"main window");
     ASSERT_NE(hMain, nullptr);
     PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
     ExpectEndsWith(0);
@@ -1332,7 +1338,7 @@ TEST_F(WinRunnerTest, KioskCommandsReachTheKitInTheirOrder)
     const fs::path log = m_dir / "kiosk.log";
     ASSERT_TRUE(Build(KioskPackage()));
     ASSERT_TRUE(Launch(App(), {{L"KIV_STANDIN_KIOSK_LOG", log.wstring()}}));
-    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    const HWND hMain = m_driver->WaitForForm(L"main window");
     ASSERT_NE(hMain, nullptr);
     // The kiosk's main form covers the screen.
     RECT rc = {};
@@ -1399,7 +1405,7 @@ TEST_F(WinRunnerTest, AnApplicationPackageNeverLoadsTheKioskKit)
     const fs::path log = m_dir / "kiosk.log";
     ASSERT_TRUE(Build(TwoForms()));
     ASSERT_TRUE(Launch(App(), {{L"KIV_STANDIN_KIOSK_LOG", log.wstring()}}));
-    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    const HWND hMain = m_driver->WaitForForm(L"main window");
     ASSERT_NE(hMain, nullptr);
     PostMessageW(hMain, WM_KEYDOWN, VK_ESCAPE, 0);
     ExpectEndsWith(0);
@@ -1456,7 +1462,7 @@ TEST_F(WinRunnerTest, AScreensaverRunCoversTheScreenAndAMouseMoveEndsIt)
     // see the cursor where the first move below puts it, not where an earlier test left it.
     SetCursorPos(100, 100);
     ASSERT_TRUE(Launch(App(), {}, L"/s"));
-    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    const HWND hMain = m_driver->WaitForForm(L"main window");
     ASSERT_NE(hMain, nullptr);
     RECT rc = {};
     GetWindowRect(hMain, &rc);
@@ -1480,7 +1486,7 @@ TEST_F(WinRunnerTest, AScreensaverMovieCanLetAKeyEndItInsteadOfTheMouse)
 {
     ASSERT_TRUE(Build(ScreensaverPackage()));
     ASSERT_TRUE(Launch(App(), {}, L"/S"));
-    const HWND hMain = m_driver->WaitForForm(L"Win App");
+    const HWND hMain = m_driver->WaitForForm(L"main window");
     ASSERT_NE(hMain, nullptr);
     m_driver->Call(hMain, L"kiv.Application.Screensaver.mouseMoveExits", 0, {L"false"});
     m_driver->Call(hMain, L"kiv.Application.Screensaver.keyPressExits", 0, {L"true"});

@@ -18,6 +18,12 @@ const wchar_t* CCommandApp_settitle::OnExecute(CCommandsHandlerForm*,
     return AnswerEmpty();
 }
 
+const wchar_t* CCommandApp_gettitle::OnExecute(CCommandsHandlerForm*,
+                                               const std::vector<std::wstring>&)
+{
+    return Answer(Quoted(kivString(Projector().GetCurrentTitle())));
+}
+
 // The Mac shakes the calling form, Windows the main form.
 const wchar_t* CCommandApp_shake::OnExecute(CCommandsHandlerForm* pForm,
                                             const std::vector<std::wstring>& vParams)

@@ -1,10 +1,17 @@
 #include "projector/application/AppNamedCommands.h"
 
+#include "projector/Projector.h"
 #include "projector/application/ApplicationHostOperations.h"
 
 const wchar_t* CCommandApp_Inert::OnExecute(CCommandsHandlerForm*, const std::vector<std::wstring>&)
 {
     return AnswerEmpty();
+}
+
+const wchar_t* CCommandApp_getopenedFilename::OnExecute(CCommandsHandlerForm*,
+                                                        const std::vector<std::wstring>&)
+{
+    return Answer(Quoted(kivString(Projector().GetOpenedFile())));
 }
 
 const wchar_t* CCommandApp_getfilename::OnExecute(CCommandsHandlerForm*,

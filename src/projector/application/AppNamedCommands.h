@@ -18,6 +18,22 @@ private:
     std::wstring m_strMethodName;
 };
 
+// () the document the application was opened with, quoted ("getopenedFilename",
+// "getopenedFilenameUnix": the paths are the system's either way).
+class CCommandApp_getopenedFilename : public CCommandApp
+{
+public:
+    CCommandApp_getopenedFilename(CCommandsPluginApplication& module, const wchar_t* strMethodName)
+        : CCommandApp(module), m_strMethodName(strMethodName)
+    {}
+    const wchar_t* OnExecute(CCommandsHandlerForm* pForm,
+                             const std::vector<std::wstring>& vParams) override;
+    std::wstring GetMethodName() const override { return m_strMethodName; }
+
+private:
+    std::wstring m_strMethodName;
+};
+
 // () the executable's file name after its last backslash, bare ("getfilename",
 // "getfilenameUnicode").
 class CCommandApp_getfilename : public CCommandApp

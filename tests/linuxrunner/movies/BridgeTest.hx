@@ -30,6 +30,14 @@ class BridgeTest {
 					app.exit();
 				});
 				app.settitle("READY");
+			case "title":
+				// Reads the application title, then reports it once the window has moved: the
+				// window keeps its own title until then.
+				var title:String = app.title;
+				Kiv.setFunction("onFormReposition", function(name:String, x:String, y:String) {
+					app.settitle("TITLE " + title);
+					app.exit();
+				});
 			case "exithandler":
 				app.enableExitHandler();
 				Kiv.api.Application.onAppExit = function(e:KivEvent) {

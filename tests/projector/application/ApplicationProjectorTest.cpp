@@ -2,6 +2,7 @@
 // package, the command line, forms from real movies, the exit protocol and the window state.
 #include "ApplicationFixture.h"
 
+#include "commandshandler/DescriptionCatalogue.h"
 #include "commandsplugin/Command.h"
 
 #include "projector/CommandLine.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace kiv::application::test {
@@ -147,6 +149,63 @@ TEST_P(ApplicationOnProjector, TitleIsStoredAndShownOnTheMainForm)
     const auto vCalls = FormWithId(0).GetCallsWithoutId();
     ASSERT_FALSE(vCalls.empty());
     EXPECT_EQ(vCalls.back(), (SFormCall{L"settitle", {L"New title"}}));
+}
+
+TEST_P(ApplicationOnProjector, TitleAndOpenedFileAreReadBack)
+{
+    EXPECT_EQ(Run(L"gettitle", 1, {}), L"&quot;Demo&quot;");
+    Run(L"settitle", 1, {L"New title"});
+    EXPECT_EQ(Run(L"gettitle", 0, {}), L"&quot;New title&quot;");
+    if (IsMac()) {
+        for (const wchar_t* pMethod : {L"getopenedFilename", L"getopenedFilenameUnix"}) {
+            m_projector->SetOpenedFile(L"");
+            EXPECT_EQ(Run(pMethod, 0, {}), L"&quot;&quot;") << pMethod;
+            m_projector->SetOpenedFile(L"/Users/a/My letter.txt");
+            EXPECT_EQ(Run(pMethod, 0, {}), L"&quot;/Users/a/My letter.txt&quot;") << pMethod;
+        }
+    }
+    EXPECT_TRUE(m_boxes.GetRecorded().empty());
+}
+
+// What the module description promises a movie it can read or write on the built-in modules,
+// each property called the way the movie's library does it ("get" or "set" and its name).
+TEST_P(ApplicationOnProjector, EveryPropertyTheDescriptionDeclaresOnABuiltInModuleAnswers)
+{
+    std::size_t calls = 0;
+    for (const auto& entry : kiv::description::GetCatalogue(GetParam())) {
+        if (entry.strPath != L"Application" && entry.strPath.rfind(L"Application.", 0) != 0) {
+            continue;
+        }
+        for (const auto& property : entry.vProperties) {
+            std::wstring strAccess = property.strAccess;
+            strAccess.erase(std::remove(strAccess.begin(), strAccess.end(), L'@'), strAccess.end());
+            const bool bGet = strAccess == L"get" || strAccess == L"getset";
+            const bool bSet = strAccess == L"set" || strAccess == L"getset";
+            std::vector<std::wstring> vMethods;
+            if (bGet) {
+                vMethods.push_back(L"get" + property.strName);
+            }
+            if (bSet) {
+                vMethods.push_back(L"set" + property.strName);
+            }
+            for (const std::wstring& strMethod : vMethods) {
+                const std::wstring strCommand = L"kiv." + entry.strPath + L"." + strMethod;
+                m_handler->OnExecuteCommand(strCommand, L"000000",
+                                            Params(strMethod[0] == L's'
+                                                       ? std::vector<std::wstring>{L"sample"}
+                                                       : std::vector<std::wstring>{}));
+                ++calls;
+                const auto vBoxes = m_boxes.GetRecorded();
+                EXPECT_TRUE(vBoxes.empty())
+                    << std::string(strCommand.begin(), strCommand.end()) << ": "
+                    << (vBoxes.empty() ? std::string()
+                                       : std::string(vBoxes[0].strMessage.begin(),
+                                                     vBoxes[0].strMessage.end()));
+                m_boxes.Clear();
+            }
+        }
+    }
+    EXPECT_GE(calls, IsMac() ? 4u : 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFlavours, ApplicationOnProjector,
