@@ -185,7 +185,7 @@ std::wstring ResourceFolder()
 {
     // Plain words of the command line arrive here too; the projector stored them at start-up.
     // The movie reads the last one as the document it was opened with.
-    m_pKit->GetProjector().SetOpenedFile(FromNSString(filename));
+    m_pKit->GetProjector().SetOpenedFile(FromNSPath(filename));
     MacTrace(std::string("open ") + [filename UTF8String]);
     return YES;
 }
