@@ -9,7 +9,6 @@
 #include "commandsplugin/Command.h"
 #include "commandsplugin/CommandsPlugin.h"
 #include "extensions/ExtensionFolder.h"
-#include "linuxrunner/WebBridge.h"
 #include "shellmodule/MacShellAPI.h"
 #include "shellmodule/ShellProcess.h"
 #include "system/RecordingMessageBoxPresenter.h"
@@ -287,7 +286,8 @@ protected:
         const std::wstring encoded =
             m_handler.OnExecuteCommand(L"kiv.MacShell.getoutput", L"000000", L"");
         const std::wstring forMovie =
-            host == EHost::Linux ? kiv::linuxhost::AnswerForMovie(encoded)
+            // The Linux host undoes the player's XML escapes, as a player would.
+            host == EHost::Linux ? kiv::bridge::UndoPlayerXmlEscapes(encoded)
                                  : MacPlayerReads(kiv::bridge::ScriptCallAnswerUTF8(encoded));
         return kiv::bridge::DecodeMovieValue(forMovie);
     }
