@@ -236,10 +236,10 @@ TEST_P(PathsTest, HeadlessRunnerStartsThePackageThere)
     const SRun run = Run(KIV_HEADLESS_RUNNER, {"--resources", resources, "--exit-after-startup"});
     EXPECT_EQ(run.exitCode, 0) << Shown(run);
 
+    // The folder as an application folder (APP/Resources).
     const SRun bundle = Run(KIV_HEADLESS_RUNNER, {"--bundle", m_folder, "--exit-after-startup"});
-    EXPECT_EQ(bundle.exitCode, 255) << Shown(bundle); // APP/Contents/Resources: nothing there
-    EXPECT_NE(bundle.err.find("start-up failed: no "), std::string::npos) << Shown(bundle);
-    EXPECT_EQ(LineCount(bundle.err), 1U) << Shown(bundle);
+    EXPECT_EQ(bundle.exitCode, 0) << Shown(bundle);
+    EXPECT_EQ(bundle.out, run.out) << Shown(bundle);
 }
 
 TEST_P(PathsTest, HeadlessRunnerWithoutAPackageSaysSoInOneLine)

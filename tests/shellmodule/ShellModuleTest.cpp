@@ -34,6 +34,15 @@
 #include <thread>
 #include <tuple>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIV_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef KIV_ADDRESS_SANITIZER
+#define KIV_ADDRESS_SANITIZER 0
+#endif
+
 namespace fs = std::filesystem;
 using kiv::bridge::MovieValue;
 
@@ -354,7 +363,10 @@ TEST_F(ShellModuleTest, OutputPastTheLimitIsCutWithinBoundedMemory)
     const double growth = static_cast<double>(peak - before) * 1024.0;
     std::printf("peak resident size grew by %.1f MiB (%.2f times the limit)\n", growth / 1048576.0,
                 growth / static_cast<double>(limit));
+    // A sanitizer's shadow memory and quarantine are no part of the module's bound.
+#if !defined(__SANITIZE_ADDRESS__) && !KIV_ADDRESS_SANITIZER
     EXPECT_LE(growth, 12.0 * static_cast<double>(limit));
+#endif
 
     const MovieValue value = kiv::bridge::ReceiveResult(encoded);
     std::wstring expected;
