@@ -304,6 +304,8 @@ TEST_F(LinuxRunnerTest, CallsArriveExactAndAnswersComeBackDecoded)
     EXPECT_EQ(NextTitle(), "PASS");
     EXPECT_EQ(Finish(), 0);
     EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
+    // An intact movie is not taken for a damaged one.
+    EXPECT_EQ(ErrorText().find("cannot play"), std::string::npos) << ErrorText();
 }
 
 // The channel without the web extension: synchronous requests to the page's scheme.
@@ -776,6 +778,47 @@ TEST_F(LinuxRunnerTest, AFlash8MovieBehindTheLoaderCallsAndReceivesAnEvent)
     EXPECT_EQ(NextTitle(), "F8 TIMER 0");
     EXPECT_EQ(Finish(), 0);
     EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
+}
+
+// A movie the player cannot play would show as a blank window or the player's error page: the
+// runner names the form and the fault on stderr.
+class LinuxRunnerDamageTest : public LinuxRunnerTest
+{
+protected:
+    void ExpectReported(Bytes movie, const std::string& strFault)
+    {
+        Run(Package({Form("main", std::move(movie))}), {});
+        const std::string strLine =
+            "linuxrunner: form 0 (\"main\"): the player cannot play its movie: " + strFault;
+        for (int attempt = 0; attempt < 600 && ErrorText().find(strLine) == std::string::npos;
+             ++attempt) {
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_NE(ErrorText().find(strLine), std::string::npos) << ErrorText();
+        // The report comes while the forms open, when the quit may still find the start-up: either
+        // way the run ends and takes its files with it.
+        Signal(SIGTERM);
+        Finish();
+        EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
+    }
+};
+
+TEST_F(LinuxRunnerDamageTest, ACompressedMovieThatDoesNotInflateIsReported)
+{
+    Bytes movie = BridgeMovie();
+    ASSERT_EQ(movie[0], 'C');
+    movie.resize(movie.size() / 2);
+    ExpectReported(movie, "compressed body does not inflate to the length field");
+}
+
+TEST_F(LinuxRunnerDamageTest, AMovieCutShortIsReported)
+{
+    Bytes movie = Flash8Movie();
+    ASSERT_EQ(movie[0], 'F');
+    const std::size_t whole = movie.size();
+    movie.resize(whole - 5);
+    ExpectReported(movie, "cut short: the length field says " + std::to_string(whole) +
+                              " bytes, the movie has " + std::to_string(whole - 5));
 }
 
 } // namespace
