@@ -50,6 +50,17 @@ protected:
     }
 };
 
+// Beside the movies, the lock file that tells a later run this one is alive (POSIX only).
+const std::vector<std::string>& RunLock()
+{
+#ifdef _WIN32
+    static const std::vector<std::string> vLock;
+#else
+    static const std::vector<std::string> vLock = {"owner.lock"};
+#endif
+    return vLock;
+}
+
 TEST_P(StartupTest, FormsGetTheirFilesByPosition)
 {
     const package::PackageSource source = ThreeForms();
@@ -57,9 +68,8 @@ TEST_P(StartupTest, FormsGetTheirFilesByPosition)
     ASSERT_TRUE(Start(*projector, source));
 
     const fs::path run = RunFolder();
-    // Beside the movies, the lock file that tells a later run this one is alive.
-    std::vector<std::string> vExpected = {MovieName(2), LoaderName(2), MovieName(3), LoaderName(3),
-                                          "owner.lock"};
+    std::vector<std::string> vExpected = {MovieName(2), LoaderName(2), MovieName(3), LoaderName(3)};
+    vExpected.insert(vExpected.end(), RunLock().begin(), RunLock().end());
     std::sort(vExpected.begin(), vExpected.end());
     EXPECT_EQ(ListTree(run), vExpected);
     // The written Flash 8 movie is the packaged one; the Flash 6 one only gains version 8.
@@ -97,7 +107,7 @@ TEST_P(StartupTest, FlashTenMovieNeverTouchesTheDisk)
     auto projector = MakeProjector(GetParam());
     ASSERT_TRUE(Start(*projector, source));
 
-    EXPECT_EQ(ListTree(RunFolder()), std::vector<std::string>{"owner.lock"});
+    EXPECT_EQ(ListTree(RunFolder()), RunLock());
     ASSERT_EQ(m_host->m_vWindows.size(), 1u);
     const SPreparedMovie& movie = m_host->m_vWindows[0].movie;
     EXPECT_FALSE(movie.bFlash8);
