@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -45,14 +46,30 @@ bool LooksLikeRunFolder(const std::string& strName)
     return true;
 }
 
+// "kiv-run KIND PID\n" with a positive process id, written to its end.
+bool IsCompleteClaim(const std::string& strClaim, const std::string& strKind)
+{
+    const std::string strStart = std::string(kClaimWord) + " " + strKind + " ";
+    if (strClaim.size() <= strStart.size() + 1 || strClaim.back() != '\n' ||
+        strClaim.compare(0, strStart.size(), strStart) != 0) {
+        return false;
+    }
+    const std::string strPid =
+        strClaim.substr(strStart.size(), strClaim.size() - strStart.size() - 1);
+    if (strPid.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    char* pEnd = nullptr;
+    const long pid = std::strtol(strPid.c_str(), &pEnd, 10);
+    return pEnd != nullptr && *pEnd == '\0' && pid > 0;
+}
+
 // Whether the folder's claim names strKind and its owner's lock is gone. Only a claim that was
 // written in full counts: the owner writes it after taking the lock, so an empty or partial
 // file belongs to a run that is still starting.
 bool IsAbandoned(const fs::path& folder, const std::string& strKind)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
         return false;
     }
@@ -65,14 +82,8 @@ bool IsAbandoned(const fs::path& folder, const std::string& strKind)
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         char text[256] = {};
         const ssize_t got = read(fd, text, sizeof text - 1);
-        char word[16] = {};
-        char kind[64] = {};
-        long pid = 0;
-        if (got > 0 && text[got - 1] == '\n' &&
-            std::sscanf(text, "%15s %63s %ld", word, kind, &pid) == 3 &&
-            std::strcmp(word, kClaimWord) == 0 && strKind == kind && pid > 0) {
-            bAbandoned = true;
-        }
+        bAbandoned =
+            got > 0 && IsCompleteClaim(std::string(text, static_cast<std::size_t>(got)), strKind);
         flock(fd, LOCK_UN);
     }
     close(fd);
