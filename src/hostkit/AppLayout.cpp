@@ -2,6 +2,8 @@
 
 #include "package/PackageLocator.h"
 
+#include "system/NativePath.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -76,20 +78,20 @@ SAppLocations LocateApplication(EAppLayout layout, const std::wstring& strProgra
 
 std::wstring BundleResourceFolder(const std::wstring& strBundle)
 {
-    const std::filesystem::path bundle(strBundle);
+    const std::filesystem::path bundle = ToFsPath(strBundle);
     const std::filesystem::path vCandidates[] = {bundle / "Contents" / "Resources",
                                                  bundle / "Resources"};
     std::error_code error;
     for (const std::filesystem::path& folder : vCandidates) {
         if (std::filesystem::is_regular_file(folder / kiv::package::kResourcePackageFileName,
                                              error)) {
-            return folder.wstring();
+            return FromFsPath(folder);
         }
     }
     for (const std::filesystem::path& folder : vCandidates) {
         if (std::filesystem::is_directory(folder, error)) {
-            return folder.wstring();
+            return FromFsPath(folder);
         }
     }
-    return vCandidates[0].wstring();
+    return FromFsPath(vCandidates[0]);
 }

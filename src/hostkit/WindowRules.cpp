@@ -75,6 +75,23 @@ EWindowOutcome CWindowRules::OnQuitRequest()
     return OnCloseBox(*pMain);
 }
 
+EWindowOutcome CWindowRules::OnQuitSignal(std::chrono::steady_clock::time_point now)
+{
+    if (m_quitDeadline != std::chrono::steady_clock::time_point::max()) {
+        return EWindowOutcome::EndApplication;
+    }
+    const EWindowOutcome outcome = OnQuitRequest();
+    if (outcome == EWindowOutcome::Keep) {
+        m_quitDeadline = now + kQuitSignalGrace;
+    }
+    return outcome;
+}
+
+bool CWindowRules::QuitSignalOverdue(std::chrono::steady_clock::time_point now) const
+{
+    return now >= m_quitDeadline;
+}
+
 EWindowOutcome CWindowRules::OnEscapeKey(CCommandsHandlerForm& form)
 {
     if (!IsMain(form)) {

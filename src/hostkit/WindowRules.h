@@ -6,6 +6,7 @@
 
 #include "system/Flavour.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,6 +53,17 @@ public:
     // The user asks the application to quit (Mac: the Quit item or the system; Windows: the same
     // as the main form's close box).
     EWindowOutcome OnQuitRequest();
+    // The system asks the run to end (SIGTERM, SIGINT, SIGHUP). The movie is asked as for a quit
+    // request, but it cannot keep the run: a second signal while the first is unanswered, or its
+    // silence past kQuitSignalGrace (QuitSignalOverdue), ends the run all the same.
+    EWindowOutcome OnQuitSignal(std::chrono::steady_clock::time_point now);
+    // Whether a quit signal the movie was asked about has gone unanswered past its grace.
+    bool QuitSignalOverdue(std::chrono::steady_clock::time_point now) const;
+    // When the pending quit signal's grace ends; time_point::max() when none is pending.
+    std::chrono::steady_clock::time_point QuitSignalDeadline() const { return m_quitDeadline; }
+
+    // Long enough for a movie to save its work, short enough for a session's logout.
+    static constexpr std::chrono::seconds kQuitSignalGrace{10};
     // Escape on a form whose package entry lets Escape close it; the host checks the setting.
     EWindowOutcome OnEscapeKey(CCommandsHandlerForm& form);
     // Windows Alt+F4; the host checks the form's Alt+F4 setting. Close means the form's `close`.
@@ -77,4 +89,6 @@ private:
     CProjector& m_projector;
     EFlavour m_flavour;
     FormExitSwitch m_formExitSwitch;
+    std::chrono::steady_clock::time_point m_quitDeadline =
+        std::chrono::steady_clock::time_point::max();
 };

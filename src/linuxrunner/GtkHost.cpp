@@ -7,6 +7,7 @@
 #include "linuxrunner/FormPage.h"
 #include "linuxrunner/GtkForm.h"
 #include "linuxrunner/WebBridge.h"
+#include "package/MovieCheck.h"
 #include "package/Package.h"
 #include "package/PackageEnums.h"
 #include "package/PackageForm.h"
@@ -15,6 +16,7 @@
 #include "system/SysStringHelper.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <gtk/gtk.h>
 #include <memory>
 #include <utility>
@@ -284,6 +286,13 @@ CCommandsHandlerForm* CGtkHost::CreateFormWindow(int id, CPackageForm& packageFo
         served.strLoaderPath = Utf8(movie.strPath);
     }
     m_mMovies[id] = served;
+    // The player would show such a movie as a blank window or its own error page and tell no one.
+    const std::string strDamage = kiv::package::MovieBodyDamage(packageForm);
+    if (!strDamage.empty()) {
+        std::fprintf(stderr,
+                     "linuxrunner: form %d (\"%s\"): the player cannot play its movie: %s\n", id,
+                     Utf8(packageForm.m_strName).c_str(), strDamage.c_str());
+    }
 
     SGtkFormSettings settings;
     settings.id = id;

@@ -4,6 +4,7 @@
 #include "commandshandler/TraceSink.h"
 #include "hostkit/AppLayout.h"
 #include "hostkit/HostKit.h"
+#include "hostkit/StartupReport.h"
 #include "linuxrunner/GtkForm.h"
 #include "linuxrunner/GtkHost.h"
 #include "linuxrunner/LinuxServices.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -105,6 +107,9 @@ public:
         for (const unsigned source : m_vSignalSources) {
             g_source_remove(source);
         }
+        if (m_quitGrace != 0) {
+            g_source_remove(m_quitGrace);
+        }
         m_kit.GetDispatcher().SetTraceSink(nullptr);
     }
     CRun(const CRun&) = delete;
@@ -164,7 +169,34 @@ private:
             EndLoop();
             return;
         }
-        pMain->Apply(m_kit.Rules().OnQuitRequest());
+        const bool bAlreadyAsked = m_quitGrace != 0;
+        const EWindowOutcome outcome = m_kit.Rules().OnQuitSignal(std::chrono::steady_clock::now());
+        if (bAlreadyAsked) {
+            std::fputs("linuxrunner: a second quit signal ends the run; the movie had not "
+                       "answered the first\n",
+                       stderr);
+            EndLoop();
+            return;
+        }
+        if (outcome == EWindowOutcome::Keep) {
+            // The movie holds the exit; it gets a bounded time to end the run itself.
+            const auto grace =
+                std::chrono::duration_cast<std::chrono::seconds>(CWindowRules::kQuitSignalGrace);
+            m_quitGrace = g_timeout_add_seconds(
+                static_cast<guint>(grace.count()),
+                [](gpointer data) -> gboolean {
+                    auto* pRun = static_cast<CRun*>(data);
+                    pRun->m_quitGrace = 0;
+                    std::fprintf(stderr,
+                                 "linuxrunner: the movie did not end the run within %d s of the "
+                                 "quit signal; ending it\n",
+                                 static_cast<int>(CWindowRules::kQuitSignalGrace.count()));
+                    pRun->EndLoop();
+                    return FALSE;
+                },
+                this);
+        }
+        pMain->Apply(outcome);
     }
 
     void Wake()
@@ -213,6 +245,8 @@ private:
     std::atomic<bool> m_bWakePending{false};
     bool m_bEnded = false;
     unsigned m_timeout = 0;
+    // Armed while a quit signal waits for the movie's answer.
+    unsigned m_quitGrace = 0;
     std::vector<unsigned> m_vSignalSources;
     CStdoutTraceSink m_traceSink;
     CLinuxHostConstants m_constants;
@@ -226,6 +260,21 @@ std::wstring ProgramPath(const std::wstring& strFallback)
     std::error_code error;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? strFallback : FromFsPath(path);
+}
+
+// On stderr, and in a box for a user who started the program without a terminal.
+void ReportStartupFailure(const std::wstring& strLine)
+{
+    const std::string strText = Shown(strLine);
+    std::fprintf(stderr, "%s\n", strText.c_str());
+    if (kiv::hostkit::IsErrorBoxSuppressed()) {
+        return;
+    }
+    GtkWidget* pDialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                                GTK_BUTTONS_CLOSE, "%s", strText.c_str());
+    gtk_window_set_title(GTK_WINDOW(pDialog), "linuxrunner");
+    gtk_dialog_run(GTK_DIALOG(pDialog));
+    gtk_widget_destroy(pDialog);
 }
 
 } // namespace
@@ -248,23 +297,27 @@ int RunLinux(SLinuxOptions options)
     int exitCode = kLinuxStartupFailed;
     bool bStarted = false;
     std::wstring strProblem;
-    {
+    std::error_code error;
+    // Without the player every form would open as an empty window and say nothing.
+    if (!std::filesystem::is_regular_file(std::filesystem::path(options.strPlayer) / "ruffle.js",
+                                          error)) {
+        strProblem = L"the player's files are not in " +
+                     CSysStringHelper::GetSingleton().FromUTF8(options.strPlayer) +
+                     L" (no ruffle.js there; see --player)";
+    } else {
         CRun run(options, strResources);
         bStarted = run.Start();
         if (bStarted) {
             exitCode = run.Serve();
         } else {
+            // The projector knows the reason when it is the package's (the other flavour's, say).
             strProblem = run.StartupProblem();
         }
     }
-    if (!bStarted && !options.bQuiet && !strProblem.empty()) {
-        // The projector knows the reason (a package of the other flavour, say).
-        std::fprintf(stderr, "linuxrunner: start-up failed: %s\n", Shown(strProblem).c_str());
-    } else if (!bStarted && !options.bQuiet) {
-        std::fprintf(stderr,
-                     "linuxrunner: start-up failed (no readable %s/kiv.dat, or a module "
-                     "or form could not start)\n",
-                     Shown(strResources).c_str());
+    if (!bStarted && !options.bQuiet) {
+        ReportStartupFailure(kiv::hostkit::StartupFailureLine(
+            L"linuxrunner", strProblem,
+            L"no readable " + strResources + L"/kiv.dat, or a module or form could not start"));
     }
     return exitCode;
 }

@@ -7,6 +7,7 @@
 #include "projector/CommandsPluginApplicationLibrary.h"
 #include "projector/FormGeometry.h"
 #include "projector/MoviePreparation.h"
+#include "projector/RunFolderOwner.h"
 #include "projector/UrlNotification.h"
 #include "projector/WinApiNames.h"
 #include "system/Flavour.h"
@@ -60,6 +61,9 @@ public:
     // One line on why the last start-up failed, where there is more to say than that it did (a
     // package built for the other flavour); empty otherwise.
     const std::wstring& GetStartupProblem() const { return m_strStartupProblem; }
+    // The start-up ended on the user's word (a cancelled or wrong password), who has been told
+    // already: no failure to report.
+    bool StartupEndedByUser() const { return m_bStartupEndedByUser; }
     void StoreCmdLineParams(int argc, const char* const* argv);
 
     // ---- Command line, variables.
@@ -172,10 +176,12 @@ private:
     std::wstring m_strResourcePath;
     std::wstring m_strMacRunFolder;
     std::wstring m_strWindowsRunFolder;
+    kiv::projector::CRunFolderOwner m_runFolderOwner;
     int m_nextFormId = 0;
     std::wstring m_strCurrentTitle;
     std::wstring m_strOpenedFile;
     std::wstring m_strStartupProblem;
+    bool m_bStartupEndedByUser = false;
     std::wstring m_strFormProblem;
     bool m_bScreensaverMode = false;
     bool m_bKioskMode = false;

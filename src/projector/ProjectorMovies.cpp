@@ -4,6 +4,7 @@
 #include "package/PackageForm.h"
 #include "projector/PrivateFiles.h"
 #include "projector/ProjectorHost.h"
+#include "projector/RunFolderOwner.h"
 #include "projector/RunIdentity.h"
 #include "projector/TempFileRegistry.h"
 #include "system/NativePath.h"
@@ -49,9 +50,15 @@ std::wstring CProjector::GetOrCreateMacRunFolder()
     if (strBase.empty()) {
         return std::wstring();
     }
+    RemoveAbandonedRunFolders(strBase, RunFolderKind(m_flavour));
     // A folder of our own keeps two running applications from sharing numbered names.
     const std::wstring strDir = WithSeparator(strBase) + RunFolderName(RunFolderNumber());
     if (!CreatePrivateFolder(strDir)) {
+        return std::wstring();
+    }
+    if (!m_runFolderOwner.Claim(strDir, RunFolderKind(m_flavour))) {
+        std::error_code error;
+        std::filesystem::remove(std::filesystem::path(strDir), error);
         return std::wstring();
     }
     CTempFileRegistry::GetSingleton().AddFolder(strDir);
@@ -165,6 +172,7 @@ void CProjector::DeleteTempSwfs()
     }
     m_vTempFiles.clear();
     if (!m_strMacRunFolder.empty()) {
+        m_runFolderOwner.Release();
         std::error_code error;
         std::filesystem::remove(ToFsPath(m_strMacRunFolder), error);
         registry.Forget(m_strMacRunFolder);
@@ -177,6 +185,7 @@ void CProjector::RemoveWindowsRunFolder()
     if (m_strWindowsRunFolder.empty()) {
         return;
     }
+    m_runFolderOwner.Release();
     const std::filesystem::path folder(m_strWindowsRunFolder);
     std::error_code error;
     // Files still in use stay; the folder removal below takes what it can.

@@ -122,8 +122,16 @@ bool CProjector::InitialiseWindows()
         return false;
     }
     m_strStartupProblem.clear();
-    if (!kiv::package::ReadPackageFromProgram(m_pHost->GetProgramPath(), m_package) ||
-        !CheckPackageFlavour() || GetNumberOfForms() == 0 || !CheckFormCount(L"the package")) {
+    m_bStartupEndedByUser = false;
+    if (!kiv::package::ReadPackageFromProgram(m_pHost->GetProgramPath(), m_package)) {
+        m_strStartupProblem = L"no readable package in " + m_pHost->GetProgramPath();
+        return false;
+    }
+    if (!CheckPackageFlavour() || !CheckFormCount(L"the package")) {
+        return false;
+    }
+    if (GetNumberOfForms() == 0) {
+        m_strStartupProblem = L"the package holds no forms";
         return false;
     }
     ApplyProjectType();
@@ -134,6 +142,7 @@ bool CProjector::InitialiseWindows()
         std::wstring strEntered;
         if (!m_pHost->AskPassword(m_package, strEntered)) {
             kiv::secret::Wipe(strEntered);
+            m_bStartupEndedByUser = true;
             return false;
         }
         // The typed text goes as soon as it was compared; the comparison's time tells nothing
@@ -143,6 +152,7 @@ bool CProjector::InitialiseWindows()
         if (!bRight) {
             CSystem::GetSingleton().ShowMessageBox(L"Password is incorrect!", m_package.m_strTitle,
                                                    KIV_MSGBOX_TYPE_OK);
+            m_bStartupEndedByUser = true;
             return false;
         }
     }
@@ -179,9 +189,16 @@ bool CProjector::CreateWindowsRunFolder()
     if (strBase.empty()) {
         return false;
     }
+    const std::string strKind = kiv::projector::RunFolderKind(m_flavour);
+    kiv::projector::RemoveAbandonedRunFolders(strBase, strKind);
     const std::wstring strDir = kiv::projector::WithSeparator(strBase) +
                                 kiv::projector::RunFolderName(kiv::projector::RunFolderNumber());
     if (!kiv::projector::CreatePrivateFolder(strDir)) {
+        return false;
+    }
+    if (!m_runFolderOwner.Claim(strDir, strKind)) {
+        std::error_code error;
+        std::filesystem::remove(std::filesystem::path(strDir), error);
         return false;
     }
     m_strWindowsRunFolder = strDir;

@@ -2,10 +2,13 @@
 // in the Windows order, one message loop until the main form quits, shutdown, the exit code.
 #include "commandshandler/CommandsHandlerForm.h"
 #include "hostkit/HostKit.h"
+#include "hostkit/StartupReport.h"
 #include "projector/Projector.h"
 #include "projector/ScreensaverArguments.h"
 #include "winrunner/WinHost.h"
 #include "winrunner/playerkit/PlayerKit.h"
+
+#include "BuildVersion.h"
 
 #include <windows.h>
 
@@ -14,6 +17,9 @@
 #include <shellapi.h>
 #include <shobjidl.h>
 #include <windowsx.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -113,6 +119,54 @@ bool RouteToPlayer(const MSG& msg)
     return SendMessageW(hPlayer, msg.message, msg.wParam, MAKELPARAM(point.x, point.y)) == 1;
 }
 
+const wchar_t kUsage[] =
+    L"usage: winrunner.exe [application arguments]\n\n"
+    L"Runs the application packaged into this program (or into ~~~~,~k3.exe in the current "
+    L"folder).\n"
+    L"  --version, --help   (only as the first word)\n\n"
+    L"Environment: KIV_NO_ERROR_BOX=1 (a failed start-up says why on stderr and the debugger "
+    L"output only, without a message box).\n"
+    L"Exit codes: what the movie set (0 by default), -1 (255) when start-up failed.\n";
+
+// A window program has no console of its own: the text goes to the one it was started from, or
+// to a box when there is none.
+void Tell(const std::wstring& strText, bool bError)
+{
+    HANDLE hOut = GetStdHandle(bError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    if ((hOut == nullptr || hOut == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        hOut = GetStdHandle(bError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    }
+    if (hOut != nullptr && hOut != INVALID_HANDLE_VALUE) {
+        const int size =
+            WideCharToMultiByte(CP_UTF8, 0, strText.c_str(), static_cast<int>(strText.size()),
+                                nullptr, 0, nullptr, nullptr);
+        std::string strUtf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, strText.c_str(), static_cast<int>(strText.size()),
+                            strUtf8.data(), size, nullptr, nullptr);
+        DWORD written = 0;
+        if (WriteFile(hOut, strUtf8.data(), static_cast<DWORD>(strUtf8.size()), &written,
+                      nullptr) != FALSE) {
+            return;
+        }
+    }
+    if (!bError) {
+        MessageBoxW(nullptr, strText.c_str(), L"winrunner", MB_OK | MB_ICONINFORMATION);
+    }
+}
+
+// The debugger output and stderr always; the box for a user who started the program from
+// Explorer.
+void ReportStartupFailure(const std::wstring& strProblem)
+{
+    const std::wstring strLine = kiv::hostkit::StartupFailureLine(
+        L"winrunner", strProblem, L"the Flash control, a module or a form could not start");
+    OutputDebugStringW((strLine + L"\n").c_str());
+    Tell(strLine + L"\n", true);
+    if (!kiv::hostkit::IsErrorBoxSuppressed()) {
+        MessageBoxW(nullptr, strLine.c_str(), L"winrunner", MB_OK | MB_ICONERROR);
+    }
+}
+
 int Run(HINSTANCE hInstance)
 {
     CWinHost host(hInstance);
@@ -123,14 +177,14 @@ int Run(HINSTANCE hInstance)
     host.SetRules(kit.Rules());
     host.SetScreensaverArguments(kiv::screensaver::ParseArguments(CommandWords()));
     if (!kit.Start()) {
-        // A window program has no console: a debugger or a log viewer shows why it ended.
-        const std::wstring strProblem = CProjector::GetSingleton().GetStartupProblem();
-        if (!strProblem.empty()) {
-            OutputDebugStringW((L"kiv: " + strProblem + L"\n").c_str());
+        const CProjector& projector = CProjector::GetSingleton();
+        const bool bConfigured = host.EndedAfterConfiguring();
+        if (!bConfigured && !projector.StartupEndedByUser()) {
+            ReportStartupFailure(projector.GetStartupProblem());
         }
         kit.Shutdown();
         host.ReleasePlayer();
-        return host.EndedAfterConfiguring() ? 0 : -1;
+        return bConfigured ? 0 : -1;
     }
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -155,6 +209,18 @@ int Run(HINSTANCE hInstance)
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int)
 {
+    const std::vector<std::wstring> vWords = CommandWords();
+    if (!vWords.empty() && (vWords[0] == L"--help" || vWords[0] == L"/?")) {
+        Tell(kUsage, false);
+        return 0;
+    }
+    if (!vWords.empty() && vWords[0] == L"--version") {
+        const std::string strVersion = kiv::settings::kVersion;
+        Tell(L"winrunner " + std::wstring(strVersion.begin(), strVersion.end()) +
+                 L" (Windows flavour, Flash control)\n",
+             false);
+        return 0;
+    }
     InitCommonControls();
     const HRESULT hrCom = CoInitialize(nullptr);
     int exitCode = -1;

@@ -4,6 +4,7 @@
 
 #include "commandshandler/CommandsHandler.h"
 #include "hostkit/HostKit.h"
+#include "hostkit/StartupReport.h"
 #include "package/Package.h"
 #include "projector/Projector.h"
 #include "system/SysStringHelper.h"
@@ -12,7 +13,13 @@
 #include "wrappermac/MacSpeech.h"
 #include "wrappermac/PluginHost.h"
 
+#include "BuildVersion.h"
+
+#include <syslog.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,6 +45,31 @@ std::wstring ResourceFolder()
         return CSysStringHelper::GetSingleton().PathFromNative(override);
     }
     return FromNSPath([[NSBundle mainBundle] resourcePath]);
+}
+
+const char kMacUsage[] =
+    "usage: macrunner [-GSX11HandlesWindowDecorations NO] [application arguments]\n\n"
+    "Runs the packaged application in the bundle it lies in: Resources/kiv.dat with the Flash "
+    "Player plug-in in Resources/\"flash player.plugin\".\n"
+    "  --version, --help   (only as the first word)\n\n"
+    "Environment: KIV_MACRUNNER_RESOURCES (another resource folder), KIV_MACRUNNER_TRACE "
+    "(the host's trace on stdout), KIV_NO_ERROR_BOX=1 (a failed start-up says why on stderr "
+    "only, without a message box).\n"
+    "Exit codes: what the movie set (0 by default), 255 when start-up failed.\n";
+
+// stderr and the system log always; the box for a user who opened the bundle from the Finder.
+void ReportStartupFailure(const std::wstring& strProblem)
+{
+    const std::string strLine = ToUTF8(kiv::hostkit::StartupFailureLine(
+        L"macrunner", strProblem,
+        L"no readable Resources/kiv.dat, no usable Flash Player plug-in (Resources/\"flash "
+        L"player.plugin\"), or a module or form that could not start"));
+    std::fprintf(stderr, "%s\n", strLine.c_str());
+    syslog(LOG_ERR, "%s", strLine.c_str());
+    if (!kiv::hostkit::IsErrorBoxSuppressed()) {
+        NSRunAlertPanel(@"macrunner", @"%@", @"OK", nil, nil,
+                        [NSString stringWithUTF8String:strLine.c_str()]);
+    }
 }
 
 } // namespace
@@ -156,6 +188,7 @@ std::wstring ResourceFolder()
     if (!m_pKit->Launch()) {
         MacTrace("launch failed");
         m_bEnding = YES;
+        ReportStartupFailure(L"a form's window could not be opened");
         exit(255);
     }
     updateTimer = [[NSTimer scheduledTimerWithTimeInterval:0.1
@@ -232,6 +265,15 @@ std::wstring ResourceFolder()
 
 int main(int argc, char** argv)
 {
+    // Answered before the framework starts, which would otherwise take the words as its own.
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kMacUsage, stdout);
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("macrunner %s (Mac flavour, GNUstep)\n", kiv::settings::kVersion);
+        return 0;
+    }
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
     (void)pool; // the start-up pool lives as long as the process
     [MyApplication sharedApplication];
@@ -260,13 +302,12 @@ int main(int argc, char** argv)
 
     MacTrace("starting " + ToUTF8(settings.strResources));
     if (!kit.StartUp()) {
-        // The system log shows a user why nothing opened; the trace shows a test.
         const std::wstring strProblem = kit.GetProjector().GetStartupProblem();
         if (!strProblem.empty()) {
-            NSLog(@"kiv: %s", ToUTF8(strProblem).c_str());
             MacTrace("start-up problem: " + ToUTF8(strProblem));
         }
         MacTrace("start-up failed");
+        ReportStartupFailure(strProblem);
         return -1;
     }
     MacTrace("started");

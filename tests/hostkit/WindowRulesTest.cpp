@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <set>
@@ -369,6 +370,43 @@ TEST(WindowRules, QuitWithoutAMainFormEnds)
     projector.EnableExitHandler();
     CWindowRules rules(projector, EF::Mac);
     EXPECT_EQ(rules.OnQuitRequest(), EO::EndApplication);
+}
+
+// A quit signal asks the movie once; it cannot keep the run past a second signal or the grace.
+TEST(WindowRules, AQuitSignalTheMovieHoldsIsBounded)
+{
+    using Clock = std::chrono::steady_clock;
+    for (const EF flavour : {EF::Mac, EF::Windows}) {
+        CCommandsHandler handler;
+        CProjector projector(nullptr, flavour, handler);
+        auto* pMain = new CRecordingForm(kMain, L"main");
+        projector.AddForm(pMain);
+        projector.EnableExitHandler();
+        CWindowRules rules(projector, flavour, [](CCommandsHandlerForm&) { return true; });
+        const Clock::time_point start = Clock::now();
+        EXPECT_FALSE(rules.QuitSignalOverdue(start + std::chrono::hours(1)));
+        EXPECT_EQ(rules.OnQuitSignal(start), EO::Keep);
+        const std::size_t asked = EventNames(*pMain).size();
+        EXPECT_GT(asked, 0U);
+        EXPECT_EQ(rules.QuitSignalDeadline(), start + CWindowRules::kQuitSignalGrace);
+        EXPECT_FALSE(rules.QuitSignalOverdue(start + CWindowRules::kQuitSignalGrace -
+                                             std::chrono::milliseconds(1)));
+        EXPECT_TRUE(rules.QuitSignalOverdue(start + CWindowRules::kQuitSignalGrace));
+        EXPECT_EQ(rules.OnQuitSignal(start + std::chrono::seconds(1)), EO::EndApplication);
+        // The second signal is not put to the movie again.
+        EXPECT_EQ(EventNames(*pMain).size(), asked);
+    }
+}
+
+TEST(WindowRules, AQuitSignalWithoutTheExitHandlerEndsAtOnce)
+{
+    CCommandsHandler handler;
+    CProjector projector(nullptr, EF::Mac, handler);
+    projector.AddForm(new CRecordingForm(kMain, L"main"));
+    CWindowRules rules(projector, EF::Mac);
+    const auto now = std::chrono::steady_clock::now();
+    EXPECT_EQ(rules.OnQuitSignal(now), EO::EndApplication);
+    EXPECT_FALSE(rules.QuitSignalOverdue(now + std::chrono::hours(1)));
 }
 
 TEST(WindowRules, WithoutAFormSwitchWindowsFormsUseTheProjectors)

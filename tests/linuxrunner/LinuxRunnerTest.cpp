@@ -176,14 +176,19 @@ protected:
         vArguments.insert(vArguments.end(), vOptions.begin(), vOptions.end());
         vArguments.emplace_back("--");
         vArguments.insert(vArguments.end(), vWords.begin(), vWords.end());
-        ASSERT_TRUE(m_runner.Start(KIV_LINUX_RUNNER, vArguments,
-                                   {{"DISPLAY", m_display.Name()},
-                                    {"TMPDIR", (m_root / "tmp").string()},
-                                    {"HOME", (m_root / "home").string()},
-                                    {"XDG_RUNTIME_DIR", (m_root / "home").string()},
-                                    {"NO_AT_BRIDGE", "1"},
-                                    {"LC_ALL", m_strLocale}},
-                                   m_root.string(), (m_root / "stderr.txt").string()));
+        std::map<std::string, std::string> environment = {
+            {"DISPLAY", m_display.Name()},
+            {"TMPDIR", (m_root / "tmp").string()},
+            {"HOME", (m_root / "home").string()},
+            {"XDG_RUNTIME_DIR", (m_root / "home").string()},
+            {"NO_AT_BRIDGE", "1"},
+            {"LC_ALL", m_strLocale}};
+        // A failed start-up would wait on its message box; only the test of that box wants it.
+        if (!m_bErrorBox) {
+            environment.emplace("KIV_NO_ERROR_BOX", "1");
+        }
+        ASSERT_TRUE(m_runner.Start(KIV_LINUX_RUNNER, vArguments, environment, m_root.string(),
+                                   (m_root / "stderr.txt").string()));
     }
 
     // The next title the movie sets, as the trace shows the call's parameter text.
@@ -256,6 +261,7 @@ protected:
     std::string m_strLocale;
     CRunnerProcess m_runner;
     std::string m_strError;
+    bool m_bErrorBox = false;
 };
 
 // A failed start-up says the projector's own reason in one line, and opens no window.
@@ -288,12 +294,41 @@ TEST_F(LinuxRunnerTest, FolderNamedWithAnyBytesIsReadUnderTheCLocale)
         << ErrorText();
 }
 
+// Without the player's files the forms would open empty: start-up fails instead, and says why on
+// stderr and in a box for a user without a terminal, which the test closes.
+TEST_F(LinuxRunnerTest, AMissingPlayerFailsTheStartUpWithAMessageBox)
+{
+    m_bErrorBox = true;
+    const std::string strPlayer = (m_root / "noplayer").string();
+    Run(Package({Form("main", BridgeMovie())}), {}, {"--player", strPlayer});
+    std::string strBox;
+    for (int attempt = 0; attempt < 600 && strBox.empty(); ++attempt) {
+        strBox = Tool("xdotool search --onlyvisible --name '^linuxrunner$'");
+        if (strBox.empty()) {
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    ASSERT_FALSE(strBox.empty()) << ErrorText();
+    // Escape closes it; a box just mapped may not take the focus yet, so again until it goes.
+    for (int attempt = 0; attempt < 100 && !strBox.empty(); ++attempt) {
+        Tool("xdotool windowfocus --sync " + strBox + " key Escape");
+        std::this_thread::sleep_for(100ms);
+        strBox = Tool("xdotool search --onlyvisible --name '^linuxrunner$'");
+    }
+    EXPECT_EQ(Finish(), 255);
+    EXPECT_EQ(ErrorText(), "linuxrunner: start-up failed: the player's files are not in " +
+                               strPlayer + " (no ruffle.js there; see --player)\n");
+    EXPECT_EQ(LeftInTemp(), std::vector<std::string>{});
+}
+
 TEST_F(LinuxRunnerTest, CallsArriveExactAndAnswersComeBackDecoded)
 {
     Run(Package({Form("main", BridgeMovie())}), {"echo", kTricky});
     EXPECT_EQ(NextTitle(), "PASS");
     EXPECT_EQ(Finish(), 0);
     EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
+    // An intact movie is not taken for a damaged one.
+    EXPECT_EQ(ErrorText().find("cannot play"), std::string::npos) << ErrorText();
 }
 
 // The channel without the web extension: synchronous requests to the page's scheme.
@@ -359,6 +394,41 @@ TEST_F(LinuxRunnerTest, QuitWithTheExitHandlerAsksTheMovie)
     EXPECT_EQ(NextTitle(), "APPEXIT true");
     EXPECT_EQ(Finish(), 0);
     EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
+}
+
+// A movie that takes the exit over and never ends the run cannot keep it alive against the
+// system: a second quit signal ends it, or its silence past the grace does, the normal way, with
+// the run's temporary files gone.
+class LinuxRunnerQuitTest : public LinuxRunnerTest
+{
+protected:
+    void QuitTheIgnoringMovie(bool bSecondSignal)
+    {
+        Run(Package({Form("main", BridgeMovie())}), {"exitignored"});
+        ASSERT_EQ(NextTitle(), "READY");
+        EXPECT_FALSE(LeftInTemp().empty());
+        Signal(SIGTERM);
+        EXPECT_EQ(NextTitle(), "APPEXIT IGNORED");
+        if (bSecondSignal) {
+            Signal(SIGINT);
+        }
+        EXPECT_EQ(Finish(), 0);
+        EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
+        EXPECT_NE(ErrorText().find(bSecondSignal ? "a second quit signal ends the run"
+                                                 : "did not end the run within 10 s"),
+                  std::string::npos)
+            << ErrorText();
+    }
+};
+
+TEST_F(LinuxRunnerQuitTest, ASecondSignalEndsARunWhoseMovieIgnoresTheFirst)
+{
+    QuitTheIgnoringMovie(true);
+}
+
+TEST_F(LinuxRunnerQuitTest, AMovieSilentPastTheGraceHasItsRunEnded)
+{
+    QuitTheIgnoringMovie(false);
 }
 
 // A quit request is for the run, not for the message box in front of it: the box is closed and
@@ -746,6 +816,47 @@ TEST_F(LinuxRunnerTest, AFlash8MovieBehindTheLoaderCallsAndReceivesAnEvent)
     EXPECT_EQ(NextTitle(), "F8 TIMER 0");
     EXPECT_EQ(Finish(), 0);
     EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
+}
+
+// A movie the player cannot play would show as a blank window or the player's error page: the
+// runner names the form and the fault on stderr.
+class LinuxRunnerDamageTest : public LinuxRunnerTest
+{
+protected:
+    void ExpectReported(Bytes movie, const std::string& strFault)
+    {
+        Run(Package({Form("main", std::move(movie))}), {});
+        const std::string strLine =
+            "linuxrunner: form 0 (\"main\"): the player cannot play its movie: " + strFault;
+        for (int attempt = 0; attempt < 600 && ErrorText().find(strLine) == std::string::npos;
+             ++attempt) {
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_NE(ErrorText().find(strLine), std::string::npos) << ErrorText();
+        // The report comes while the forms open, when the quit may still find the start-up: either
+        // way the run ends and takes its files with it.
+        Signal(SIGTERM);
+        Finish();
+        EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
+    }
+};
+
+TEST_F(LinuxRunnerDamageTest, ACompressedMovieThatDoesNotInflateIsReported)
+{
+    Bytes movie = BridgeMovie();
+    ASSERT_EQ(movie[0], 'C');
+    movie.resize(movie.size() / 2);
+    ExpectReported(movie, "compressed body does not inflate to the length field");
+}
+
+TEST_F(LinuxRunnerDamageTest, AMovieCutShortIsReported)
+{
+    Bytes movie = Flash8Movie();
+    ASSERT_EQ(movie[0], 'F');
+    const std::size_t whole = movie.size();
+    movie.resize(whole - 5);
+    ExpectReported(movie, "cut short: the length field says " + std::to_string(whole) +
+                              " bytes, the movie has " + std::to_string(whole - 5));
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -157,7 +158,7 @@ protected:
     // hands a word on only when it comes first).
     std::vector<std::string> m_vWords;
 
-    void Start(const std::string& strMode = {})
+    void Start(const std::string& strMode = {}, bool bErrorBox = false)
     {
         m_runner = std::make_unique<CRunnerProcess>();
         std::map<std::string, std::string> environment = {{"KIV_MACRUNNER_TRACE", "1"},
@@ -165,6 +166,10 @@ protected:
                                                           {"KIV_STANDIN_MODE", strMode},
                                                           {"GNUSTEP_USER_ROOT", m_dir.string()},
                                                           {"HOME", m_dir.string()}};
+        // A failed start-up would wait on its message box; the tests read its stderr line.
+        if (!bErrorBox) {
+            environment.emplace("KIV_NO_ERROR_BOX", "1");
+        }
         std::vector<std::string> vArguments = m_vWords;
         vArguments.insert(vArguments.end(), {"-GSX11HandlesWindowDecorations", "NO"});
         ASSERT_TRUE(m_runner->Start((m_app / "macrunner").string(), vArguments, environment,
@@ -327,7 +332,7 @@ TEST_F(MacRunnerTest, StartsInTheMacOrder)
     EXPECT_EQ(vTrace, vExpected);
 }
 
-TEST_F(MacRunnerTest, StartUpFailsWithoutWindowOrMessage)
+TEST_F(MacRunnerTest, StartUpFailsWithoutWindowAndSaysWhyOnStderr)
 {
     struct SCase
     {
@@ -357,6 +362,12 @@ TEST_F(MacRunnerTest, StartUpFailsWithoutWindowOrMessage)
         EXPECT_EQ(m_runner->Finish(vRest, std::chrono::seconds(20)), kStartupFailure);
         EXPECT_NE(std::find(vRest.begin(), vRest.end(), "start-up failed"), vRest.end());
         EXPECT_EQ(std::find(vRest.begin(), vRest.end(), "launching"), vRest.end());
+        std::ifstream errors(m_dir / "stderr.txt");
+        const std::string strErrors((std::istreambuf_iterator<char>(errors)),
+                                    std::istreambuf_iterator<char>());
+        const std::string strLine = c.bPackage ? "macrunner: start-up failed: no readable "
+                                               : "macrunner: start-up failed: no ";
+        EXPECT_NE(strErrors.find(strLine), std::string::npos) << strErrors;
         if (!c.bPackage) {
             // The projector's reason reaches the log, not just the failure.
             EXPECT_NE(std::find_if(vRest.begin(), vRest.end(),
@@ -366,6 +377,27 @@ TEST_F(MacRunnerTest, StartUpFailsWithoutWindowOrMessage)
                                    }),
                       vRest.end());
         }
+    }
+}
+
+// Answered before the framework starts: no GNUstep noise, no start-up, exit 0.
+TEST_F(MacRunnerTest, HelpAndVersionAnswerWithoutStarting)
+{
+    for (const char* pWord : {"--help", "--version"}) {
+        SCOPED_TRACE(pWord);
+        m_runner = std::make_unique<CRunnerProcess>();
+        ASSERT_TRUE(m_runner->Start((m_app / "macrunner").string(), {pWord},
+                                    {{"HOME", m_dir.string()}}, m_dir.string(),
+                                    (m_dir / "stderr.txt").string()));
+        std::vector<std::string> vOut;
+        EXPECT_EQ(m_runner->Finish(vOut, std::chrono::seconds(20)), 0);
+        ASSERT_FALSE(vOut.empty());
+        EXPECT_EQ(
+            vOut[0].rfind(std::string(pWord) == "--help" ? "usage: macrunner" : "macrunner ", 0),
+            0U)
+            << vOut[0];
+        std::ifstream errors(m_dir / "stderr.txt");
+        EXPECT_EQ(errors.peek(), std::char_traits<char>::eof());
     }
 }
 
@@ -523,6 +555,40 @@ std::pair<int, int> OuterSize(const std::string& strWindow)
         std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &width, &height);
     }
     return {width, height};
+}
+
+// A user who opened the bundle from the file manager sees why nothing started: the box is there
+// until the test presses its button, and the program then ends as a failed start-up.
+TEST_F(MacRunnerTest, AFailedStartUpShowsItsReasonInAMessageBox)
+{
+    AddPlugin();
+    Start("", true);
+    // The panel is the one wide window; the other one of the program is its 64 x 64 icon.
+    std::string strPanel;
+    std::pair<int, int> size;
+    for (int attempt = 0; attempt < 200 && strPanel.empty(); ++attempt) {
+        std::istringstream windows(Output("xdotool search --onlyvisible --pid " +
+                                          std::to_string(m_runner->GetProcess()) + " ."));
+        for (std::string strWindow; std::getline(windows, strWindow);) {
+            size = OuterSize(strWindow);
+            if (size.first > 200) {
+                strPanel = strWindow;
+            }
+        }
+        if (strPanel.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ASSERT_FALSE(strPanel.empty());
+    // Its OK button sits in the lower right corner.
+    Output("xdotool mousemove --sync --window " + strPanel + " " + std::to_string(size.first - 50) +
+           " " + std::to_string(size.second - 18) + " sleep 0.2 mousedown 1 sleep 0.3 mouseup 1");
+    std::vector<std::string> vRest;
+    EXPECT_EQ(m_runner->Finish(vRest, std::chrono::seconds(20)), kStartupFailure);
+    std::ifstream errors(m_dir / "stderr.txt");
+    const std::string strErrors((std::istreambuf_iterator<char>(errors)),
+                                std::istreambuf_iterator<char>());
+    EXPECT_NE(strErrors.find("macrunner: start-up failed: no "), std::string::npos) << strErrors;
 }
 
 std::string Call(const std::string& strFunction, const std::vector<std::string>& vArguments)

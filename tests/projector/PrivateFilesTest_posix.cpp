@@ -48,8 +48,9 @@ TEST_P(PrivateFilesTest, RunFolderAndItsFilesBelongToTheOwnerOnly)
         EXPECT_EQ(Mode(entry.path()), 0600U) << entry.path();
         ++files;
     }
-    // Two movies and their two loaders; Windows also writes the extension library.
-    EXPECT_EQ(files, GetParam() == EFlavour::Windows ? 5 : 4);
+    // Two movies and their two loaders and the run's lock file; Windows also writes the
+    // extension library.
+    EXPECT_EQ(files, GetParam() == EFlavour::Windows ? 6 : 5);
 }
 
 // The file is the owner's from the moment it exists, and a name someone got into the folder

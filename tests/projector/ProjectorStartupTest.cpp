@@ -6,6 +6,8 @@
 #include "system/RecordingMessageBoxPresenter.h"
 #include "system/System.h"
 
+#include <algorithm>
+
 namespace kiv::projector::test {
 namespace {
 
@@ -48,6 +50,17 @@ protected:
     }
 };
 
+// Beside the movies, the lock file that tells a later run this one is alive (POSIX only).
+const std::vector<std::string>& RunLock()
+{
+#ifdef _WIN32
+    static const std::vector<std::string> vLock;
+#else
+    static const std::vector<std::string> vLock = {"owner.lock"};
+#endif
+    return vLock;
+}
+
 TEST_P(StartupTest, FormsGetTheirFilesByPosition)
 {
     const package::PackageSource source = ThreeForms();
@@ -55,8 +68,10 @@ TEST_P(StartupTest, FormsGetTheirFilesByPosition)
     ASSERT_TRUE(Start(*projector, source));
 
     const fs::path run = RunFolder();
-    EXPECT_EQ(ListTree(run),
-              (std::vector<std::string>{MovieName(2), LoaderName(2), MovieName(3), LoaderName(3)}));
+    std::vector<std::string> vExpected = {MovieName(2), LoaderName(2), MovieName(3), LoaderName(3)};
+    vExpected.insert(vExpected.end(), RunLock().begin(), RunLock().end());
+    std::sort(vExpected.begin(), vExpected.end());
+    EXPECT_EQ(ListTree(run), vExpected);
     // The written Flash 8 movie is the packaged one; the Flash 6 one only gains version 8.
     EXPECT_EQ(ReadAll(run / MovieName(2)), source.forms[1].swf);
     Bytes raised = source.forms[2].swf;
@@ -92,7 +107,7 @@ TEST_P(StartupTest, FlashTenMovieNeverTouchesTheDisk)
     auto projector = MakeProjector(GetParam());
     ASSERT_TRUE(Start(*projector, source));
 
-    EXPECT_TRUE(ListTree(RunFolder()).empty());
+    EXPECT_EQ(ListTree(RunFolder()), RunLock());
     ASSERT_EQ(m_host->m_vWindows.size(), 1u);
     const SPreparedMovie& movie = m_host->m_vWindows[0].movie;
     EXPECT_FALSE(movie.bFlash8);

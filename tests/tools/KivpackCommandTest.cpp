@@ -156,6 +156,58 @@ protected:
     std::vector<unsigned char> m_main, m_about, m_library, m_hostile, m_module, m_splash, m_tray;
 };
 
+// A movie the player could not play is refused when it is built, not found out in a blank window.
+TEST_F(KivpackCommandTest, DamagedMoviesAreRefusedUnlessAllowed)
+{
+    const std::vector<unsigned char> compressed = kiv::tooltest::MakeMovie(10, 640, 480, true);
+    const std::vector<unsigned char> plain = kiv::tooltest::MakeMovie(8, 640, 480, false);
+    std::vector<unsigned char> cut = compressed;
+    cut.resize(cut.size() - 6);
+    std::vector<unsigned char> overstated = compressed;
+    overstated[4] = static_cast<unsigned char>(overstated[4] + 40);
+    std::vector<unsigned char> plainCut = plain;
+    plainCut.resize(plainCut.size() - 3);
+    struct SCase
+    {
+        const char* pName;
+        std::vector<unsigned char> movie;
+        bool bAllow;
+        int exitCode;
+        const char* pSaid;
+    };
+    const SCase cases[] = {
+        {"intact compressed", compressed, false, 0, ""},
+        {"intact plain", plain, false, 0, ""},
+        {"compressed body cut", cut, false, 1, "does not inflate to the length field"},
+        {"length overstated", overstated, false, 1, "does not inflate to the length field"},
+        {"plain cut short", plainCut, false, 1, "cut short"},
+        {"allowed", cut, true, 0, "warning: form 0 (\"main\"): damaged movie"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        WriteBytes(m_scratch.Path() / "in" / "damaged.swf", c.movie);
+        WriteText(m_scratch / "in/damaged.json",
+                  R"({"forms": [{"name": "main", "movie": "damaged.swf"}]})");
+        const std::string out = m_scratch / "damaged.kiv";
+        std::filesystem::remove(out);
+        std::vector<std::string> args = {"build", m_scratch / "in/damaged.json", "-o", out};
+        if (c.bAllow) {
+            args.emplace_back("--allow-damaged-movies");
+        }
+        const ToolRun run = RunKivpack(args, m_scratch);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.pSaid), std::string::npos) << run.err;
+        EXPECT_EQ(std::filesystem::exists(out), c.exitCode == 0);
+        if (c.exitCode != 0) {
+            EXPECT_NE(run.err.find("form 0 (\"main\"): damaged movie"), std::string::npos)
+                << run.err;
+            EXPECT_NE(run.err.find("nothing was written; --allow-damaged-movies"),
+                      std::string::npos)
+                << run.err;
+        }
+    }
+}
+
 TEST_F(KivpackCommandTest, BarePackageRoundTripsThroughInspect)
 {
     const std::string out = m_scratch / "app.kiv";

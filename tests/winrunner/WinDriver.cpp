@@ -89,7 +89,7 @@ CWinDriver::~CWinDriver()
 
 bool CWinDriver::Start(const std::wstring& strProgram, const std::wstring& strFolder,
                        const std::map<std::wstring, std::wstring>& extraEnvironment,
-                       const std::wstring& strArguments)
+                       const std::wstring& strArguments, const std::wstring& strOutputFile)
 {
     std::map<std::wstring, std::wstring> environment;
     if (wchar_t* pBlock = GetEnvironmentStringsW()) {
@@ -117,9 +117,27 @@ bool CWinDriver::Start(const std::wstring& strProgram, const std::wstring& strFo
     }
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    return CreateProcessW(strProgram.c_str(), &strCommand[0], nullptr, nullptr, FALSE,
-                          CREATE_UNICODE_ENVIRONMENT, &strBlock[0], strFolder.c_str(), &startup,
-                          &m_process) != FALSE;
+    HANDLE hOutput = nullptr;
+    if (!strOutputFile.empty()) {
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        hOutput = CreateFileW(strOutputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (hOutput == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = nullptr;
+        startup.hStdOutput = hOutput;
+        startup.hStdError = hOutput;
+    }
+    const bool bStarted =
+        CreateProcessW(strProgram.c_str(), &strCommand[0], nullptr, nullptr,
+                       hOutput != nullptr ? TRUE : FALSE, CREATE_UNICODE_ENVIRONMENT, &strBlock[0],
+                       strFolder.c_str(), &startup, &m_process) != FALSE;
+    if (hOutput != nullptr) {
+        CloseHandle(hOutput);
+    }
+    return bStarted;
 }
 
 bool CWinDriver::HasExited() const

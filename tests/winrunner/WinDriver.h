@@ -21,10 +21,11 @@ public:
     CWinDriver& operator=(const CWinDriver&) = delete;
 
     // Starts the program in its folder; extraEnvironment replaces or adds variables.
-    // strArguments follow the program's quoted path on its command line.
+    // strArguments follow the program's quoted path on its command line. With strOutputFile the
+    // program's stdout and stderr go to that file.
     bool Start(const std::wstring& strProgram, const std::wstring& strFolder,
                const std::map<std::wstring, std::wstring>& extraEnvironment,
-               const std::wstring& strArguments = {});
+               const std::wstring& strArguments = {}, const std::wstring& strOutputFile = {});
     // The process's exit code once it ended; kStillRunning when it had to be killed.
     static constexpr DWORD kStillRunning = 0xDEAD;
     DWORD WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(30));

@@ -139,8 +139,13 @@ protected:
         const std::wstring strTemp = (m_dir / "temp").wstring();
         environment[L"TMP"] = strTemp;
         environment[L"TEMP"] = strTemp;
+        // A failed start-up would wait on its message box; only the test of that box wants it.
+        if (environment.count(L"KIV_NO_ERROR_BOX") == 0) {
+            environment[L"KIV_NO_ERROR_BOX"] = L"1";
+        }
         m_driver = std::make_unique<CWinDriver>();
-        return m_driver->Start(program.wstring(), m_dir.wstring(), environment, strArguments);
+        return m_driver->Start(program.wstring(), m_dir.wstring(), environment, strArguments,
+                               (m_dir / "output.txt").wstring());
     }
 
     bool BuildAndLaunch(const package::PackageSource& source)
@@ -172,6 +177,13 @@ protected:
     }
 
     bool TempFolderEmpty() const { return fs::is_empty(m_dir / "temp"); }
+
+    // What the program wrote on stdout and stderr.
+    std::string Output() const
+    {
+        std::ifstream in(m_dir / "output.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
     std::string LeftInTemp() const
     {
@@ -280,6 +292,44 @@ TEST_F(WinRunnerTest, WithoutAPackageStartUpFails)
     fs::copy_file(Runner(), bare);
     ASSERT_TRUE(Launch(bare));
     ExpectEndsWith(kStartupFailed);
+    EXPECT_EQ(Output().rfind("winrunner: start-up failed: no readable package in ", 0), 0U)
+        << Output();
+}
+
+// A user who started the program from Explorer sees why it did not start: the box says the
+// projector's reason, and the test closes it as its user would.
+TEST_F(WinRunnerTest, APackageOfTheOtherFlavourIsToldInAMessageBox)
+{
+    package::PackageSource source = TwoForms();
+    source.wideCharSize = 4;
+    ASSERT_TRUE(Build(source));
+    ASSERT_TRUE(Launch(App(), {{L"KIV_NO_ERROR_BOX", L"0"}}));
+    HWND hBox = nullptr;
+    ASSERT_TRUE(CWinDriver::WaitUntil(
+        [&] {
+            hBox = m_driver->WaitForWindow(L"#32770", std::chrono::seconds(1));
+            return hBox != nullptr &&
+                   Contains(CWinDriver::ChildTexts(hBox), L"made for the Mac flavour");
+        },
+        std::chrono::seconds(20)));
+    EXPECT_TRUE(Contains(CWinDriver::ChildTexts(hBox), L"winrunner: start-up failed: "));
+    EXPECT_TRUE(m_driver->Forms().empty());
+    PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ExpectEndsWith(kStartupFailed);
+    EXPECT_NE(Output().find("made for the Mac flavour (UTF-32)"), std::string::npos) << Output();
+}
+
+// A window program still answers --help and --version on the console it was started from.
+TEST_F(WinRunnerTest, HelpAndVersionAnswerWithoutStarting)
+{
+    for (const wchar_t* pWord : {L"--help", L"--version"}) {
+        SCOPED_TRACE(std::string(pWord, pWord + std::wcslen(pWord)));
+        ASSERT_TRUE(Launch(Runner(), {}, pWord));
+        EXPECT_EQ(m_driver->WaitForExit(), 0U);
+        const std::string strExpected =
+            std::wstring(pWord) == L"--help" ? "usage: winrunner.exe" : "winrunner ";
+        EXPECT_EQ(Output().rfind(strExpected, 0), 0U) << Output();
+    }
 }
 
 BOOL CALLBACK TakeLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR param)

@@ -7,6 +7,7 @@
 #include "kivpack/TerminalProgress.h"
 #include "package/Package.h"
 #include "package/PackageWriter.h"
+#include "swfwriter/SwfHeader.h"
 #include "system/SysStringHelper.h"
 
 #include "BuildVersion.h"
@@ -34,6 +35,7 @@ struct BuildOptions
     std::string appRuntime;
     std::string plugin;
     std::string extensions;
+    bool allowDamagedMovies = false;
 };
 
 struct InspectOptions
@@ -139,6 +141,9 @@ private:
                          "with --bundle: copy the extension bundles of DIR into the resources' "
                          "extensions folder")
             ->type_name("DIR");
+        m_pBuild->add_flag("--allow-damaged-movies", m_build.allowDamagedMovies,
+                           "build even when a movie is cut short or its compressed body does not "
+                           "inflate to its declared length");
         m_pBuild->footer("Layouts:\n"
                          "  kivpack build MANIFEST.json -o OUT                 bare package\n"
                          "  kivpack build MANIFEST.json -o OUT --runtime EXE   EXE + marker + "
@@ -311,6 +316,23 @@ int Build(const BuildOptions& options, const CCommandLine& line, std::ostream& o
             err << "kivpack: " << errors.size() << " errors in " << options.manifest
                 << "; nothing was written\n";
         }
+        return kExitFailed;
+    }
+
+    // The player would show such a movie as a blank window or an error page, long after the
+    // build; say so now.
+    bool damaged = false;
+    for (std::size_t i = 0; i < source.forms.size(); ++i) {
+        const std::vector<unsigned char>& swf = source.forms[i].swf;
+        const std::string damage = kiv::swf::SwfBodyDamage(swf.data(), swf.size());
+        if (!damage.empty()) {
+            err << "kivpack: " << (options.allowDamagedMovies ? "warning: " : "") << "form " << i
+                << " (\"" << source.forms[i].name << "\"): damaged movie: " << damage << "\n";
+            damaged = true;
+        }
+    }
+    if (damaged && !options.allowDamagedMovies) {
+        err << "kivpack: nothing was written; --allow-damaged-movies builds it anyway\n";
         return kExitFailed;
     }
 

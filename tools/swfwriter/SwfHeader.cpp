@@ -112,6 +112,27 @@ bool ReadTagRecords(const unsigned char* data, std::size_t length, std::size_t o
     return false;
 }
 
+std::string SwfBodyDamage(const unsigned char* data, std::size_t length)
+{
+    if (data == nullptr || length < kHeaderBytes || data[1] != 'W' || data[2] != 'S') {
+        return std::string();
+    }
+    const std::uint32_t fileLength = U32(data + 4);
+    if (data[0] == 'F' && length < fileLength) {
+        return "cut short: the length field says " + std::to_string(fileLength) +
+               " bytes, the file has " + std::to_string(length);
+    }
+    if (data[0] != 'C' || fileLength < kHeaderBytes || fileLength > kMaxInflatedLength) {
+        return std::string();
+    }
+    std::vector<unsigned char> body;
+    if (!Inflate(data + kHeaderBytes, length - kHeaderBytes, fileLength - kHeaderBytes, body)) {
+        return "compressed body does not inflate to the length field (" +
+               std::to_string(fileLength) + " bytes)";
+    }
+    return std::string();
+}
+
 bool ReadSwfHeader(const unsigned char* data, std::size_t length, SwfHeader& header,
                    std::string& error)
 {

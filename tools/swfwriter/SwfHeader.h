@@ -39,6 +39,11 @@ bool ReadSwfHeader(const unsigned char* data, std::size_t length, SwfHeader& hea
 bool ReadSwfMovie(const unsigned char* data, std::size_t length, SwfMovieData& movie,
                   std::string& error);
 
+// Why a movie's bytes cannot hold what its header declares: a compressed body that does not
+// inflate to the length field, or a file cut short of it. Empty when neither; other oddities are
+// left to ReadSwfMovie.
+std::string SwfBodyDamage(const unsigned char* data, std::size_t length);
+
 // The tag chain from `offset`, which must close with an End tag at the very end of `data`, as in
 // a movie body or a sprite's timeline.
 bool ReadTagRecords(const unsigned char* data, std::size_t length, std::size_t offset,

@@ -45,6 +45,13 @@ class BridgeTest {
 					app.exit();
 				};
 				app.settitle("READY");
+			case "exitignored":
+				// Takes the exit over and then never ends the run.
+				app.enableExitHandler();
+				Kiv.api.Application.onAppExit = function(e:KivEvent) {
+					app.settitle("APPEXIT IGNORED");
+				};
+				app.settitle("READY");
 			case "throw":
 				Kiv.setFunction("onFormResize", function(a, b, c, d, e) {
 					throw "thrown by the movie";
