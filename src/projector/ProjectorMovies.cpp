@@ -58,7 +58,7 @@ std::wstring CProjector::GetOrCreateMacRunFolder()
     }
     if (!m_runFolderOwner.Claim(strDir, RunFolderKind(m_flavour))) {
         std::error_code error;
-        std::filesystem::remove(std::filesystem::path(strDir), error);
+        std::filesystem::remove(ToFsPath(strDir), error);
         return std::wstring();
     }
     CTempFileRegistry::GetSingleton().AddFolder(strDir);

@@ -12,6 +12,7 @@
 #include "projector/ProjectorHost.h"
 #include "projector/RunIdentity.h"
 #include "projector/TempFileRegistry.h"
+#include "system/NativePath.h"
 #include "system/MessageBox.h"
 #include "system/Platform.h"
 #include "system/SecretText.h"
@@ -198,7 +199,7 @@ bool CProjector::CreateWindowsRunFolder()
     }
     if (!m_runFolderOwner.Claim(strDir, strKind)) {
         std::error_code error;
-        std::filesystem::remove(std::filesystem::path(strDir), error);
+        std::filesystem::remove(ToFsPath(strDir), error);
         return false;
     }
     m_strWindowsRunFolder = strDir;

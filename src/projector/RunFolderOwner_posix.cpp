@@ -23,9 +23,10 @@ namespace {
 
 constexpr char kClaimWord[] = "kiv-run";
 
+// Paths keep the file system's own bytes, whatever their name.
 std::string Narrow(const std::wstring& strText)
 {
-    return CSysStringHelper::GetSingleton().ToUTF8(strText);
+    return CSysStringHelper::GetSingleton().PathToNative(strText);
 }
 
 // "wrd" + hexadecimal digits + ".~lk", the only names a run folder gets.
@@ -118,7 +119,7 @@ bool CRunFolderOwner::Claim(const std::wstring& strFolder, const std::string& st
         return false;
     }
     m_handle = fd;
-    m_strLockPath = CSysStringHelper::GetSingleton().FromUTF8(strLock);
+    m_strLockPath = CSysStringHelper::GetSingleton().PathFromNative(strLock);
     return true;
 }
 
