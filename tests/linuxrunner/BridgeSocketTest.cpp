@@ -2,6 +2,7 @@
 // a peer that stops in the middle of a frame holds up, and how frames are put together whatever
 // pieces they arrive in.
 #include "linuxrunner/BridgeSocket.h"
+#include "AbstractSocket.h"
 #include "linuxrunner/BridgeFrames.h"
 #include "linuxrunner/FrameReader.h"
 
@@ -24,21 +25,7 @@ using namespace std::chrono_literals;
 
 int Connect(const std::string& strName)
 {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, strName.data(), strName.size());
-    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + strName.size());
-    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), size) != 0) {
-        if (fd >= 0) {
-            close(fd);
-        }
-        return -1;
-    }
-    // A test that goes wrong fails instead of hanging.
-    timeval wait{10, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    return fd;
+    return test::ConnectAbstract(strName, 10);
 }
 
 // One call as the web extension makes it; nothing when the host closed or did not answer.

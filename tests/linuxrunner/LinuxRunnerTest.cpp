@@ -3,6 +3,7 @@
 // as a child process with its bridge trace on stdout, and what the movie reported, what the
 // screen shows and what is left in the temporary folder checked from outside.
 #include "../headlessrunner/RunnerProcess.h"
+#include "AbstractSocket.h"
 
 #include "avm1/ActionAssembler.h"
 #include "avm1/Avm1Movie.h"
@@ -698,16 +699,10 @@ std::string BridgeSocketOf(pid_t runner)
 // answered.
 bool AnsweredOnTheBridge(const std::string& strName)
 {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, strName.data(), strName.size());
-    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + strName.size());
-    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), size) != 0) {
+    const int fd = ConnectAbstract(strName, 20);
+    if (fd < 0) {
         return false;
     }
-    timeval wait{20, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     const std::string strCall = "[\"kiv.Application.getGlobalVar\",\"000000\",\"plain\"]";
     const unsigned char header[4] = {static_cast<unsigned char>(strCall.size()), 0, 0, 0};
     char answer[4];
