@@ -718,8 +718,8 @@ TEST_F(HeadlessRunnerTest, FailedStartupEndsWithMinusOneAndSaysWhyUnlessQuiet)
     // No package anywhere: the bare runner, or a Resources folder without kiv.dat.
     const std::string strReason =
         kWindowsFlavour
-            ? "headlessrunner: start-up failed (no readable package in the program "
-              "file or its fallback, or a step after it failed)"
+            // The program's own path follows, as the system names it (a drive letter under Wine).
+            ? std::string("headlessrunner: start-up failed: no readable package in ")
             : "headlessrunner: start-up failed: no " + (m_dir / "Resources" / "kiv.dat").string();
     struct SCase
     {
@@ -741,7 +741,12 @@ TEST_F(HeadlessRunnerTest, FailedStartupEndsWithMinusOneAndSaysWhyUnlessQuiet)
         std::vector<std::string> vRest;
         EXPECT_EQ(Finish(vRest), kStartupFailure);
         EXPECT_EQ(vRest, std::vector<std::string>{});
-        EXPECT_EQ(ErrorLines(), c.errors) << c.options.size() << " options";
+        std::vector<std::string> vErrors = ErrorLines();
+        if (kWindowsFlavour && vErrors.size() == 1 && vErrors[0].rfind(strReason, 0) == 0 &&
+            vErrors[0].size() > strReason.size()) {
+            vErrors[0] = strReason;
+        }
+        EXPECT_EQ(vErrors, c.errors) << c.options.size() << " options";
         EXPECT_EQ(TempTree(), std::vector<std::string>{});
     }
 }
