@@ -43,12 +43,19 @@ void Walk(const std::string& root, const std::string& relative, const std::strin
 {
     const std::string dir = relative.empty() ? root : root + "/" + relative;
     for (const std::string& name : EntryNames(dir)) {
-        const std::string entryRelative = relative.empty() ? name : relative + "/" + name;
+        std::string entryRelative = relative;
+        if (!entryRelative.empty()) {
+            entryRelative += '/';
+        }
+        entryRelative += name;
         if (HasExtension(name, ext)) {
             vFiles.push_back(CSysStringHelper::GetSingleton().PathFromNative(entryRelative));
         }
         struct stat info;
-        if (lstat((dir + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::string entryPath = dir;
+        entryPath += '/';
+        entryPath += name;
+        if (lstat(entryPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
             Walk(root, entryRelative, ext, vFiles);
         }
     }
