@@ -1,28 +1,14 @@
 #include "linuxrunner/LinuxOptions.h"
 
 #include "BuildVersion.h"
-#include "system/NativePath.h"
+#include "hostkit/AppLayout.h"
 #include "system/SysStringHelper.h"
-
-#include <filesystem>
 
 namespace {
 
 std::string Narrow(const std::wstring& strText)
 {
     return CSysStringHelper::GetSingleton().ToUTF8(strText);
-}
-
-// APP/Resources (an application folder) or, for what kivpack makes with --bundle,
-// APP/Contents/Resources.
-std::wstring BundleResources(const std::wstring& strBundle)
-{
-    std::error_code error;
-    const std::filesystem::path folder = ToFsPath(strBundle) / "Resources";
-    if (std::filesystem::is_regular_file(folder / "kiv.dat", error)) {
-        return FromFsPath(folder);
-    }
-    return FromFsPath(ToFsPath(strBundle) / "Contents" / "Resources");
 }
 
 } // namespace
@@ -68,7 +54,8 @@ bool ParseLinuxOptions(const std::vector<std::wstring>& vArguments, SLinuxOption
             if (strWord == L"--resources") {
                 options.strResources = strValue;
             } else if (strWord == L"--bundle") {
-                options.strResources = BundleResources(strValue);
+                // The same rule as every host: APP/Contents/Resources or APP/Resources.
+                options.strResources = BundleResourceFolder(strValue);
             } else if (strWord == L"--player") {
                 options.strPlayer = CSysStringHelper::GetSingleton().PathToNative(strValue);
             } else {
