@@ -3,6 +3,8 @@
 #include "linuxrunner/WebBridge.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace kiv::linuxhost {
 
@@ -202,18 +204,40 @@ std::string BuildFormPage(const SFormPageSettings& settings)
     }
     strVars += "}";
 
+    // The player's configuration, one entry per line of this list.
+    std::vector<std::string> vConfig = {
+        "publicPath:\"/player/\"",
+        "polyfills:false",
+        "autoplay:\"on\"",
+        "unmuteOverlay:\"hidden\"",
+        "splashScreen:false",
+        "letterbox:\"off\"",
+        "contextMenu:\"off\"",
+        "showSwfDownload:false",
+        "warnOnUnsupportedContent:false",
+        "allowScriptAccess:true",
+        "allowNetworking:\"all\"",
+        "openUrlMode:\"deny\"",
+        "logLevel:\"" + settings.strLogLevel + "\"",
+    };
+    if (!settings.bAnyRenderer) {
+        vConfig.emplace_back("preferredRenderer:\"canvas\"");
+    }
+    if (!settings.bScale) {
+        vConfig.emplace_back("scale:\"noScale\"");
+    }
+    std::string strConfig;
+    for (const std::string& strEntry : vConfig) {
+        strConfig += (strConfig.empty() ? "" : ",") + strEntry;
+    }
+
     std::string strPage =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title></title>\n<style>"
         "html,body{margin:0;padding:0;width:100%;height:100%;overflow:hidden;background:" +
         settings.strBackground +
         "}#stage{width:100%;height:100%}</style>\n"
-        "<script>window.RufflePlayer={config:{publicPath:\"/player/\",polyfills:false,"
-        "autoplay:\"on\",unmuteOverlay:\"hidden\",splashScreen:false,letterbox:\"off\","
-        "contextMenu:\"off\",showSwfDownload:false,warnOnUnsupportedContent:false,"
-        "allowScriptAccess:true,allowNetworking:\"all\",openUrlMode:\"deny\",logLevel:\"" +
-        settings.strLogLevel + "\"" +
-        (settings.bAnyRenderer ? std::string() : std::string(",preferredRenderer:\"canvas\"")) +
-        (settings.bScale ? std::string() : std::string(",scale:\"noScale\"")) + "}};</script>\n";
+        "<script>window.RufflePlayer={config:{" +
+        strConfig + "}};</script>\n";
     // Before the player's script, so that nothing of the player sees the page's own fetch or
     // Function constructor.
     if (!settings.bBare) {
