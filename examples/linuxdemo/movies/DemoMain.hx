@@ -1,11 +1,15 @@
+import flash.display.Loader;
 import flash.display.Sprite;
+import flash.events.IOErrorEvent;
 import flash.events.MouseEvent;
+import flash.net.SharedObject;
+import flash.net.URLRequest;
 import flash.text.TextField;
 import flash.text.TextFormat;
 import kiv.Kiv;
 import kiv.KivEvent;
 
-/** The demo's main form: package variables, a library file, a timer and a shell command. **/
+/** The demo's main form: package variables, library files, a SharedObject, a timer and a shell command. **/
 class DemoMain {
 	static var lines:Map<String, TextField> = new Map();
 	static var top = 20.0;
@@ -15,6 +19,9 @@ class DemoMain {
 		stage.scaleMode = flash.display.StageScaleMode.NO_SCALE;
 		stage.align = flash.display.StageAlign.TOP_LEFT;
 		label("title", "kiv on Linux", 26, 0xFFFFFF);
+		showLogo();
+		label("runs", "Runs on this machine (a SharedObject): " + countRun(), 14, 0xE9F1F7);
+		label("intl", "Device text: \u2713 \u65E5\u672C\u8A9E \u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u0420\u0443\u0441\u0441\u043A\u0438\u0439", 14, 0xE9F1F7);
 		if (!Kiv.initialise()) {
 			label("status", "No host answered: this movie runs in a bare player.", 14, 0xFFD166);
 			return;
@@ -43,6 +50,31 @@ class DemoMain {
 		button("Run \"uname -sr\" through kiv.MacShell", runShell);
 		if (app.getCMDParams(1) == "--from-demo") {
 			runShell(null);
+		}
+	}
+
+	// A relative URL: the host answers it from the package's library files, then the application's folder.
+	static function showLogo() {
+		var loader = new Loader();
+		loader.x = 500;
+		loader.y = 16;
+		loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, function(_) {
+			label("logo", "logo.png (a library file) did not load", 14, 0xFFD166);
+		});
+		loader.load(new URLRequest("logo.png"));
+		flash.Lib.current.addChild(loader);
+	}
+
+	// Kept by the player between runs, in the application's own storage.
+	static function countRun():Int {
+		try {
+			var shared = SharedObject.getLocal("demo");
+			var runs:Int = shared.data.runs == null ? 1 : Std.int(shared.data.runs) + 1;
+			shared.data.runs = runs;
+			shared.flush();
+			return runs;
+		} catch (e:Dynamic) {
+			return 0;
 		}
 	}
 
