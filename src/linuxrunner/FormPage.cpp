@@ -356,10 +356,12 @@ std::string BuildFormPage(const SFormPageSettings& settings)
         "(function(){var ruffle=window.RufflePlayer.newest();"
         "var player=ruffle.createPlayer();player.style.width=\"100%\";"
         "player.style.height=\"100%\";document.getElementById(\"stage\")"
-        ".appendChild(player);window.kivPlayer=player;"
-        "if(window.kivAttach){window.kivAttach(player," +
-        std::to_string(settings.formId) + (settings.bTraceMovie ? ",true" : ",false") +
-        ");}player.load({url:" +
+        ".appendChild(player);window.kivPlayer=player;" +
+        (settings.bBare ? std::string()
+                        : "try{window.kivAttach(player," + std::to_string(settings.formId) +
+                              (settings.bTraceMovie ? ",true" : ",false") +
+                              ");}catch(e){console.warn(\"kiv: \"+e);}") +
+        "player.load({url:" +
         JsStringLiteral(std::wstring(settings.strMovieUrl.begin(), settings.strMovieUrl.end())) +
         ",parameters:" + strVars + "});})();\n</script></body></html>\n";
     return strPage;

@@ -551,9 +551,8 @@ std::string CGtkHost::RunFsCommand(int formId, const std::string& strForm,
         }
         return std::string();
     case SFsCommand::EKind::AllowScale:
-        return command.bOn ? "scale on" : "scale off";
     case SFsCommand::EKind::ShowMenu:
-        return command.bOn ? "menu on" : "menu off";
+        return kiv::linuxhost::PagePartOf(command);
     case SFsCommand::EKind::TrapAllKeys:
         if (pForm != nullptr) {
             pForm->SetKeysTrapped(command.bOn);

@@ -116,6 +116,17 @@ SFsCommand ReadFsCommand(const std::wstring& strCommand, const std::wstring& str
     return command;
 }
 
+std::string PagePartOf(const SFsCommand& command)
+{
+    if (command.kind == SFsCommand::EKind::AllowScale) {
+        return command.bOn ? "scale on" : "scale off";
+    }
+    if (command.kind == SFsCommand::EKind::ShowMenu) {
+        return command.bOn ? "menu on" : "menu off";
+    }
+    return std::string();
+}
+
 std::filesystem::path ResolveFsCommandProgram(const std::filesystem::path& folder,
                                               const std::string& strName, std::string& strWhyNot)
 {

@@ -42,6 +42,11 @@ struct SFsCommand
 // for "true" or "1" and off for anything else.
 SFsCommand ReadFsCommand(const std::wstring& strCommand, const std::wstring& strArgument);
 
+// What of a command the page itself does, as the host answers the page: "scale on|off" (the
+// movie follows the window's size, or keeps its own), "menu on|off" (the player's context
+// menu); empty for the host's own commands.
+std::string PagePartOf(const SFsCommand& command);
+
 // The program an exec names, beneath the application's fscommand folder: a plain file name only
 // (no folder separator, no "..", nothing that leaves the folder through a link), an executable
 // regular file. Empty with strWhyNot set otherwise.

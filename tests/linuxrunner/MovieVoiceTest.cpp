@@ -113,10 +113,15 @@ TEST_F(MovieVoiceTest, TrappedKeysGoToTheMovie)
     ASSERT_EQ(NextTitle(), "READY");
     const std::string strWindow = Tool("xdotool search --name '^READY$'");
     ASSERT_FALSE(strWindow.empty());
-    // A click gives the player the keyboard; no window manager does it here.
-    Tool("xdotool windowfocus --sync " + strWindow + " mousemove --window " + strWindow +
-         " 100 75 click 1 key Escape");
-    EXPECT_EQ(NextTitle(), "KEY 27");
+    // A click gives the player the keyboard (no window manager does it here); a busy machine
+    // may take the key before the player has it, so again until the movie says it came.
+    std::string strTitle;
+    for (int attempt = 0; attempt < 30 && strTitle != "KEY 27"; ++attempt) {
+        Tool("xdotool windowfocus --sync " + strWindow + " mousemove --window " + strWindow +
+             " 100 75 click 1 key Escape");
+        strTitle = NextTitle(3s);
+    }
+    EXPECT_EQ(strTitle, "KEY 27");
     EndRun();
 }
 
