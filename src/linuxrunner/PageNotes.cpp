@@ -150,7 +150,7 @@ std::filesystem::path ResolveFsCommandProgram(const std::filesystem::path& folde
         strWhyNot = "the application has no fscommand folder";
         return {};
     }
-    const fs::path program = fs::canonical(base / strName, error);
+    fs::path program = fs::canonical(base / strName, error);
     if (error) {
         strWhyNot = "no such program in the fscommand folder";
         return {};

@@ -104,6 +104,30 @@ TEST_F(MovieVoiceTest, FullScreenReachesTheWindowAndAnUnknownCommandLeavesATrace
         << WholeErrorText();
 }
 
+// Without scaling the movie keeps its size in the middle of a larger window, where the page's
+// own colour shows around it; with it the movie would fill the window.
+TEST_F(MovieVoiceTest, AllowScaleFalseKeepsTheMoviesOwnSize)
+{
+    package::FormSource form = Form("main", VoiceMovie());
+    form.backgroundColour = 0x0000FF; // red behind the stage
+    Run(Package({form}), {"commands", "allowscale", "false"});
+    ASSERT_EQ(NextTitle(), "SENT");
+    const std::string strWindow = Tool("xdotool search --name '^SENT$'");
+    ASSERT_FALSE(strWindow.empty());
+    Tool("xdotool windowsize " + strWindow + " 400 300");
+    // The window's client area starts at (40, 50): its corner, then its middle.
+    std::string strCorner;
+    for (int attempt = 0; attempt < 600 && strCorner != "#FF0000"; ++attempt) {
+        strCorner = Pixel(45, 55);
+        if (strCorner != "#FF0000") {
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    EXPECT_EQ(strCorner, "#FF0000");
+    EXPECT_EQ(Pixel(240, 200), "#3366CC");
+    EndRun();
+}
+
 // Escape would end the run (the form lets Escape close it); trapped, it reaches the movie.
 TEST_F(MovieVoiceTest, TrappedKeysGoToTheMovie)
 {
