@@ -232,6 +232,39 @@ TEST_F(MovieVoiceTest, TraceLinesStayAwayWithoutTheOption)
     EXPECT_EQ(WholeErrorText().find("trace ["), std::string::npos) << WholeErrorText();
 }
 
+// The host's peak resident size in kB, from the kernel's record of the process.
+long PeakResidentKb(long long process)
+{
+    std::ifstream in("/proc/" + std::to_string(process) + "/status");
+    std::string strLine;
+    while (std::getline(in, strLine)) {
+        if (strLine.compare(0, 6, "VmHWM:") == 0) {
+            return std::stol(strLine.substr(6));
+        }
+    }
+    return -1;
+}
+
+// 100 MB traced in a loop: each line is written as it comes and none is kept, so the host ends
+// far below what keeping them would cost (it peaks near 165 MB with no trace at all).
+TEST_F(MovieVoiceTest, ALoopOfTracesDoesNotGrowTheHost)
+{
+    Run(Package({Form("main", VoiceMovie())}), {"traceflood"}, {"--trace-movie"});
+    EXPECT_EQ(NextTitle(), "FLOODED");
+    const long peak = PeakResidentKb(m_runner.GetProcess());
+    EndRun();
+    std::cout << "host peak resident size after 100 MB of traces: " << peak << " kB\n";
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 230 * 1024L);
+    const std::string strErrors = WholeErrorText();
+    std::size_t lines = 0;
+    for (std::size_t at = strErrors.find("trace [main] z"); at != std::string::npos;
+         at = strErrors.find("trace [main] z", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 5000U);
+}
+
 // A version-8 movie: trace("hello from avm1"), then fscommand("quit").
 Bytes TracingFlash8Movie()
 {

@@ -55,6 +55,17 @@ class VoiceTest {
 				}
 				flash.Lib.trace(long);
 				app.settitle("TRACED");
+			case "traceflood":
+				// 5000 traces of 20000 characters each: 100 MB of text if anyone kept it.
+				var line = "z";
+				while (line.length < 20000) {
+					line += line;
+				}
+				line = line.substr(0, 20000);
+				for (i in 0...5000) {
+					flash.Lib.trace(line);
+				}
+				app.settitle("FLOODED");
 			default:
 				app.settitle("READY");
 		}
