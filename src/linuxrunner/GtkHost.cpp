@@ -559,7 +559,7 @@ std::string CGtkHost::RunFsCommand(int formId, const std::string& strForm,
         }
         return std::string();
     case SFsCommand::EKind::Exec:
-        RunProgram(strForm, strArgument);
+        RunProgram(formId, strForm, strArgument);
         return std::string();
     case SFsCommand::EKind::Unknown:
         break;
@@ -574,7 +574,7 @@ std::string CGtkHost::RunFsCommand(int formId, const std::string& strForm,
 
 // Only a program the application ships in its fscommand folder, never through a shell, and
 // not waited on.
-void CGtkHost::RunProgram(const std::string& strForm, const std::wstring& strName) const
+void CGtkHost::RunProgram(int formId, const std::string& strForm, const std::wstring& strName) const
 {
     const std::string strShownName = Shown(strName);
     std::string strWhyNot;
@@ -586,8 +586,8 @@ void CGtkHost::RunProgram(const std::string& strForm, const std::wstring& strNam
             m_fsCommandFolder, CSysStringHelper::GetSingleton().PathToNative(strName), strWhyNot);
     }
     if (program.empty()) {
-        std::fprintf(stderr, "linuxrunner: form \"%s\": fscommand exec \"%s\" refused: %s\n",
-                     strForm.c_str(), strShownName.c_str(), strWhyNot.c_str());
+        std::fprintf(stderr, "linuxrunner: form %d (\"%s\"): fscommand exec \"%s\" refused: %s\n",
+                     formId, strForm.c_str(), strShownName.c_str(), strWhyNot.c_str());
         return;
     }
     const std::string strProgram = program.string();
@@ -596,8 +596,8 @@ void CGtkHost::RunProgram(const std::string& strForm, const std::wstring& strNam
     GError* pError = nullptr;
     if (g_spawn_async(strFolder.c_str(), argv, nullptr, G_SPAWN_STDIN_FROM_DEV_NULL, nullptr,
                       nullptr, nullptr, &pError) == FALSE) {
-        std::fprintf(stderr, "linuxrunner: form \"%s\": fscommand exec \"%s\" failed: %s\n",
-                     strForm.c_str(), strShownName.c_str(),
+        std::fprintf(stderr, "linuxrunner: form %d (\"%s\"): fscommand exec \"%s\" failed: %s\n",
+                     formId, strForm.c_str(), strShownName.c_str(),
                      pError != nullptr ? pError->message : "no reason given");
         if (pError != nullptr) {
             g_error_free(pError);

@@ -65,7 +65,7 @@ private:
     std::string RunNote(const kiv::linuxhost::SPageNote& note);
     std::string RunFsCommand(int formId, const std::string& strForm, const std::wstring& strCommand,
                              const std::wstring& strArgument);
-    void RunProgram(const std::string& strForm, const std::wstring& strName) const;
+    void RunProgram(int formId, const std::string& strForm, const std::wstring& strName) const;
     // Answers a request for one of the run's movie files; false when the run has no such file.
     bool ServeMovie(WebKitURISchemeRequest* pRequest, const std::string& strFile) const;
 

@@ -178,7 +178,7 @@ TEST_F(MovieVoiceTest, ExecRunsOnlyAProgramOfTheFscommandFolder)
     EXPECT_EQ(WaitForRan(), "ran mark.sh 0\n");
     EndRun();
     for (const auto& [name, why] : vRefused) {
-        EXPECT_NE(WholeErrorText().find("linuxrunner: form \"main\": fscommand exec \"" + name +
+        EXPECT_NE(WholeErrorText().find("linuxrunner: form 0 (\"main\"): fscommand exec \"" + name +
                                         "\" refused: " + why + "\n"),
                   std::string::npos)
             << name << "\n"
