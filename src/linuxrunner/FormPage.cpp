@@ -33,11 +33,20 @@ const char kBridgeScript[] = R"JS(
     delete window.kivNativeCall;
   } catch (e) {
   }
+  // The page's own notes to the host go under names no movie's call may carry.
+  var notePrefix = "#kiv:";
   function forward(name, args) {
     var body = [String(name)];
+    if (body[0].slice(0, notePrefix.length) === notePrefix) {
+      console.warn("kiv: a movie's call may not be named " + body[0]);
+      return null;
+    }
     for (var i = 0; i < args.length; i++) {
       body.push(args[i] === undefined || args[i] === null ? "null" : String(args[i]));
     }
+    return send(body);
+  }
+  function send(body) {
     if (native) {
       var answer = native(JSON.stringify(body));
       return answer === undefined ? null : answer;
@@ -156,6 +165,94 @@ const char kBridgeScript[] = R"JS(
       }
     }
   }
+  // Once, by the page's own script, for the form's player: its fscommands, (when asked) its
+  // trace lines and its failure go to the host. Nothing of it stays reachable from the window.
+  window.kivAttach = function (player, formId, traced) {
+    try {
+      delete window.kivAttach;
+    } catch (e) {
+      window.kivAttach = undefined;
+    }
+    var form = String(formId);
+    function note(kind, first, second) {
+      var body = [notePrefix + kind, form, String(first)];
+      if (second !== undefined) {
+        body.push(String(second));
+      }
+      return send(body);
+    }
+    var api = typeof player.ruffle === "function" ? player.ruffle() : player;
+    var scaled = true;
+    function applyScale() {
+      var size = player.metadata;
+      var style = player.style;
+      if (scaled || !size || !(size.width > 0)) {
+        style.position = "";
+        style.left = style.top = style.transform = "";
+        style.width = style.height = "100%";
+        return;
+      }
+      // The movie at its own size, in the middle of the window.
+      style.position = "absolute";
+      style.left = style.top = "50%";
+      style.transform = "translate(-50%,-50%)";
+      style.width = size.width + "px";
+      style.height = size.height + "px";
+    }
+    if (player.addEventListener) {
+      player.addEventListener("loadedmetadata", applyScale);
+    }
+    // The host says what of the command is the page's to do.
+    api.addFSCommandHandler(function (command, args) {
+      var answer = note("fscommand", command, args === undefined || args === null ? "" : args);
+      if (answer === "scale on" || answer === "scale off") {
+        scaled = answer === "scale on";
+        applyScale();
+      } else if (answer === "menu on" || answer === "menu off") {
+        var config = api.loadedConfig;
+        if (config) {
+          config.contextMenu = answer === "menu on" ? "on" : "off";
+        }
+      }
+    });
+    if (traced) {
+      // The player logs a movie's trace as "<level> <source>:<line>" followed by the text; only
+      // those lines go to the host, and a line beyond any sensible length is cut here already.
+      var nativeLog = console.log;
+      var traceMark = /^%c\s*INFO%c\s+\S*\/log(?:_adapter)?\.rs:\d+%c ?/;
+      var mostTraced = 65536;
+      console.log = function () {
+        var first = arguments[0];
+        if (typeof first === "string" && traceMark.test(first)) {
+          var text = first.replace(traceMark, "");
+          note("trace", text.length > mostTraced ? text.slice(0, mostTraced) : text);
+          return undefined;
+        }
+        return nativeLog.apply(console, arguments);
+      };
+    }
+    // The player replaces its content by its error page when a movie does not load or play.
+    var root = player.shadowRoot;
+    if (root && typeof MutationObserver === "function") {
+      var watcher = new MutationObserver(function () {
+        var panic = root.getElementById ? root.getElementById("panic") : null;
+        if (!panic) {
+          return;
+        }
+        watcher.disconnect();
+        var body = root.getElementById("panic-body") || panic;
+        // Its paragraphs, each a sentence or two of its own.
+        var parts = [];
+        for (var node = body.firstChild; node; node = node.nextSibling) {
+          parts.push(String(node.textContent || ""));
+        }
+        var why = parts.join(" ").replace(/\s+/g, " ").trim();
+        note("failure", why.length > 300 ? why.slice(0, 300) : why);
+      });
+      watcher.observe(root, {childList: true, subtree: true});
+    }
+  };
+
   window.kivHost = {
     push: function (text) {
       pending.push(text);
@@ -171,6 +268,13 @@ void AppendJsonString(std::string& strOut, const std::wstring& strText)
 {
     // A JavaScript literal in the subset JSON also reads.
     strOut += JsStringLiteral(strText);
+}
+
+// The player drops a movie's trace lines below "info"; they are let through only when asked for.
+std::string LogLevelFor(const SFormPageSettings& settings)
+{
+    const bool bQuieter = settings.strLogLevel == "error" || settings.strLogLevel == "warn";
+    return settings.bTraceMovie && !settings.bBare && bQuieter ? "info" : settings.strLogLevel;
 }
 
 } // namespace
@@ -218,7 +322,7 @@ std::string BuildFormPage(const SFormPageSettings& settings)
         "allowScriptAccess:true",
         "allowNetworking:\"all\"",
         "openUrlMode:\"deny\"",
-        "logLevel:\"" + settings.strLogLevel + "\"",
+        "logLevel:\"" + LogLevelFor(settings) + "\"",
     };
     if (!settings.bAnyRenderer) {
         vConfig.emplace_back("preferredRenderer:\"canvas\"");
@@ -252,7 +356,12 @@ std::string BuildFormPage(const SFormPageSettings& settings)
         "(function(){var ruffle=window.RufflePlayer.newest();"
         "var player=ruffle.createPlayer();player.style.width=\"100%\";"
         "player.style.height=\"100%\";document.getElementById(\"stage\")"
-        ".appendChild(player);window.kivPlayer=player;player.load({url:" +
+        ".appendChild(player);window.kivPlayer=player;" +
+        (settings.bBare ? std::string()
+                        : "try{window.kivAttach(player," + std::to_string(settings.formId) +
+                              (settings.bTraceMovie ? ",true" : ",false") +
+                              ");}catch(e){console.warn(\"kiv: \"+e);}") +
+        "player.load({url:" +
         JsStringLiteral(std::wstring(settings.strMovieUrl.begin(), settings.strMovieUrl.end())) +
         ",parameters:" + strVars + "});})();\n</script></body></html>\n";
     return strPage;

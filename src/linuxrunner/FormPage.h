@@ -26,6 +26,8 @@ struct SFormPageSettings
     bool bNativeChannel = false;
     // Bare page: the player and the movie without the bridge (benchmarks compare against it).
     bool bBare = false;
+    // The movie's trace lines go to the host (the player logs them at "info" then).
+    bool bTraceMovie = false;
 };
 
 // The page as UTF-8 HTML.

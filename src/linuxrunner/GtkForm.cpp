@@ -373,7 +373,7 @@ bool CGtkForm::OnDelete()
 
 bool CGtkForm::OnKey(unsigned keyval)
 {
-    if (keyval == GDK_KEY_Escape && m_settings.bEscapeCloses) {
+    if (keyval == GDK_KEY_Escape && m_settings.bEscapeCloses && !m_bKeysTrapped) {
         Apply(m_rules.OnEscapeKey(*this));
         return true;
     }

@@ -58,6 +58,8 @@ public:
     void EndRun() override { CloseMain(); }
     // The form's fade-out (if it fades) then close; for the main form the end of the run.
     void CloseMain();
+    // Keys such as Escape go to the movie instead of the host's own rules (fscommand trapallkeys).
+    void SetKeysTrapped(bool bTrapped) { m_bKeysTrapped = bTrapped; }
 
     // ---- The window system's happenings (signal handlers call these).
     void OnConfigure(int x, int y, int width, int height);
@@ -117,6 +119,7 @@ private:
     bool m_bDropsAccepted = true;
     bool m_bDragging = false;
     bool m_bClosed = false;
+    bool m_bKeysTrapped = false;
     int m_playerRestarts = 0;
     // Fades: the current level and the target, 0..255; the source that steps them.
     int m_currentAlpha = 255;

@@ -13,10 +13,13 @@
 #include "package/PackageForm.h"
 #include "projector/MoviePreparation.h"
 #include "projector/Projector.h"
+#include "system/NativePath.h"
 #include "system/SysStringHelper.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
+#include <filesystem>
 #include <gtk/gtk.h>
 #include <memory>
 #include <utility>
@@ -39,6 +42,12 @@ constexpr gsize kMaxCallBytes = gsize{64} * 1024 * 1024;
 std::string Utf8(const std::wstring& strText)
 {
     return CSysStringHelper::GetSingleton().ToUTF8(strText);
+}
+
+// For people: text that is not quite Unicode still shows, with U+FFFD where it is not.
+std::string Shown(const std::wstring& strText)
+{
+    return CSysStringHelper::GetSingleton().ToUTF8Replacing(strText);
 }
 
 void OnSchemeRequest(WebKitURISchemeRequest* pRequest, gpointer data)
@@ -289,6 +298,7 @@ CCommandsHandlerForm* CGtkHost::CreateFormWindow(int id, CPackageForm& packageFo
     // The player would show such a movie as a blank window or its own error page and tell no one.
     const std::string strDamage = kiv::package::MovieBodyDamage(packageForm);
     if (!strDamage.empty()) {
+        m_sFailedForms.insert(id);
         std::fprintf(stderr,
                      "linuxrunner: form %d (\"%s\"): the player cannot play its movie: %s\n", id,
                      Utf8(packageForm.m_strName).c_str(), strDamage.c_str());
@@ -329,6 +339,15 @@ CCommandsHandlerForm* CGtkHost::CreateFormWindow(int id, CPackageForm& packageFo
     pForm->SetTransparent(kind == EWindowKind::Transparent);
     m_mForms[id] = pForm;
     return pForm;
+}
+
+void CGtkHost::SetResources(const std::wstring& strResources)
+{
+    std::filesystem::path resources = ToFsPath(strResources);
+    if (!resources.has_filename()) {
+        resources = resources.parent_path();
+    }
+    m_fsCommandFolder = resources.empty() ? resources : resources.parent_path() / "fscommand";
 }
 
 CGtkForm* CGtkHost::FindForm(int id) const
@@ -395,6 +414,7 @@ void CGtkHost::Serve(WebKitURISchemeRequest* pRequest)
         page.strLogLevel = m_options.strLogLevel;
         page.bBare = m_options.bBarePages;
         page.bNativeChannel = m_bSocketChannel;
+        page.bTraceMovie = m_options.bTraceMovie;
         // A movie that is not behind the loader learns its form id from its FlashVars.
         page.vFlashVars.emplace_back(L"kivFormId", CSysStringHelper::GetSingleton().FromUTF8(
                                                        kiv::projector::FormIdText(target.formId)));
@@ -422,14 +442,29 @@ void CGtkHost::Serve(WebKitURISchemeRequest* pRequest)
     FinishNotFound(pRequest);
 }
 
-std::optional<std::string> CGtkHost::RunCall(std::string strBody) const
+std::optional<std::string> CGtkHost::RunCall(std::string strBody)
 {
-    std::optional<kiv::linuxhost::SPageCall> call = kiv::linuxhost::ParsePageCall(strBody);
+    std::optional<std::vector<std::wstring>> vItems = kiv::linuxhost::ParsePageItems(strBody);
     // Each copy of a large call is let go as soon as the next one is made.
     strBody = std::string();
-    if (!call) {
+    if (!vItems) {
         return std::nullopt;
     }
+    // The page's own notes; the page never forwards a movie's call under their names.
+    if ((*vItems)[0].compare(0, std::wcslen(kiv::linuxhost::kPageNotePrefix),
+                             kiv::linuxhost::kPageNotePrefix) == 0) {
+        const std::optional<kiv::linuxhost::SPageNote> note = kiv::linuxhost::ReadPageNote(*vItems);
+        return note ? RunNote(*note) : std::string();
+    }
+    std::optional<kiv::linuxhost::SPageCall> call(std::in_place);
+    call->strFunction = std::move((*vItems)[0]);
+    if (vItems->size() > 1) {
+        call->strFormId = std::move((*vItems)[1]);
+    }
+    if (vItems->size() > 2) {
+        call->strParameters = std::move((*vItems)[2]);
+    }
+    vItems.reset();
     // The dispatcher reads a parameter text with the escapes a player puts in; the rest of the
     // player's invoke request would only be cut off again.
     const std::wstring strParameters = kiv::bridge::PlayerXmlEscaped(call->strParameters);
@@ -453,4 +488,119 @@ void CGtkHost::ServeCall(WebKitURISchemeRequest* pRequest)
         return;
     }
     FinishWithText(pRequest, std::move(*answer), "text/plain; charset=utf-8");
+}
+
+std::string CGtkHost::RunNote(const kiv::linuxhost::SPageNote& note)
+{
+    using kiv::linuxhost::SPageNote;
+    const CPackageForm* pPackageForm = CProjector::GetSingleton().GetPackageForm(note.formId);
+    if (pPackageForm == nullptr) {
+        return std::string();
+    }
+    const std::string strForm = Shown(pPackageForm->m_strName);
+    switch (note.kind) {
+    case SPageNote::EKind::Trace:
+        if (m_options.bTraceMovie) {
+            const std::string strLines = kiv::linuxhost::TraceLines(strForm, Shown(note.strFirst));
+            std::fwrite(strLines.data(), 1, strLines.size(), stderr);
+        }
+        return std::string();
+    case SPageNote::EKind::Failure:
+        if (m_sFailedForms.insert(note.formId).second) {
+            const std::string strWhy =
+                note.strFirst.empty() ? "the player showed its error page" : Shown(note.strFirst);
+            std::fprintf(stderr,
+                         "linuxrunner: form %d (\"%s\"): the player cannot play its movie: %s\n",
+                         note.formId, strForm.c_str(), strWhy.c_str());
+        }
+        return std::string();
+    case SPageNote::EKind::FsCommand:
+        break;
+    }
+    if (m_options.bTrace) {
+        std::printf("trace fscommand [%s] %s %s\n", strForm.c_str(), Shown(note.strFirst).c_str(),
+                    Shown(note.strSecond).c_str());
+        std::fflush(stdout);
+    }
+    return RunFsCommand(note.formId, strForm, note.strFirst, note.strSecond);
+}
+
+// The standalone player's commands; the page applies what is the page's (scale and menu).
+std::string CGtkHost::RunFsCommand(int formId, const std::string& strForm,
+                                   const std::wstring& strCommand, const std::wstring& strArgument)
+{
+    using kiv::linuxhost::SFsCommand;
+    const SFsCommand command = kiv::linuxhost::ReadFsCommand(strCommand, strArgument);
+    CGtkForm* pForm = FindForm(formId);
+    switch (command.kind) {
+    case SFsCommand::EKind::Quit: {
+        // As the user's quit: a movie that holds the exit is asked, and decides.
+        CGtkForm* pMain = FindForm(0);
+        if (pMain == nullptr || pMain->IsClosed() || m_pKit == nullptr) {
+            if (m_onMainGone) {
+                m_onMainGone();
+            }
+        } else {
+            pMain->Apply(m_pKit->Rules().OnQuitRequest());
+        }
+        return std::string();
+    }
+    case SFsCommand::EKind::FullScreen:
+        if (pForm != nullptr && !pForm->IsClosed()) {
+            pForm->showFullScreen(command.bOn ? L"true" : L"false");
+        }
+        return std::string();
+    case SFsCommand::EKind::AllowScale:
+    case SFsCommand::EKind::ShowMenu:
+        return kiv::linuxhost::PagePartOf(command);
+    case SFsCommand::EKind::TrapAllKeys:
+        if (pForm != nullptr) {
+            pForm->SetKeysTrapped(command.bOn);
+        }
+        return std::string();
+    case SFsCommand::EKind::Exec:
+        RunProgram(formId, strForm, strArgument);
+        return std::string();
+    case SFsCommand::EKind::Unknown:
+        break;
+    }
+    if (m_options.bTraceMovie) {
+        const std::string strLines = kiv::linuxhost::TraceLines(
+            strForm, "fscommand " + Shown(strCommand) + " ignored: not a command of this host");
+        std::fwrite(strLines.data(), 1, strLines.size(), stderr);
+    }
+    return std::string();
+}
+
+// Only a program the application ships in its fscommand folder, never through a shell, and
+// not waited on.
+void CGtkHost::RunProgram(int formId, const std::string& strForm, const std::wstring& strName) const
+{
+    const std::string strShownName = Shown(strName);
+    std::string strWhyNot;
+    std::filesystem::path program;
+    if (m_fsCommandFolder.empty()) {
+        strWhyNot = "the application has no fscommand folder";
+    } else {
+        program = kiv::linuxhost::ResolveFsCommandProgram(
+            m_fsCommandFolder, CSysStringHelper::GetSingleton().PathToNative(strName), strWhyNot);
+    }
+    if (program.empty()) {
+        std::fprintf(stderr, "linuxrunner: form %d (\"%s\"): fscommand exec \"%s\" refused: %s\n",
+                     formId, strForm.c_str(), strShownName.c_str(), strWhyNot.c_str());
+        return;
+    }
+    const std::string strProgram = program.string();
+    const std::string strFolder = program.parent_path().string();
+    gchar* argv[] = {const_cast<gchar*>(strProgram.c_str()), nullptr};
+    GError* pError = nullptr;
+    if (g_spawn_async(strFolder.c_str(), argv, nullptr, G_SPAWN_STDIN_FROM_DEV_NULL, nullptr,
+                      nullptr, nullptr, &pError) == FALSE) {
+        std::fprintf(stderr, "linuxrunner: form %d (\"%s\"): fscommand exec \"%s\" failed: %s\n",
+                     formId, strForm.c_str(), strShownName.c_str(),
+                     pError != nullptr ? pError->message : "no reason given");
+        if (pError != nullptr) {
+            g_error_free(pError);
+        }
+    }
 }

@@ -5,11 +5,14 @@
 #include "hostkit/KitHost.h"
 #include "linuxrunner/BridgeSocket.h"
 #include "linuxrunner/LinuxOptions.h"
+#include "linuxrunner/PageNotes.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 #include <webkit2/webkit2.h>
@@ -30,6 +33,8 @@ public:
 
     // Set before start-up.
     void SetKit(CHostKit& kit) { m_pKit = &kit; }
+    // The folder holding kiv.dat; programs for fscommand exec lie in "fscommand" beside it.
+    void SetResources(const std::wstring& strResources);
 
     CCommandsHandlerForm* CreateFormWindow(int id, CPackageForm& packageForm,
                                            const SPreparedMovie& movie) override;
@@ -54,7 +59,13 @@ private:
 
     void ServeCall(WebKitURISchemeRequest* pRequest);
     // The answer's bytes; nothing when the body is not a call.
-    std::optional<std::string> RunCall(std::string strBody) const;
+    std::optional<std::string> RunCall(std::string strBody);
+    // What the page says on its own account (fscommands, trace lines, failures); the answer
+    // tells the page what is left for it to do.
+    std::string RunNote(const kiv::linuxhost::SPageNote& note);
+    std::string RunFsCommand(int formId, const std::string& strForm, const std::wstring& strCommand,
+                             const std::wstring& strArgument);
+    void RunProgram(int formId, const std::string& strForm, const std::wstring& strName) const;
     // Answers a request for one of the run's movie files; false when the run has no such file.
     bool ServeMovie(WebKitURISchemeRequest* pRequest, const std::string& strFile) const;
 
@@ -67,4 +78,7 @@ private:
     bool m_bSocketChannel = false;
     std::map<int, SServedMovie> m_mMovies;
     std::map<int, CGtkForm*> m_mForms;
+    // Forms whose movie's failure was already reported: once is enough, reloads included.
+    std::set<int> m_sFailedForms;
+    std::filesystem::path m_fsCommandFolder;
 };

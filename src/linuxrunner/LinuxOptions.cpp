@@ -36,6 +36,8 @@ bool ParseLinuxOptions(const std::vector<std::wstring>& vArguments, SLinuxOption
             options.action = SLinuxOptions::EAction::Version;
         } else if (strWord == L"--trace") {
             options.bTrace = true;
+        } else if (strWord == L"--trace-movie") {
+            options.bTraceMovie = true;
         } else if (strWord == L"--quiet") {
             options.bQuiet = true;
         } else if (strWord == L"--page-titles") {
@@ -75,7 +77,8 @@ bool ParseLinuxOptions(const std::vector<std::wstring>& vArguments, SLinuxOption
 std::wstring LinuxUsage()
 {
     return L"usage: linuxrunner [--bundle APP | --resources DIR] [--player DIR] [--trace] "
-           L"[--quiet] [--player-log LEVEL] [--page-titles] [--bare-pages] [--requests] [--] "
+           L"[--trace-movie] [--quiet] [--player-log LEVEL] [--page-titles] [--bare-pages] "
+           L"[--requests] [--] "
            L"[application "
            L"arguments]";
 }
@@ -93,6 +96,8 @@ std::wstring LinuxHelp()
                           L"  --player DIR      the player's files, ruffle.js and its wasm "
                           L"(default: \"player\" beside the program)\n"
                           L"  --trace           every bridge call and its result on stdout\n"
+                          L"  --trace-movie     every trace line of every form's movie on "
+                          L"stderr, as \"trace [FORM] TEXT\"\n"
                           L"  --player-log L    the player's console log level (error, warn, "
                           L"info, debug)\n"
                           L"  --quiet           nothing on stderr when start-up fails\n"

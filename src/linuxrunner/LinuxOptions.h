@@ -26,6 +26,8 @@ struct SLinuxOptions
     // TEXT"), and pages without the bridge (the player and the movie alone).
     bool bPageTitles = false;
     bool bBarePages = false;
+    // Every trace line of every form's movie on stderr ("trace [FORM] TEXT").
+    bool bTraceMovie = false;
     // Ruffle's log level in the page.
     std::string strLogLevel = "error";
     // The program path first, then the application's parameters.

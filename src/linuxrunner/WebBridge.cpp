@@ -268,6 +268,15 @@ std::optional<SPageCall> ParsePageCall(std::string_view body)
     return call;
 }
 
+std::optional<std::vector<std::wstring>> ParsePageItems(std::string_view body)
+{
+    std::vector<std::wstring> vItems;
+    if (!CPageCallReader(body).Read(vItems)) {
+        return std::nullopt;
+    }
+    return vItems;
+}
+
 std::wstring BuildInvokeRequest(const SPageCall& call)
 {
     return bridge::BuildPlayerInvoke(call.strFunction, {call.strFormId, call.strParameters});

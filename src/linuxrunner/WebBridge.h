@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kiv::linuxhost {
 
@@ -21,6 +22,9 @@ struct SPageCall
 // parameter text). Nothing when the body is not such an array: anything nested, a value that is
 // not a string, malformed UTF-8 or half a surrogate pair.
 std::optional<SPageCall> ParsePageCall(std::string_view body);
+
+// Every item of such a body, however many; nothing on the same grounds.
+std::optional<std::vector<std::wstring>> ParsePageItems(std::string_view body);
 
 // The XML invoke request a Flash player builds for the call: name attribute and one string
 // element per argument, with the player's XML escapes.

@@ -13,6 +13,26 @@ function check(what, got, expected) {
 }
 
 const posted = [];
+const logged = [];
+// A stand-in of the player's element and its API, whose fscommand handlers the test calls, and
+// the answer the host gives each call.
+const stagePlayer = () => {
+  const handlers = [];
+  const config = { contextMenu: "off" };
+  const player = { answer: "", config, handlers };
+  player.element = {
+    style: {},
+    metadata: { width: 320, height: 240 },
+    addEventListener: () => {},
+    ruffle: () => ({ addFSCommandHandler: (h) => handlers.push(h), loadedConfig: config }),
+  };
+  player.fsCommand = (command, args) => {
+    answerNext = player.answer;
+    handlers.forEach((h) => h(command, args));
+  };
+  return player;
+};
+let answerNext = null;
 const fetched = [];
 const bytes = (text) => new TextEncoder().encode(text);
 const remote = {
@@ -24,7 +44,7 @@ const remote = {
 };
 const page = {
   location: new URL("kivapp://app/form/0/"),
-  console: { warn: () => {}, log: () => {} },
+  console: { warn: () => {}, log: (first) => logged.push(first) },
   Request,
   Response,
   URL,
@@ -32,7 +52,12 @@ const page = {
   setTimeout,
   XMLHttpRequest: class {
     open(method, url) { this.url = url; }
-    send(body) { posted.push([this.url, body]); this.status = 200; this.responseText = "answer"; }
+    send(body) {
+      posted.push([this.url, body]);
+      this.status = 200;
+      this.responseText = answerNext !== null ? answerNext : "answer";
+      answerNext = null;
+    }
   },
   fetch: async (input) => {
     const url = input instanceof Request ? input.url : String(input);
@@ -99,6 +124,60 @@ const call = (name, ...args) =>
         false);
   check("a Request object is judged by its address",
         await outcome(new Request("kivapp://app/call", { method: "POST", body: "[]" })), "refused");
+
+  // The page's own notes: what the player's fscommand handler and log carry to the host.
+  const notes = () => posted.slice(before).map((entry) => JSON.parse(entry[1]));
+  let before = posted.length;
+  check("a movie's call under a note's name", call("#kiv:fscommand", "0", "quit", ""), null);
+  check("a movie's trace under a note's name", call("#kiv:trace", "0", "forged"), null);
+  check("neither reaches the host", posted.length, before);
+  const player = stagePlayer();
+  vm.runInContext("(p) => window.kivAttach(p, 7, true)", context)(player.element);
+  check("attached once only", vm.runInContext("typeof window.kivAttach", context), "undefined");
+  player.answer = "";
+  player.fsCommand("quit", undefined);
+  player.answer = "scale off";
+  player.fsCommand("allowscale", "false");
+  check("the movie at its own size", player.element.style.width, "320px");
+  player.answer = "scale on";
+  player.fsCommand("allowscale", "true");
+  check("the movie with the window", player.element.style.width, "100%");
+  player.answer = "menu on";
+  player.fsCommand("showmenu", "true");
+  check("the player's menu", player.config.contextMenu, "on");
+  const log = (...args) => vm.runInContext("(a) => console.log(...a)", context)(args);
+  const styles = ["color: a", "color: b", "color: c"];
+  log("%cINFO%c web/src/log_adapter.rs:18%c hello trace", ...styles);
+  log("%cINFO%c core/src/backend/log.rs:18%c " + "y".repeat(70000), ...styles);
+  log("%cINFO%c core/src/dialog.rs:3%c not a trace", ...styles);
+  log("plain text");
+  const sent = notes();
+  check("notes sent", sent.length, 6);
+  check("fscommand quit", JSON.stringify(sent[0]), JSON.stringify(["#kiv:fscommand", "7", "quit", ""]));
+  check("fscommand allowscale", JSON.stringify(sent[1]),
+        JSON.stringify(["#kiv:fscommand", "7", "allowscale", "false"]));
+  check("a trace line", JSON.stringify(sent[4]), JSON.stringify(["#kiv:trace", "7", "hello trace"]));
+  check("a long trace line is cut in the page", sent[5] && sent[5][2].length, 65536);
+  check("other log lines stay in the console", logged.join("|"), "%cINFO%c core/src/dialog.rs:3%c not a trace|plain text");
+
+  // Without the option the console is the player's alone.
+  const quiet = vm.createContext({
+    location: new URL("kivapp://app/form/2/"),
+    console: page.console,
+    setTimeout,
+    XMLHttpRequest: page.XMLHttpRequest,
+  });
+  quiet.window = quiet;
+  vm.runInContext(fs.readFileSync(process.argv[2], "utf8"), quiet);
+  const ownLog = quiet.console.log;
+  const other = stagePlayer();
+  vm.runInContext("(p) => window.kivAttach(p, 2, false)", quiet)(other.element);
+  check("the console untouched", quiet.console.log, ownLog);
+  before = posted.length;
+  other.answer = "";
+  other.fsCommand("fullscreen", "true");
+  check("fscommands go all the same", JSON.stringify(notes()[0]),
+        JSON.stringify(["#kiv:fscommand", "2", "fullscreen", "true"]));
   if (failures.length > 0) {
     console.log(failures.join("\n"));
     process.exit(1);
