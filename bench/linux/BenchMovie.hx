@@ -4,8 +4,8 @@ import flash.external.ExternalInterface;
 	The movie the Linux benchmarks play. At its first frame it stamps a title with the clock
 	("first <epoch ms> <form>"): the window's through the host where there is one (a bridge page lets
 	no movie run script of its own), the page's otherwise; with a host and the word
-	"roundtrip" it then times 10,000 calls of a trivial command against 10,000 calls of a trivial
-	script function and stamps the title with both. Built with `-D animate` it instead redraws
+	"roundtrip" it then times 10,000 calls of a trivial command against 10,000 calls of a name
+	that is no command, and stamps the title with both. Built with `-D animate` it also redraws
 	and turns a figure every frame, for as long as it plays, to measure the player's cost.
 **/
 class BenchMovie {
