@@ -1,24 +1,59 @@
 import flash.external.ExternalInterface;
 
 /**
-	The movie the Linux benchmarks play. At its first frame it stamps the page's title with the
-	page's clock ("first <ms since the page's time origin> <epoch ms>"); with a host and the word
-	"roundtrip" it then times 10,000 calls of a trivial command against 10,000 calls of a trivial
-	script function and stamps the title with both.
+	The movie the Linux benchmarks play. At its first frame it stamps a title with the clock
+	("first <epoch ms> <form>"): the window's through the host where there is one (a bridge page lets
+	no movie run script of its own), the page's otherwise; with a host and the word
+	"roundtrip" it then times 10,000 calls of a trivial command against 10,000 calls of a name
+	that is no command, and stamps the title with both. Built with `-D animate` it also redraws
+	and turns a figure every frame, for as long as it plays, to measure the player's cost.
 **/
 class BenchMovie {
 	static inline var CALLS = 10000;
 
+	static var id:String;
+	static var hosted = false;
+
 	static function stamp(text:String) {
-		ExternalInterface.call("(function (t) { document.title = t; })", text);
+		if (hosted) {
+			ExternalInterface.call("kiv.Application.settitle", id, "<{kest}>\"" + text + "\"");
+		} else {
+			ExternalInterface.call("(function (t) { document.title = t; })", text);
+		}
 	}
 
+	#if animate
+	static function animate() {
+		var figure = new flash.display.Sprite();
+		figure.x = 160;
+		figure.y = 120;
+		flash.Lib.current.addChild(figure);
+		var frame = 0;
+		figure.addEventListener(flash.events.Event.ENTER_FRAME, function(_) {
+			frame++;
+			var g = figure.graphics;
+			g.clear();
+			for (i in 0...12) {
+				g.beginFill((frame * 4 + i * 20) % 256 * 0x10101);
+				g.drawRect(-100 + i * 8, -60 + (frame + i * 5) % 40, 60, 40);
+				g.endFill();
+			}
+			figure.rotation = frame % 360;
+		});
+	}
+	#end
+
 	static function main() {
-		var now:Float = ExternalInterface.call("(function () { return Date.now(); })");
-		stamp("first " + Std.string(now));
-		var id:String = flash.Lib.current.loaderInfo.parameters.kivFormId;
+		#if animate
+		animate();
+		#end
+		var now = Date.now().getTime();
+		id = flash.Lib.current.loaderInfo.parameters.kivFormId;
 		var probe:Dynamic = ExternalInterface.call("kiv.hasEI", id, "null");
-		if (probe == null) {
+		hosted = probe != null;
+		// The form's own number too: a hosted movie's report lands in the main window's title.
+		stamp("first " + Std.string(now) + " " + id);
+		if (!hosted) {
 			return;
 		}
 		var mode:Dynamic = ExternalInterface.call("kiv.Application.getCMDParams", id, "<{kest}>\"1\"");

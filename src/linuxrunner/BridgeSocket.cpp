@@ -23,6 +23,9 @@ namespace {
 
 // Refusals are worth a line each until a flood would drown everything else the runner says.
 constexpr unsigned kRefusalsReported = 10;
+// What one read asks for: a call and its frame's header come in at once, and what a dispatch
+// answers is bounded by the frames that one read brought.
+constexpr std::size_t kReadChunk = std::size_t{16} * 1024;
 
 // The parent of `pid` and its name, from /proc; false when the process is gone.
 bool ReadParent(pid_t pid, pid_t& parent, std::string& strName)
@@ -82,6 +85,11 @@ struct CBridgeSocket::SConnection
     // Tells this connection from a later one that got the same descriptor.
     unsigned long long serial;
     CFrameReader reader;
+    // Bytes a read brought past the frame in hand: the next frames, answered before more is read.
+    std::string strPending;
+    char chunk[kReadChunk] = {};
+    // Its command is running: a nested main loop must not start the next frame under it.
+    bool bHandling = false;
     // The answer being written (its length header, then its bytes), and how much of both is out.
     char header[4] = {};
     std::string strOut;
@@ -208,15 +216,20 @@ void CBridgeSocket::Watch(SConnection& connection, bool bForWriting)
     connection.bWatchingWrites = bForWriting;
     const auto condition =
         static_cast<GIOCondition>((bForWriting ? G_IO_OUT : G_IO_IN) | G_IO_HUP | G_IO_ERR);
-    connection.ioSource = g_unix_fd_add_full(
-        G_PRIORITY_DEFAULT, connection.fd, condition,
-        [](int, GIOCondition ready, gpointer data) -> gboolean {
-            const auto* pSelf = static_cast<SWatch*>(data);
-            // A drop removes this source; returning "remove" as well would remove it twice.
-            pSelf->pOwner->OnReady(pSelf->fd, (ready & G_IO_OUT) != 0);
-            return G_SOURCE_CONTINUE;
-        },
-        new SWatch{this, connection.fd}, [](gpointer data) { delete static_cast<SWatch*>(data); });
+    GSource* pSource = g_unix_fd_source_new(connection.fd, condition);
+    GUnixFDSourceFunc callback = [](int, GIOCondition ready, gpointer data) -> gboolean {
+        const auto* pSelf = static_cast<SWatch*>(data);
+        // A drop removes this source; returning "remove" as well would remove it twice.
+        pSelf->pOwner->OnReady(pSelf->fd, (ready & G_IO_OUT) != 0);
+        return G_SOURCE_CONTINUE;
+    };
+    g_source_set_callback(pSource, G_SOURCE_FUNC(callback), new SWatch{this, connection.fd},
+                          [](gpointer data) { delete static_cast<SWatch*>(data); });
+    // A source that may not recurse is taken out of the poll set and put back around every
+    // dispatch, which costs three wake-up operations a call; OnReady guards the recursion.
+    g_source_set_can_recurse(pSource, TRUE);
+    connection.ioSource = g_source_attach(pSource, nullptr);
+    g_source_unref(pSource);
 }
 
 void CBridgeSocket::ArmDeadline(SConnection& connection)
@@ -255,49 +268,111 @@ void CBridgeSocket::OnReady(int fd, bool bWritable)
         return;
     }
     SConnection& connection = *found->second;
+    if (connection.bHandling) {
+        // A main loop nested in this connection's own command: the connection is set aside
+        // until the command returns, or its readiness would spin that loop.
+        g_source_remove(connection.ioSource);
+        connection.ioSource = 0;
+        return;
+    }
     if (!(bWritable ? WriteSome(connection) : ReadSome(connection))) {
         Drop(fd);
         return;
     }
-    if (!connection.reader.IsComplete()) {
-        ArmDeadline(connection);
-        return;
+    Serve(fd);
+}
+
+void CBridgeSocket::Serve(int fd)
+{
+    for (;;) {
+        const auto found = m_mConnections.find(fd);
+        if (found == m_mConnections.end()) {
+            return;
+        }
+        SConnection& connection = *found->second;
+        // The peer must take its answer before its next frame is looked at.
+        if (connection.bWriting) {
+            ArmDeadline(connection);
+            return;
+        }
+        if (!connection.reader.IsComplete() && !connection.strPending.empty()) {
+            const std::size_t used =
+                connection.reader.Feed(connection.strPending.data(), connection.strPending.size());
+            if (used == std::string::npos) {
+                Refuse("a frame is larger than the bridge takes");
+                Drop(fd);
+                return;
+            }
+            connection.strPending.erase(0, used);
+        }
+        if (!connection.reader.IsComplete()) {
+            ArmDeadline(connection);
+            return;
+        }
+        // The peer has done its part; a command may take long (a message box, say), and the
+        // deadline must not end the connection under it.
+        if (connection.deadlineSource != 0) {
+            g_source_remove(connection.deadlineSource);
+            connection.deadlineSource = 0;
+        }
+        const unsigned long long serial = connection.serial;
+        connection.bHandling = true;
+        std::string strAnswer = m_handler(connection.reader.Take());
+        // A nested loop inside the command may have dropped the connection, or reused its number.
+        const auto still = m_mConnections.find(fd);
+        if (still == m_mConnections.end() || still->second->serial != serial) {
+            return;
+        }
+        SConnection& after = *still->second;
+        after.bHandling = false;
+        if (after.ioSource == 0) {
+            Watch(after, false);
+        }
+        if (!Answer(after, std::move(strAnswer))) {
+            Drop(fd);
+            return;
+        }
     }
-    // The peer has done its part; a command may take long (a message box, say), and the
-    // deadline must not end the connection under it.
-    if (connection.deadlineSource != 0) {
-        g_source_remove(connection.deadlineSource);
-        connection.deadlineSource = 0;
-    }
-    const unsigned long long serial = connection.serial;
-    std::string strAnswer = m_handler(connection.reader.Take());
-    // A nested loop inside the command may have dropped the connection, or reused its number.
-    const auto still = m_mConnections.find(fd);
-    if (still == m_mConnections.end() || still->second->serial != serial) {
-        return;
-    }
-    if (!Answer(*still->second, std::move(strAnswer))) {
-        Drop(fd);
-        return;
-    }
-    ArmDeadline(*still->second);
 }
 
 bool CBridgeSocket::ReadSome(SConnection& connection)
 {
     CFrameReader& reader = connection.reader;
-    // A burst of readiness is taken in a few reads, never more than the frame needs.
+    // Frames already read come first; nothing more is read until they are answered.
+    if (!connection.strPending.empty()) {
+        return true;
+    }
+    // A burst of readiness is taken in a few reads.
     for (int round = 0; round < 16 && !reader.IsComplete(); ++round) {
-        const ssize_t done = read(connection.fd, reader.Space(), reader.SpaceSize());
+        // The rest of a large body goes straight into it; anything else through the chunk,
+        // which may bring the next frames too.
+        const bool bDirect = reader.IsInBody() && reader.SpaceSize() >= kReadChunk;
+        const std::size_t wanted = bDirect ? reader.SpaceSize() : kReadChunk;
+        const ssize_t done =
+            read(connection.fd, bDirect ? reader.Space() : connection.chunk, wanted);
         if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
             return true;
         }
         if (done <= 0) {
             return false;
         }
-        if (!reader.Commit(static_cast<std::size_t>(done))) {
-            Refuse("a frame is larger than the bridge takes");
-            return false;
+        const auto size = static_cast<std::size_t>(done);
+        if (bDirect) {
+            // Inside a body whose size was already allowed: nothing more to refuse.
+            if (!reader.Commit(size)) {
+                return false;
+            }
+        } else {
+            const std::size_t used = reader.Feed(connection.chunk, size);
+            if (used == std::string::npos) {
+                Refuse("a frame is larger than the bridge takes");
+                return false;
+            }
+            connection.strPending.assign(connection.chunk + used, size - used);
+        }
+        // A short read emptied the socket: asking again would only say so.
+        if (size < wanted) {
+            return true;
         }
     }
     return true;

@@ -51,6 +51,8 @@ private:
 
     void Accept();
     void OnReady(int fd, bool bWritable);
+    // Answers the complete frames the connection holds, in order, while its answers drain.
+    void Serve(int fd);
     // False when the connection is done with.
     bool ReadSome(SConnection& connection);
     bool Answer(SConnection& connection, std::string&& strAnswer);

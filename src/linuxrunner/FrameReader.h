@@ -24,6 +24,8 @@ public:
     std::size_t Feed(const char* pData, std::size_t size);
 
     bool IsStarted() const { return m_have > 0; }
+    // Past the header: Space() is then the body's rest, which a large read may fill directly.
+    bool IsInBody() const { return m_have >= 4; }
     bool IsComplete() const { return m_have >= 4 && m_have - 4 == m_strBody.size(); }
     // The complete frame's bytes; the reader starts over.
     std::string Take();

@@ -720,6 +720,11 @@ bool CGtkForm::getisCreated()
 void CGtkForm::settitle(const std::wstring& strTitle)
 {
     gtk_window_set_title(GTK_WINDOW(m_pWindow), Utf8(strTitle).c_str());
+    // A bridge page's movie cannot reach the page's title; it reports through the window's.
+    if (m_settings.bPrintPageTitles) {
+        std::printf("window-title %d %s\n", GetId(), Utf8(strTitle).c_str());
+        std::fflush(stdout);
+    }
 }
 
 void CGtkForm::settitleUnicode(const std::wstring& strTitle)

@@ -38,17 +38,38 @@ std::optional<std::string> CallOn(int fd, const std::string& strRequest)
     return strAnswer;
 }
 
+std::string FrameOf(const std::string& strBody)
+{
+    const std::size_t size = strBody.size();
+    std::string strFrame(4, '\0');
+    for (std::size_t i = 0; i < 4; ++i) {
+        strFrame[i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    }
+    return strFrame + strBody;
+}
+
+bool SendAll(int fd, const std::string& strBytes)
+{
+    return WriteAll(fd, strBytes.data(), strBytes.size());
+}
+
 class BridgeSocketTest : public ::testing::Test
 {
 protected:
     void Make(CBridgeSocket::PeerCheck check, std::chrono::milliseconds timeout = 10s)
     {
-        m_pSocket = std::make_unique<CBridgeSocket>(
+        MakeWith(
             [this](std::string&& strRequest) {
                 ++m_calls;
                 return "answer to " + strRequest;
             },
             std::move(check), timeout);
+    }
+
+    void MakeWith(CBridgeSocket::Handler handler, CBridgeSocket::PeerCheck check,
+                  std::chrono::milliseconds timeout = 10s)
+    {
+        m_pSocket = std::make_unique<CBridgeSocket>(std::move(handler), std::move(check), timeout);
         ASSERT_TRUE(m_pSocket->Start());
     }
 
@@ -171,6 +192,95 @@ TEST_F(BridgeSocketTest, APeerThatStopsInAFrameHoldsUpOnlyItself)
     EXPECT_EQ(m_pSocket->ConnectionCount(), 0U);
 }
 
+// A peer's bytes may come in any pieces: several frames in one read, a frame spread over many,
+// a large frame in one go. Each frame is answered once, in order.
+TEST_F(BridgeSocketTest, FramesAreAnsweredInOrderHoweverTheirBytesArrive)
+{
+    const std::string strSmall = FrameOf("one") + FrameOf("") + FrameOf("three \xC3\xBC");
+    const std::string strLarge = FrameOf(std::string(70000, 'x')) + FrameOf("after");
+    struct SCase
+    {
+        const char* pName;
+        const std::string* pStream;
+        std::size_t piece;
+    };
+    for (const SCase& test :
+         {SCase{"all in one write", &strSmall, strSmall.size()},
+          SCase{"byte by byte", &strSmall, 1}, SCase{"three bytes at a time", &strSmall, 3},
+          SCase{"large, in one write", &strLarge, strLarge.size()},
+          SCase{"large, in pieces", &strLarge, 1000}}) {
+        Make([](pid_t) { return true; });
+        const auto answers = Serving([&] {
+            const int fd = Connect(m_pSocket->GetName());
+            const std::string& strStream = *test.pStream;
+            for (std::size_t at = 0; at < strStream.size(); at += test.piece) {
+                if (!SendAll(fd, strStream.substr(at, test.piece))) {
+                    break;
+                }
+                // Gives the host the chance to read each piece on its own.
+                if (test.piece < 16) {
+                    std::this_thread::sleep_for(1ms);
+                }
+            }
+            std::vector<std::string> vGot;
+            std::string strAnswer;
+            const std::size_t expected = test.pStream == &strSmall ? 3 : 2;
+            while (vGot.size() < expected && ReadFrame(fd, strAnswer)) {
+                vGot.push_back(strAnswer);
+            }
+            close(fd);
+            return vGot;
+        });
+        const std::vector<std::string> vWanted =
+            test.pStream == &strSmall
+                ? std::vector<std::string>{"answer to one", "answer to ",
+                                           "answer to three \xC3\xBC"}
+                : std::vector<std::string>{"answer to " + std::string(70000, 'x'),
+                                           "answer to after"};
+        EXPECT_EQ(answers, vWanted) << test.pName;
+        EXPECT_EQ(m_calls, static_cast<int>(vWanted.size())) << test.pName;
+        m_calls = 0;
+    }
+}
+
+// A command that runs a main loop of its own (a dialog, say) does not get the same peer's next
+// frame under it: that waits until the first has its answer.
+TEST_F(BridgeSocketTest, ANestedLoopInACommandDoesNotStartTheNextFrameUnderIt)
+{
+    std::vector<std::string> vLog;
+    MakeWith(
+        [&](std::string&& strRequest) {
+            vLog.push_back("enter " + strRequest);
+            if (strRequest == "first") {
+                for (int i = 0; i < 50; ++i) {
+                    g_main_context_iteration(nullptr, FALSE);
+                    std::this_thread::sleep_for(1ms);
+                }
+            }
+            vLog.push_back("leave " + strRequest);
+            return "done " + strRequest;
+        },
+        [](pid_t) { return true; });
+    const auto answers = Serving([&] {
+        const int fd = Connect(m_pSocket->GetName());
+        std::vector<std::string> vGot;
+        std::string strAnswer;
+        // The second frame comes while the first's command runs its loop.
+        const bool bSent = SendAll(fd, FrameOf("first"));
+        std::this_thread::sleep_for(10ms);
+        if (bSent && SendAll(fd, FrameOf("second"))) {
+            while (vGot.size() < 2 && ReadFrame(fd, strAnswer)) {
+                vGot.push_back(strAnswer);
+            }
+        }
+        close(fd);
+        return vGot;
+    });
+    EXPECT_EQ(answers, (std::vector<std::string>{"done first", "done second"}));
+    EXPECT_EQ(vLog, (std::vector<std::string>{"enter first", "leave first", "enter second",
+                                              "leave second"}));
+}
+
 TEST_F(BridgeSocketTest, AFrameBeyondTheLimitEndsTheConnectionUnread)
 {
     Make([](pid_t) { return true; });
@@ -246,6 +356,53 @@ TEST(FrameReaderTest, FramesComeOutWholeWhateverPiecesTheyArriveIn)
                   (std::vector<std::string>{"first", "", std::string(70000, 'x'), "last \xC3\xBC"}))
             << piece;
     }
+}
+
+// The web side's reads take what has arrived and keep what belongs to the next frame.
+TEST(BridgeFramesTest, ABufferedReadKeepsBytesPastTheFrameForTheNext)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const std::string strLarge(70000, 'y');
+    std::string strStream = Frame("one") + Frame("") + Frame(strLarge);
+    strStream += Frame("tail");
+    // A writer of its own: the large frame does not fit the socket's buffer in one go.
+    std::thread writer([&] { WriteAll(pair[1], strStream.data(), strStream.size()); });
+    std::string strPending;
+    std::vector<std::string> vGot;
+    std::string strFrame;
+    for (int i = 0; i < 4 && ReadFrameBuffered(pair[0], strFrame, strPending); ++i) {
+        vGot.push_back(strFrame);
+    }
+    writer.join();
+    EXPECT_EQ(vGot, (std::vector<std::string>{"one", "", strLarge, "tail"}));
+    EXPECT_TRUE(strPending.empty());
+    // A header past the limit is refused, and so is a peer that goes away mid-frame.
+    const std::size_t size = kMaxFrameBytes + 1;
+    const std::string strTooLong = {
+        static_cast<char>(size & 0xff), static_cast<char>(size >> 8 & 0xff),
+        static_cast<char>(size >> 16 & 0xff), static_cast<char>(size >> 24 & 0xff)};
+    ASSERT_TRUE(WriteAll(pair[1], strTooLong.data(), strTooLong.size()));
+    EXPECT_FALSE(ReadFrameBuffered(pair[0], strFrame, strPending));
+    strPending.clear();
+    ASSERT_TRUE(WriteAll(pair[1], "\x09\0\0\0abc", 7));
+    close(pair[1]);
+    EXPECT_FALSE(ReadFrameBuffered(pair[0], strFrame, strPending));
+    close(pair[0]);
+}
+
+// One frame goes out in one write, so that the peer reads header and body together.
+TEST(BridgeFramesTest, AFrameIsWrittenInOneWrite)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+    ASSERT_TRUE(WriteFrame(pair[0], "hello", 5));
+    char packet[64];
+    // A packet socket keeps write boundaries: one receive is one write.
+    EXPECT_EQ(recv(pair[1], packet, sizeof packet, 0), 9);
+    EXPECT_EQ(std::string(packet + 4, 5), "hello");
+    close(pair[0]);
+    close(pair[1]);
 }
 
 TEST(FrameReaderTest, AHeaderAnnouncingMoreThanTheLimitIsRefused)

@@ -14,6 +14,8 @@ namespace {
 
 std::string g_strSocketName;
 int g_socket = -1;
+// What the host sent past the last answer (it never should); dropped with the connection.
+std::string g_strPending;
 
 bool Connect()
 {
@@ -46,9 +48,10 @@ char* NativeCall(const char* pRequest)
     }
     std::string strAnswer;
     if (!kiv::linuxhost::WriteFrame(g_socket, pRequest, std::strlen(pRequest)) ||
-        !kiv::linuxhost::ReadFrame(g_socket, strAnswer)) {
+        !kiv::linuxhost::ReadFrameBuffered(g_socket, strAnswer, g_strPending)) {
         close(g_socket);
         g_socket = -1;
+        g_strPending.clear();
         return nullptr;
     }
     return g_strdup(strAnswer.c_str());
