@@ -5,6 +5,7 @@
 #include "hostkit/KitHost.h"
 #include "linuxrunner/BridgeSocket.h"
 #include "linuxrunner/LinuxOptions.h"
+#include "linuxrunner/SystemFonts.h"
 
 #include <functional>
 #include <map>
@@ -50,6 +51,8 @@ private:
         bool bFlash8 = false;
         // Flash 8: the patched loader in the run folder; the movie lies beside it.
         std::string strLoaderPath;
+        // Flash 8: the movie's own stage colour, which the loader in front would hide.
+        std::string strStageColour;
     };
 
     void ServeCall(WebKitURISchemeRequest* pRequest);
@@ -65,6 +68,9 @@ private:
     WebKitWebContext* m_pContext = nullptr;
     kiv::linuxhost::CBridgeSocket m_socket;
     bool m_bSocketChannel = false;
+    kiv::linuxhost::SSystemFonts m_fonts;
+    // Where the system draws with a GPU: the page is composited on it.
+    bool m_bGpu = false;
     std::map<int, SServedMovie> m_mMovies;
     std::map<int, CGtkForm*> m_mForms;
 };

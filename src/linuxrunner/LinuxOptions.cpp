@@ -45,7 +45,7 @@ bool ParseLinuxOptions(const std::vector<std::wstring>& vArguments, SLinuxOption
         } else if (strWord == L"--bare-pages") {
             options.bBarePages = true;
         } else if (strWord == L"--resources" || strWord == L"--bundle" || strWord == L"--player" ||
-                   strWord == L"--player-log") {
+                   strWord == L"--player-log" || strWord == L"--renderer") {
             if (i + 1 >= vArguments.size()) {
                 strError = strWord + L" needs a value";
                 return false;
@@ -56,6 +56,14 @@ bool ParseLinuxOptions(const std::vector<std::wstring>& vArguments, SLinuxOption
             } else if (strWord == L"--bundle") {
                 // The same rule as every host: APP/Contents/Resources or APP/Resources.
                 options.strResources = BundleResourceFolder(strValue);
+            } else if (strWord == L"--renderer") {
+                const auto renderer = kiv::linuxhost::RendererFromName(Narrow(strValue));
+                if (!renderer) {
+                    strError =
+                        L"--renderer takes auto, wgpu, webgl or canvas, not \"" + strValue + L"\"";
+                    return false;
+                }
+                options.renderer = *renderer;
             } else if (strWord == L"--player") {
                 options.strPlayer = CSysStringHelper::GetSingleton().PathToNative(strValue);
             } else {
@@ -75,7 +83,8 @@ bool ParseLinuxOptions(const std::vector<std::wstring>& vArguments, SLinuxOption
 std::wstring LinuxUsage()
 {
     return L"usage: linuxrunner [--bundle APP | --resources DIR] [--player DIR] [--trace] "
-           L"[--quiet] [--player-log LEVEL] [--page-titles] [--bare-pages] [--requests] [--] "
+           L"[--quiet] [--player-log LEVEL] [--renderer NAME] [--page-titles] [--bare-pages] "
+           L"[--requests] [--] "
            L"[application "
            L"arguments]";
 }
@@ -95,6 +104,11 @@ std::wstring LinuxHelp()
                           L"  --trace           every bridge call and its result on stdout\n"
                           L"  --player-log L    the player's console log level (error, warn, "
                           L"info, debug)\n"
+                          L"  --renderer R      the player's renderer: auto (the default: the best "
+                          L"this system draws\n"
+                          L"                    at a fair cost), wgpu, webgl or canvas (no "
+                          L"filters, blend modes\n"
+                          L"                    or focal gradients)\n"
                           L"  --quiet           nothing on stderr when start-up fails\n"
                           L"  --page-titles     each change of a page's title on stdout "
                           L"(\"page-title ID TEXT\"), for measurements\n"
