@@ -93,8 +93,9 @@ SSystemFonts ChooseSystemFonts()
         return fonts;
     }
     // The player draws a text field in one font, the first of a default's list it has, and
-    // takes no glyph from the next: a font that draws CJK text as well as Latin goes first, so
-    // that text in either shows (Latin letters then come in that font's design).
+    // takes no glyph from another: a font that draws CJK text as well as Latin goes first, so
+    // that text in either shows (Latin letters then come in that font's design). Each default
+    // gets only the font it will use, since the player reads every file it is given at start.
     const std::initializer_list<FcChar32> latin = {'A', 'a'};
     const std::initializer_list<FcChar32> wide = {'A', 'a', 0x3042, 0x65E5, 0x672C, 0x2713};
     const std::initializer_list<FcChar32> cjk = {'A', 'a', 0x3042, 0x65E5, 0x672C};
@@ -108,10 +109,8 @@ SSystemFonts ChooseSystemFonts()
     const SMatch sans = Match("sans-serif", nullptr, latin);
     const SMatch serif = Match("serif", nullptr, latin);
     const SMatch mono = Match("monospace", nullptr, latin);
-    const SMatch symbols = Match("sans-serif", nullptr, {0x2713, 0x2605});
 
-    const auto chain = [&fonts](std::initializer_list<const SMatch*> matches) {
-        std::vector<std::string> vChain;
+    const auto firstOf = [&fonts](std::initializer_list<const SMatch*> matches) {
         for (const SMatch* pMatch : matches) {
             if (pMatch->vFamilies.empty()) {
                 continue;
@@ -120,21 +119,17 @@ SSystemFonts ChooseSystemFonts()
                 fonts.vFiles.end()) {
                 fonts.vFiles.push_back(pMatch->strFile);
             }
-            for (const std::string& strFamily : pMatch->vFamilies) {
-                if (std::find(vChain.begin(), vChain.end(), strFamily) == vChain.end()) {
-                    vChain.push_back(strFamily);
-                }
-            }
+            return pMatch->vFamilies;
         }
-        return vChain;
+        return std::vector<std::string>();
     };
     const std::pair<const char*, std::vector<std::string>> defaults[] = {
-        {"sans", chain({&wideSans, &sans, &symbols})},
-        {"serif", chain({&wideSerif, &serif, &symbols})},
-        {"typewriter", chain({&wideMono, &mono, &symbols})},
-        {"japaneseGothic", chain({&wideSans, &sans})},
-        {"japaneseGothicMono", chain({&wideMono, &mono})},
-        {"japaneseMincho", chain({&wideSerif, &serif})},
+        {"sans", firstOf({&wideSans, &sans})},
+        {"serif", firstOf({&wideSerif, &serif})},
+        {"typewriter", firstOf({&wideMono, &mono})},
+        {"japaneseGothic", firstOf({&wideSans, &sans})},
+        {"japaneseGothicMono", firstOf({&wideMono, &mono})},
+        {"japaneseMincho", firstOf({&wideSerif, &serif})},
     };
     for (const auto& [pName, vChain] : defaults) {
         if (!vChain.empty()) {

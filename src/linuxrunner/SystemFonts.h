@@ -15,8 +15,9 @@ struct SSystemFonts
     SPageFonts page;
 };
 
-// The player reads every font it is given before the first frame, so the set stays small: the
-// sans, serif and monospace matches and what covers symbols and CJK text, each file once.
+// The player reads every font it is given before the first frame, so the set stays small: for
+// _sans, _serif and _typewriter (and the Japanese defaults) the system's match that also draws CJK
+// text and symbols, or the plain match where none does; each file once.
 SSystemFonts ChooseSystemFonts();
 
 } // namespace kiv::linuxhost
