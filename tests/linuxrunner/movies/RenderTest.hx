@@ -11,7 +11,8 @@ import flash.text.TextFormat;
 	What only a full renderer and the system's fonts draw, all in the first frame so that a
 	page without the bridge shows the same: a square with a hard drop shadow, a radial gradient
 	with its focal point off centre, and device text beyond Latin. A spinning bar in the corner
-	keeps the player drawing at the stage's frame rate, for measurements.
+	keeps the player drawing at the stage's frame rate, for measurements, and reports the rate it
+	reaches when the bridge is there.
 **/
 class RenderTest {
 	static function main() {
@@ -46,8 +47,18 @@ class RenderTest {
 		bar.x = 275;
 		bar.y = 215;
 		root.addChild(bar);
+		// With the bridge, the frame rate it reaches, every 120 frames, as the window title.
+		var app:Dynamic = kiv.Kiv.initialise() ? kiv.Kiv.api.Application : null;
+		var frames = 0;
+		var since = flash.Lib.getTimer();
 		root.addEventListener(flash.events.Event.ENTER_FRAME, function(_) {
 			bar.rotation += 6;
+			if (app != null && ++frames == 120) {
+				var now = flash.Lib.getTimer();
+				app.settitle("FPS " + Math.round(120000 / (now - since)));
+				frames = 0;
+				since = now;
+			}
 		});
 	}
 
