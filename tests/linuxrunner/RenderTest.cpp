@@ -119,6 +119,8 @@ TEST_F(RenderTest, FiltersAndFocalGradientsLookAsInAPageOfThePlayersOwn)
 
 TEST_F(RenderTest, DeviceTextBeyondLatinIsDrawnInTheSystemsFonts)
 {
+    ASSERT_FALSE(Capture("fc-list :lang=ja file").empty())
+        << "no font on this system draws Japanese (scripts/setup test installs one)";
     Shot({}, {});
     const int withFonts = m_ink;
     // A fontconfig that knows no fonts: the player gets none and draws no glyph.
