@@ -1,6 +1,7 @@
 #include "linuxrunner/FormPage.h"
 
 #include "linuxrunner/WebBridge.h"
+#include "system/SysStringHelper.h"
 
 #include <cstdio>
 #include <string>
@@ -80,7 +81,7 @@ const char kBridgeScript[] = R"JS(
   window.Function = GuardedFunction;
 
   var nativeFetch = window.fetch ? window.fetch.bind(window) : null;
-  var servedToMovies = ["/movie/", "/player/"];
+  var servedToMovies = ["/movie/", "/player/", "/font/"];
   function refused(why) {
     console.warn("kiv: " + why);
     return Promise.reject(new TypeError("kiv: " + why));
@@ -264,10 +265,27 @@ const char kBridgeScript[] = R"JS(
 })();
 )JS";
 
+// A literal inside the page's script element: "</script>" or "<!--" in the text would end or
+// change the element, so "<" is written as its escape.
+std::string InPageLiteral(const std::wstring& strText)
+{
+    std::string strLiteral = JsStringLiteral(strText);
+    for (std::size_t at = strLiteral.find('<'); at != std::string::npos;
+         at = strLiteral.find('<', at)) {
+        strLiteral.replace(at, 1, "\\u003c");
+    }
+    return strLiteral;
+}
+
 void AppendJsonString(std::string& strOut, const std::wstring& strText)
 {
     // A JavaScript literal in the subset JSON also reads.
-    strOut += JsStringLiteral(strText);
+    strOut += InPageLiteral(strText);
+}
+
+std::string Utf8Literal(const std::string& strText)
+{
+    return InPageLiteral(CSysStringHelper::GetSingleton().FromUTF8(strText));
 }
 
 // The player drops a movie's trace lines below "info"; they are let through only when asked for.
@@ -278,6 +296,32 @@ std::string LogLevelFor(const SFormPageSettings& settings)
 }
 
 } // namespace
+
+std::optional<ERenderer> RendererFromName(const std::string& strName)
+{
+    for (const ERenderer renderer :
+         {ERenderer::Auto, ERenderer::Wgpu, ERenderer::WebGl, ERenderer::Canvas}) {
+        if (strName == RendererName(renderer)) {
+            return renderer;
+        }
+    }
+    return std::nullopt;
+}
+
+const char* RendererName(ERenderer renderer)
+{
+    switch (renderer) {
+    case ERenderer::Wgpu:
+        return "wgpu";
+    case ERenderer::WebGl:
+        return "webgl";
+    case ERenderer::Canvas:
+        return "canvas";
+    case ERenderer::Auto:
+        break;
+    }
+    return "auto";
+}
 
 const char* FormBridgeScript()
 {
@@ -324,8 +368,32 @@ std::string BuildFormPage(const SFormPageSettings& settings)
         "openUrlMode:\"deny\"",
         "logLevel:\"" + LogLevelFor(settings) + "\"",
     };
-    if (!settings.bAnyRenderer) {
-        vConfig.emplace_back("preferredRenderer:\"canvas\"");
+    if (settings.renderer != ERenderer::Auto) {
+        vConfig.emplace_back(std::string("preferredRenderer:\"") +
+                             (settings.renderer == ERenderer::Wgpu
+                                  ? "wgpu-webgl"
+                                  : RendererName(settings.renderer)) +
+                             "\"");
+    }
+    if (!settings.strStageColour.empty()) {
+        vConfig.emplace_back("backgroundColor:\"" + settings.strStageColour + "\"");
+    }
+    if (settings.fonts.count > 0) {
+        std::string strSources;
+        for (std::size_t i = 0; i < settings.fonts.count; ++i) {
+            strSources += (i == 0 ? "\"/font/" : ",\"/font/") + std::to_string(i) + "\"";
+        }
+        vConfig.emplace_back("fontSources:[" + strSources + "]");
+        std::string strDefaults;
+        for (const auto& [strName, vFamilies] : settings.fonts.vDefaults) {
+            std::string strList;
+            for (const std::string& strFamily : vFamilies) {
+                strList += (strList.empty() ? "" : ",") + Utf8Literal(strFamily);
+            }
+            strDefaults +=
+                (strDefaults.empty() ? "" : ",") + Utf8Literal(strName) + ":[" + strList + "]";
+        }
+        vConfig.emplace_back("defaultFonts:{" + strDefaults + "}");
     }
     if (!settings.bScale) {
         vConfig.emplace_back("scale:\"noScale\"");
@@ -362,7 +430,7 @@ std::string BuildFormPage(const SFormPageSettings& settings)
                               (settings.bTraceMovie ? ",true" : ",false") +
                               ");}catch(e){console.warn(\"kiv: \"+e);}") +
         "player.load({url:" +
-        JsStringLiteral(std::wstring(settings.strMovieUrl.begin(), settings.strMovieUrl.end())) +
+        InPageLiteral(std::wstring(settings.strMovieUrl.begin(), settings.strMovieUrl.end())) +
         ",parameters:" + strVars + "});})();\n</script></body></html>\n";
     return strPage;
 }

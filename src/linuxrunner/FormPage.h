@@ -1,11 +1,29 @@
 // The page each form's web view shows: the player, the movie, and the page half of the bridge.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace kiv::linuxhost {
+
+// Which of the player's renderers draws the movie. Auto leaves the player its own order (wgpu on
+// WebGL, WebGL, canvas): only the GPU ones draw filters, blend modes and focal gradients.
+enum class ERenderer { Auto, Wgpu, WebGl, Canvas };
+
+// "auto", "wgpu", "webgl", "canvas"; nothing for any other name.
+std::optional<ERenderer> RendererFromName(const std::string& strName);
+const char* RendererName(ERenderer renderer);
+
+// A device font the host serves to the player as /font/INDEX, and the fonts the player's default
+// device fonts (_sans, _serif, _typewriter, ...) try in order, by family name.
+struct SPageFonts
+{
+    std::size_t count = 0;
+    std::vector<std::pair<std::string, std::vector<std::string>>> vDefaults;
+};
 
 struct SFormPageSettings
 {
@@ -20,8 +38,11 @@ struct SFormPageSettings
     std::vector<std::pair<std::wstring, std::wstring>> vFlashVars;
     // Ruffle's log level: "error", "warn", "info", "debug", "trace".
     std::string strLogLevel = "warn";
-    // Leave Ruffle's own choice of renderer (otherwise the canvas one, which needs no GPU).
-    bool bAnyRenderer = false;
+    ERenderer renderer = ERenderer::Auto;
+    // The movie's own stage colour ("#RRGGBB") where the front movie would hide it; empty: the
+    // stage has the front movie's colour.
+    std::string strStageColour;
+    SPageFonts fonts;
     // Calls go to the web extension's kivNativeCall when the page has it.
     bool bNativeChannel = false;
     // Bare page: the player and the movie without the bridge (benchmarks compare against it).

@@ -264,6 +264,10 @@ void CGtkForm::MakeView()
     WebKitSettings* pSettings = webkit_web_view_get_settings(m_pView);
     webkit_settings_set_enable_developer_extras(pSettings, FALSE);
     webkit_settings_set_javascript_can_access_clipboard(pSettings, FALSE);
+    if (!m_settings.bGpuCompositing) {
+        webkit_settings_set_hardware_acceleration_policy(pSettings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     gtk_box_pack_end(GTK_BOX(m_pBox), GTK_WIDGET(m_pView), TRUE, TRUE, 0);
     g_signal_connect(m_pView, "button-press-event", G_CALLBACK(OnButtonSignal), this);
     g_signal_connect(m_pView, "decide-policy", G_CALLBACK(OnDecidePolicySignal), this);

@@ -35,6 +35,9 @@ struct SGtkFormSettings
     bool bLeftMouseDrags = false;
     bool bRightMouseIgnored = false;
     bool bFlash8 = false;
+    // WebKit composites the page on the GPU; without one it would do so in software at several
+    // times the cost of drawing the page itself.
+    bool bGpuCompositing = true;
     // Each change of the page's document title goes to stdout (measurements).
     bool bPrintPageTitles = false;
     // Where the page comes from.

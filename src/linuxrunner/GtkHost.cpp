@@ -8,6 +8,7 @@
 #include "linuxrunner/GtkForm.h"
 #include "linuxrunner/WebBridge.h"
 #include "package/MovieCheck.h"
+#include "package/MovieStage.h"
 #include "package/Package.h"
 #include "package/PackageEnums.h"
 #include "package/PackageForm.h"
@@ -17,11 +18,14 @@
 #include "system/SysStringHelper.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <webkit2/webkit2.h>
 
@@ -113,6 +117,27 @@ bool ReadBody(WebKitURISchemeRequest* pRequest, std::string& strBody)
     }
     g_object_unref(pStream);
     return bOk;
+}
+
+// A GPU of the system's own: a render node the program may open, and no request for software GL.
+bool HasGpu()
+{
+    const char* pSoftware = g_getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (pSoftware != nullptr && *pSoftware != '\0' && std::string(pSoftware) != "0") {
+        return false;
+    }
+    GDir* pDir = g_dir_open("/dev/dri", 0, nullptr);
+    if (pDir == nullptr) {
+        return false;
+    }
+    bool bFound = false;
+    for (const gchar* pName = g_dir_read_name(pDir); pName != nullptr && !bFound;
+         pName = g_dir_read_name(pDir)) {
+        bFound = g_str_has_prefix(pName, "renderD") != FALSE &&
+                 g_access((std::string("/dev/dri/") + pName).c_str(), R_OK | W_OK) == 0;
+    }
+    g_dir_close(pDir);
+    return bFound;
 }
 
 std::string RunFileName(int id, const char* pExtension)
@@ -225,6 +250,8 @@ CGtkHost::CGtkHost(const SLinuxOptions& options, std::function<void()> onMainGon
     const gchar* const languages[] = {"en-US", "en", nullptr};
     webkit_web_context_set_preferred_languages(m_pContext, languages);
     webkit_web_context_set_cache_model(m_pContext, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    m_fonts = kiv::linuxhost::ChooseSystemFonts();
+    m_bGpu = HasGpu();
     webkit_web_context_register_uri_scheme(m_pContext, kScheme, OnSchemeRequest, this, nullptr);
     WebKitSecurityManager* pSecurity = webkit_web_context_get_security_manager(m_pContext);
     webkit_security_manager_register_uri_scheme_as_secure(pSecurity, kScheme);
@@ -293,6 +320,11 @@ CCommandsHandlerForm* CGtkHost::CreateFormWindow(int id, CPackageForm& packageFo
     served.bFlash8 = movie.bFlash8;
     if (movie.bFlash8) {
         served.strLoaderPath = Utf8(movie.strPath);
+        const std::optional<std::uint32_t> colour = kiv::package::MovieStageColour(packageForm);
+        if (colour) {
+            served.strStageColour = kiv::linuxhost::CssColourFromBgr(
+                ((*colour & 0xffU) << 16) | (*colour & 0xff00U) | ((*colour >> 16) & 0xffU));
+        }
     }
     m_mMovies[id] = served;
     // The player would show such a movie as a blank window or its own error page and tell no one.
@@ -331,6 +363,7 @@ CCommandsHandlerForm* CGtkHost::CreateFormWindow(int id, CPackageForm& packageFo
     settings.strPageUri = std::string(kOrigin) + "/form/" + std::to_string(id) + "/";
 
     settings.bPrintPageTitles = m_options.bPageTitles;
+    settings.bGpuCompositing = m_bGpu;
     auto* pForm = new CGtkForm(settings, m_pContext, m_pKit->Rules(), m_onMainGone);
     pForm->SetName(packageForm.m_strName);
     pForm->SetFlash9(!movie.bFlash8);
@@ -415,6 +448,9 @@ void CGtkHost::Serve(WebKitURISchemeRequest* pRequest)
         page.bBare = m_options.bBarePages;
         page.bNativeChannel = m_bSocketChannel;
         page.bTraceMovie = m_options.bTraceMovie;
+        page.renderer = m_options.renderer;
+        page.strStageColour = found->second.strStageColour;
+        page.fonts = m_fonts.page;
         // A movie that is not behind the loader learns its form id from its FlashVars.
         page.vFlashVars.emplace_back(L"kivFormId", CSysStringHelper::GetSingleton().FromUTF8(
                                                        kiv::projector::FormIdText(target.formId)));
@@ -428,6 +464,17 @@ void CGtkHost::Serve(WebKitURISchemeRequest* pRequest)
             break;
         }
         FinishWithBytes(pRequest, pBytes, kiv::linuxhost::ContentTypeFor(target.strFile));
+        g_bytes_unref(pBytes);
+        return;
+    }
+    case SSchemeTarget::EKind::Font: {
+        const auto index = static_cast<std::size_t>(target.fontIndex);
+        GBytes* pBytes =
+            index < m_fonts.vFiles.size() ? MappedFile(m_fonts.vFiles[index]) : nullptr;
+        if (pBytes == nullptr) {
+            break;
+        }
+        FinishWithBytes(pRequest, pBytes, kiv::linuxhost::ContentTypeFor(m_fonts.vFiles[index]));
         g_bytes_unref(pBytes);
         return;
     }

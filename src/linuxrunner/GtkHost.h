@@ -6,6 +6,7 @@
 #include "linuxrunner/BridgeSocket.h"
 #include "linuxrunner/LinuxOptions.h"
 #include "linuxrunner/PageNotes.h"
+#include "linuxrunner/SystemFonts.h"
 
 #include <filesystem>
 #include <functional>
@@ -55,6 +56,8 @@ private:
         bool bFlash8 = false;
         // Flash 8: the patched loader in the run folder; the movie lies beside it.
         std::string strLoaderPath;
+        // Flash 8: the movie's own stage colour, which the loader in front would hide.
+        std::string strStageColour;
     };
 
     void ServeCall(WebKitURISchemeRequest* pRequest);
@@ -76,6 +79,9 @@ private:
     WebKitWebContext* m_pContext = nullptr;
     kiv::linuxhost::CBridgeSocket m_socket;
     bool m_bSocketChannel = false;
+    kiv::linuxhost::SSystemFonts m_fonts;
+    // Where the system draws with a GPU: the page is composited on it.
+    bool m_bGpu = false;
     std::map<int, SServedMovie> m_mMovies;
     std::map<int, CGtkForm*> m_mForms;
     // Forms whose movie's failure was already reported: once is enough, reloads included.

@@ -47,7 +47,7 @@ bool ParseLinuxOptions(const std::vector<std::wstring>& vArguments, SLinuxOption
         } else if (strWord == L"--bare-pages") {
             options.bBarePages = true;
         } else if (strWord == L"--resources" || strWord == L"--bundle" || strWord == L"--player" ||
-                   strWord == L"--player-log") {
+                   strWord == L"--player-log" || strWord == L"--renderer") {
             if (i + 1 >= vArguments.size()) {
                 strError = strWord + L" needs a value";
                 return false;
@@ -58,6 +58,14 @@ bool ParseLinuxOptions(const std::vector<std::wstring>& vArguments, SLinuxOption
             } else if (strWord == L"--bundle") {
                 // The same rule as every host: APP/Contents/Resources or APP/Resources.
                 options.strResources = BundleResourceFolder(strValue);
+            } else if (strWord == L"--renderer") {
+                const auto renderer = kiv::linuxhost::RendererFromName(Narrow(strValue));
+                if (!renderer) {
+                    strError =
+                        L"--renderer takes auto, wgpu, webgl or canvas, not \"" + strValue + L"\"";
+                    return false;
+                }
+                options.renderer = *renderer;
             } else if (strWord == L"--player") {
                 options.strPlayer = CSysStringHelper::GetSingleton().PathToNative(strValue);
             } else {
@@ -77,7 +85,8 @@ bool ParseLinuxOptions(const std::vector<std::wstring>& vArguments, SLinuxOption
 std::wstring LinuxUsage()
 {
     return L"usage: linuxrunner [--bundle APP | --resources DIR] [--player DIR] [--trace] "
-           L"[--trace-movie] [--quiet] [--player-log LEVEL] [--page-titles] [--bare-pages] "
+           L"[--trace-movie] [--quiet] [--player-log LEVEL] [--renderer NAME] [--page-titles] "
+           L"[--bare-pages] "
            L"[--requests] [--] "
            L"[application "
            L"arguments]";
@@ -100,6 +109,11 @@ std::wstring LinuxHelp()
                           L"stderr, as \"trace [FORM] TEXT\"\n"
                           L"  --player-log L    the player's console log level (error, warn, "
                           L"info, debug)\n"
+                          L"  --renderer R      the player's renderer: auto (the default: the "
+                          L"player's own choice,\n"
+                          L"                    wgpu where it can), wgpu, webgl (no filters) or "
+                          L"canvas (no filters\n"
+                          L"                    or blend modes, the least CPU without a GPU)\n"
                           L"  --quiet           nothing on stderr when start-up fails\n"
                           L"  --page-titles     each change of a page's title on stdout "
                           L"(\"page-title ID TEXT\"), and of a window's title as its movie "

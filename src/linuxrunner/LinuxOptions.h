@@ -2,6 +2,8 @@
 // everything after them belongs to the application.
 #pragma once
 
+#include "linuxrunner/FormPage.h"
+
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@ struct SLinuxOptions
     bool bTraceMovie = false;
     // Ruffle's log level in the page.
     std::string strLogLevel = "error";
+    // The player's renderer; auto picks by what the system has.
+    kiv::linuxhost::ERenderer renderer = kiv::linuxhost::ERenderer::Auto;
     // The program path first, then the application's parameters.
     std::vector<std::wstring> vApplicationArguments;
 };

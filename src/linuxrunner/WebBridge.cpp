@@ -2,6 +2,7 @@
 
 #include "commandshandler/PlayerXml.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -328,6 +329,19 @@ SSchemeTarget ClassifySchemePath(const std::string& strPath)
     static const std::string kForm = "/form/";
     static const std::string kPlayer = "/player/";
     static const std::string kMovie = "/movie/";
+    static const std::string kFont = "/font/";
+    if (strPath.compare(0, kFont.size(), kFont) == 0) {
+        // Only a number: the page names a font the host chose, never a file.
+        const std::string strRest = strPath.substr(kFont.size());
+        if (strRest.empty() || strRest.size() > 3 ||
+            !std::all_of(strRest.begin(), strRest.end(),
+                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+            return target;
+        }
+        target.kind = SSchemeTarget::EKind::Font;
+        target.fontIndex = std::stoi(strRest);
+        return target;
+    }
     if (strPath.compare(0, kForm.size(), kForm) == 0) {
         std::string strRest = strPath.substr(kForm.size());
         if (EndsWith(strRest, "/")) {
@@ -369,6 +383,9 @@ const char* ContentTypeFor(const std::string& strFile)
     }
     if (EndsWith(strFile, ".swf") || EndsWith(strFile, ".dat")) {
         return "application/x-shockwave-flash";
+    }
+    if (EndsWith(strFile, ".ttf") || EndsWith(strFile, ".ttc") || EndsWith(strFile, ".otf")) {
+        return "font/sfnt";
     }
     if (EndsWith(strFile, ".map") || EndsWith(strFile, ".json")) {
         return "application/json";

@@ -46,9 +46,11 @@ struct SSchemeTarget
         Player,  // /player/FILE  a file of the player (a plain name, no folders)
         Movie,   // /movie/FILE  a movie by its prepared file name
         Call,    // /call  a bridge call (POST)
+        Font,    // /font/INDEX  a device font, by its place in the host's own list
     };
     EKind kind = EKind::Unknown;
     int formId = -1;
+    int fontIndex = -1;
     std::string strFile;
 };
 
