@@ -4,6 +4,8 @@
 #include "commandshandler/PlayerXml.h"
 #include "hostkit/FormEntry.h"
 #include "hostkit/HostKit.h"
+#include "linuxrunner/AppIdentity.h"
+#include "linuxrunner/DesktopIdentity.h"
 #include "linuxrunner/FormPage.h"
 #include "linuxrunner/GtkForm.h"
 #include "linuxrunner/WebBridge.h"
@@ -13,6 +15,7 @@
 #include "package/PackageForm.h"
 #include "projector/MoviePreparation.h"
 #include "projector/Projector.h"
+#include "system/NativePath.h"
 #include "system/SysStringHelper.h"
 
 #include <algorithm>
@@ -278,6 +281,7 @@ CCommandsHandlerForm* CGtkHost::CreateFormWindow(int id, CPackageForm& packageFo
     if (m_pKit == nullptr) {
         return nullptr;
     }
+    ClaimDesktopIdentity();
     const CProjector& projector = CProjector::GetSingleton();
 
     SServedMovie served;
@@ -329,6 +333,23 @@ CCommandsHandlerForm* CGtkHost::CreateFormWindow(int id, CPackageForm& packageFo
     pForm->SetTransparent(kind == EWindowKind::Transparent);
     m_mForms[id] = pForm;
     return pForm;
+}
+
+void CGtkHost::ClaimDesktopIdentity()
+{
+    if (m_bIdentityClaimed) {
+        return;
+    }
+    m_bIdentityClaimed = true;
+    const CPackage& package = CProjector::GetSingleton().GetPackage();
+    const std::string strFolder = ToFsPath(m_strResourceFolder).native();
+    const kiv::linuxhost::SAppIdentity identity =
+        kiv::linuxhost::AppIdentityFor(Utf8(package.m_strTitle), strFolder + "/kiv.dat");
+    GdkPixbuf* pIcon = kiv::linuxhost::LoadApplicationIcon(package, strFolder);
+    kiv::linuxhost::ApplyDesktopIdentity(identity, pIcon);
+    if (pIcon != nullptr) {
+        g_object_unref(pIcon);
+    }
 }
 
 CGtkForm* CGtkHost::FindForm(int id) const

@@ -30,6 +30,8 @@ public:
 
     // Set before start-up.
     void SetKit(CHostKit& kit) { m_pKit = &kit; }
+    // The folder that holds kiv.dat; set before start-up.
+    void SetResourceFolder(const std::wstring& strFolder) { m_strResourceFolder = strFolder; }
 
     CCommandsHandlerForm* CreateFormWindow(int id, CPackageForm& packageForm,
                                            const SPreparedMovie& movie) override;
@@ -57,6 +59,8 @@ private:
     std::optional<std::string> RunCall(std::string strBody) const;
     // Answers a request for one of the run's movie files; false when the run has no such file.
     bool ServeMovie(WebKitURISchemeRequest* pRequest, const std::string& strFile) const;
+    // The application's name, class and icon on the desktop, once, before its first window.
+    void ClaimDesktopIdentity();
 
     const SLinuxOptions& m_options;
     std::function<void()> m_onMainGone;
@@ -65,6 +69,8 @@ private:
     WebKitWebContext* m_pContext = nullptr;
     kiv::linuxhost::CBridgeSocket m_socket;
     bool m_bSocketChannel = false;
+    std::wstring m_strResourceFolder;
+    bool m_bIdentityClaimed = false;
     std::map<int, SServedMovie> m_mMovies;
     std::map<int, CGtkForm*> m_mForms;
 };
