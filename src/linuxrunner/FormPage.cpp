@@ -218,6 +218,8 @@ std::string BuildFormPage(const SFormPageSettings& settings)
         "allowScriptAccess:true",
         "allowNetworking:\"all\"",
         "openUrlMode:\"deny\"",
+        // The movie's own full screen (after a click, as in a browser); the form follows it.
+        "allowFullscreen:true",
         "logLevel:\"" + settings.strLogLevel + "\"",
     };
     if (!settings.bAnyRenderer) {

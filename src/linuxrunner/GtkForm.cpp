@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 #include <utility>
 #include <webkit2/webkit2.h>
 
@@ -182,6 +185,36 @@ gboolean OnLoadFailedSignal(WebKitWebView*, WebKitLoadEvent, gchar* pUri, GError
     return FALSE;
 }
 
+// The page's element goes full screen or leaves it (the movie's stage, the user's Escape). The
+// view's own handling, which does the same to the window, runs as well.
+gboolean OnEnterFullScreenSignal(WebKitWebView*, gpointer data)
+{
+    FormOf(data)->OnPageFullScreen(true);
+    return FALSE;
+}
+
+gboolean OnLeaveFullScreenSignal(WebKitWebView*, gpointer data)
+{
+    FormOf(data)->OnPageFullScreen(false);
+    return FALSE;
+}
+
+// Whether the window manager makes a window full screen when asked. A bare X server has no one
+// who would; a Wayland compositor always does.
+bool WindowManagerFullScreens(GtkWidget* pWindow)
+{
+#ifdef GDK_WINDOWING_X11
+    GdkScreen* pScreen = gtk_widget_get_screen(pWindow);
+    if (pScreen != nullptr && GDK_IS_X11_SCREEN(pScreen)) {
+        return gdk_x11_screen_supports_net_wm_hint(
+                   pScreen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN")) != FALSE;
+    }
+#else
+    (void)pWindow;
+#endif
+    return true;
+}
+
 void OnTitleSignal(WebKitWebView* pView, GParamSpec*, gpointer data)
 {
     const char* pTitle = webkit_web_view_get_title(pView);
@@ -225,6 +258,9 @@ CGtkForm::CGtkForm(const SGtkFormSettings& settings, WebKitWebContext* pContext,
 
     m_pBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(m_pWindow), m_pBox);
+    if (!settings.bResizable) {
+        SetClientSize(settings.width, settings.height);
+    }
     m_pContext = pContext;
 
     g_signal_connect(m_pWindow, "configure-event", G_CALLBACK(OnConfigureSignal), this);
@@ -264,6 +300,7 @@ void CGtkForm::MakeView()
     WebKitSettings* pSettings = webkit_web_view_get_settings(m_pView);
     webkit_settings_set_enable_developer_extras(pSettings, FALSE);
     webkit_settings_set_javascript_can_access_clipboard(pSettings, FALSE);
+    webkit_settings_set_enable_fullscreen(pSettings, TRUE);
     gtk_box_pack_end(GTK_BOX(m_pBox), GTK_WIDGET(m_pView), TRUE, TRUE, 0);
     g_signal_connect(m_pView, "button-press-event", G_CALLBACK(OnButtonSignal), this);
     g_signal_connect(m_pView, "decide-policy", G_CALLBACK(OnDecidePolicySignal), this);
@@ -274,6 +311,8 @@ void CGtkForm::MakeView()
     g_signal_connect(m_pView, "web-process-terminated", G_CALLBACK(OnWebProcessTerminatedSignal),
                      this);
     g_signal_connect(m_pView, "load-failed", G_CALLBACK(OnLoadFailedSignal), this);
+    g_signal_connect(m_pView, "enter-fullscreen", G_CALLBACK(OnEnterFullScreenSignal), this);
+    g_signal_connect(m_pView, "leave-fullscreen", G_CALLBACK(OnLeaveFullScreenSignal), this);
     if (m_settings.bPrintPageTitles) {
         g_signal_connect(m_pView, "notify::title", G_CALLBACK(OnTitleSignal), this);
     }
@@ -349,11 +388,16 @@ void CGtkForm::OnConfigure(int x, int y, int width, int height)
 void CGtkForm::OnWindowState(unsigned newState)
 {
     const EWindowState before = State();
+    const unsigned changed = m_windowState ^ newState;
     m_windowState = newState;
-    m_bFullScreen = (newState & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     const EWindowState after = State();
     if (after != before && !m_bClosed) {
         m_rules.OnStateChanged(*this, after, Size());
+    }
+    // Only a change the window manager reports counts: other state news can come between a
+    // request and its answer.
+    if ((changed & GDK_WINDOW_STATE_FULLSCREEN) != 0) {
+        SetFullScreen((newState & GDK_WINDOW_STATE_FULLSCREEN) != 0);
     }
 }
 
@@ -661,13 +705,87 @@ void CGtkForm::show()
 
 void CGtkForm::showFullScreen(const std::wstring& strFlag)
 {
-    if (strFlag == L"true" && !m_bFullScreen) {
-        gtk_window_fullscreen(GTK_WINDOW(m_pWindow));
-        m_bFullScreen = true;
-    } else if (strFlag != L"true" && m_bFullScreen) {
-        gtk_window_unfullscreen(GTK_WINDOW(m_pWindow));
-        m_bFullScreen = false;
+    SetFullScreen(strFlag == L"true");
+}
+
+void CGtkForm::SetFullScreen(bool bOn)
+{
+    ChangeFullScreen(bOn, true);
+}
+
+void CGtkForm::OnPageFullScreen(bool bOn)
+{
+    // The page is on its way there already: it is not asked a second time.
+    ChangeFullScreen(bOn, false);
+}
+
+void CGtkForm::ChangeFullScreen(bool bOn, bool bTellPage)
+{
+    if (m_bClosed || bOn == m_bFullScreen) {
+        return;
     }
+    m_bFullScreen = bOn;
+    if (m_bCoveringMonitor || !WindowManagerFullScreens(m_pWindow)) {
+        CoverMonitor(bOn);
+    } else if (bOn) {
+        gtk_window_fullscreen(GTK_WINDOW(m_pWindow));
+    } else {
+        gtk_window_unfullscreen(GTK_WINDOW(m_pWindow));
+    }
+    // The movie's stage follows, so that its displayState and resize events tell the truth
+    // whoever started the change. The host's script counts as the user's gesture.
+    if (bTellPage && m_pView != nullptr) {
+        const std::string strScript =
+            std::string("window.kivPlayer&&window.kivPlayer.setFullscreen&&"
+                        "window.kivPlayer.setFullscreen(") +
+            (bOn ? "true" : "false") + ")";
+        webkit_web_view_evaluate_javascript(m_pView, strScript.c_str(),
+                                            static_cast<gssize>(strScript.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+    }
+}
+
+void CGtkForm::CoverMonitor(bool bOn)
+{
+    GtkWindow* pWindow = GTK_WINDOW(m_pWindow);
+    if (bOn) {
+        if (!m_bCoveringMonitor) {
+            m_beforeFullScreen = {m_x, m_y, m_width, m_height};
+        }
+        m_bCoveringMonitor = true;
+        GdkRectangle area{0, 0, 0, 0};
+        GdkDisplay* pDisplay = gtk_widget_get_display(m_pWindow);
+        GdkWindow* pGdkWindow = gtk_widget_get_window(m_pWindow);
+        GdkMonitor* pMonitor = pGdkWindow != nullptr
+                                   ? gdk_display_get_monitor_at_window(pDisplay, pGdkWindow)
+                                   : gdk_display_get_primary_monitor(pDisplay);
+        if (pMonitor == nullptr) {
+            pMonitor = gdk_display_get_monitor(pDisplay, 0);
+        }
+        if (pMonitor != nullptr) {
+            gdk_monitor_get_geometry(pMonitor, &area);
+        }
+        // A fixed-size window takes its size from its content; for this while it may grow.
+        gtk_widget_set_size_request(m_pBox, -1, -1);
+        gtk_window_set_resizable(pWindow, TRUE);
+        gtk_window_move(pWindow, area.x, area.y);
+        gtk_window_resize(pWindow, std::max(1, area.width), std::max(1, area.height));
+        if (GdkWindow* pShown = gtk_widget_get_window(m_pWindow)) {
+            gdk_window_raise(pShown);
+        }
+        return;
+    }
+    if (!m_bCoveringMonitor) {
+        return;
+    }
+    m_bCoveringMonitor = false;
+    const SFormRect before = m_beforeFullScreen;
+    gtk_window_set_resizable(pWindow, m_settings.bResizable ? TRUE : FALSE);
+    gtk_window_resize(pWindow, std::max(1, before.width), std::max(1, before.height));
+    if (!m_settings.bResizable) {
+        SetClientSize(before.width, before.height);
+    }
+    gtk_window_move(pWindow, before.x, before.y);
 }
 
 void CGtkForm::showInScreen(const std::wstring&) {}
@@ -761,11 +879,24 @@ void CGtkForm::Place(const SFormRect& wanted, bool bResize)
 {
     const SFormRect fitted = CProjector::GetSingleton().FitOnScreen(wanted);
     if (bResize) {
-        gtk_window_resize(GTK_WINDOW(m_pWindow), fitted.width, fitted.height);
+        SetClientSize(fitted.width, fitted.height);
     }
     if (!bResize || fitted.x != m_x || fitted.y != m_y) {
         gtk_window_move(GTK_WINDOW(m_pWindow), fitted.x, fitted.y);
     }
+}
+
+void CGtkForm::SetClientSize(int width, int height)
+{
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (gtk_window_get_resizable(GTK_WINDOW(m_pWindow)) != FALSE) {
+        gtk_window_resize(GTK_WINDOW(m_pWindow), width, height);
+        return;
+    }
+    // GTK sizes a window the user cannot resize by what its content asks for, and the web view
+    // asks for nothing, which GTK makes 200 by 200: the content asks for the form's size.
+    gtk_widget_set_size_request(m_pBox, width, height);
 }
 
 std::wstring CGtkForm::getwindowState()
