@@ -417,7 +417,8 @@ bool CGtkForm::OnDelete()
 
 bool CGtkForm::OnKey(unsigned keyval)
 {
-    if (keyval == GDK_KEY_Escape && m_settings.bEscapeCloses) {
+    // In full screen Escape leaves it, as in a browser, and closes nothing.
+    if (keyval == GDK_KEY_Escape && m_settings.bEscapeCloses && !m_bFullScreen) {
         Apply(m_rules.OnEscapeKey(*this));
         return true;
     }

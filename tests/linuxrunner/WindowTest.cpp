@@ -195,10 +195,13 @@ INSTANTIATE_TEST_SUITE_P(Styles, WindowSizeTest,
                              return std::string(param.param.pName);
                          });
 
-// The movie's own full screen after a click; Escape, as in a browser, leaves it.
+// The movie's own full screen after a click; Escape, as in a browser, leaves it, and only that,
+// on a form that Escape would otherwise close.
 TEST_F(WindowTest, MovieGoesFullScreenOnAClickAndEscapeRestoresTheWindow)
 {
-    Run(WindowPackage(0, 100, 100), {"click"});
+    package::PackageSource source = WindowPackage(0, 100, 100);
+    source.forms[0].escapeCloses = true;
+    Run(source, {"click"});
     ASSERT_EQ(WaitForTitle("STAGE normal 100x100"), "STAGE normal 100x100");
     Tool("xdotool mousemove 90 100 click 1");
     EXPECT_EQ(WaitForTitle("STAGE full 1024x768"), "STAGE full 1024x768");
