@@ -253,7 +253,8 @@ CGtkForm::CGtkForm(const SGtkFormSettings& settings, WebKitWebContext* pContext,
     gtk_window_set_default_size(pWindow, settings.width, settings.height);
     gtk_window_move(pWindow, settings.x, settings.y);
     gtk_window_set_decorated(pWindow, settings.bDecorated ? TRUE : FALSE);
-    gtk_window_set_resizable(pWindow, settings.bResizable ? TRUE : FALSE);
+    // A fixed size is kept by the window's size hints (SetClientSize).
+    gtk_window_set_resizable(pWindow, TRUE);
     gtk_window_set_keep_above(pWindow, settings.bTopmost ? TRUE : FALSE);
 
     m_pBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -622,6 +623,10 @@ void CGtkForm::addMask(const std::wstring&, const std::wstring&, const std::wstr
 void CGtkForm::constraints(const std::wstring& strMaxWidth, const std::wstring& strMaxHeight,
                            const std::wstring& strMinWidth, const std::wstring& strMinHeight)
 {
+    // A form of a fixed size keeps it; its hints are that size.
+    if (!m_settings.bResizable) {
+        return;
+    }
     GdkGeometry geometry{};
     geometry.max_width = ToInt(strMaxWidth) > 0 ? ToInt(strMaxWidth) : G_MAXSHORT;
     geometry.max_height = ToInt(strMaxHeight) > 0 ? ToInt(strMaxHeight) : G_MAXSHORT;
@@ -726,12 +731,18 @@ void CGtkForm::ChangeFullScreen(bool bOn, bool bTellPage)
         return;
     }
     m_bFullScreen = bOn;
+    if (bOn) {
+        m_beforeFullScreen = {m_x, m_y, m_width, m_height};
+        // Window managers make no window of a fixed size full screen: for this while it has none.
+        FreeSize();
+    }
     if (m_bCoveringMonitor || !WindowManagerFullScreens(m_pWindow)) {
         CoverMonitor(bOn);
     } else if (bOn) {
         gtk_window_fullscreen(GTK_WINDOW(m_pWindow));
     } else {
         gtk_window_unfullscreen(GTK_WINDOW(m_pWindow));
+        SetClientSize(m_beforeFullScreen.width, m_beforeFullScreen.height);
     }
     // The movie's stage follows, so that its displayState and resize events tell the truth
     // whoever started the change. The host's script counts as the user's gesture.
@@ -750,9 +761,6 @@ void CGtkForm::CoverMonitor(bool bOn)
 {
     GtkWindow* pWindow = GTK_WINDOW(m_pWindow);
     if (bOn) {
-        if (!m_bCoveringMonitor) {
-            m_beforeFullScreen = {m_x, m_y, m_width, m_height};
-        }
         m_bCoveringMonitor = true;
         GdkRectangle area{0, 0, 0, 0};
         GdkDisplay* pDisplay = gtk_widget_get_display(m_pWindow);
@@ -766,13 +774,10 @@ void CGtkForm::CoverMonitor(bool bOn)
         if (pMonitor != nullptr) {
             gdk_monitor_get_geometry(pMonitor, &area);
         }
-        // A fixed-size window takes its size from its content; for this while it may grow.
-        gtk_widget_set_size_request(m_pBox, -1, -1);
-        gtk_window_set_resizable(pWindow, TRUE);
         gtk_window_move(pWindow, area.x, area.y);
         gtk_window_resize(pWindow, std::max(1, area.width), std::max(1, area.height));
-        if (GdkWindow* pShown = gtk_widget_get_window(m_pWindow)) {
-            gdk_window_raise(pShown);
+        if (pGdkWindow != nullptr) {
+            gdk_window_raise(pGdkWindow);
         }
         return;
     }
@@ -780,13 +785,8 @@ void CGtkForm::CoverMonitor(bool bOn)
         return;
     }
     m_bCoveringMonitor = false;
-    const SFormRect before = m_beforeFullScreen;
-    gtk_window_set_resizable(pWindow, m_settings.bResizable ? TRUE : FALSE);
-    gtk_window_resize(pWindow, std::max(1, before.width), std::max(1, before.height));
-    if (!m_settings.bResizable) {
-        SetClientSize(before.width, before.height);
-    }
-    gtk_window_move(pWindow, before.x, before.y);
+    SetClientSize(m_beforeFullScreen.width, m_beforeFullScreen.height);
+    gtk_window_move(pWindow, m_beforeFullScreen.x, m_beforeFullScreen.y);
 }
 
 void CGtkForm::showInScreen(const std::wstring&) {}
@@ -891,13 +891,32 @@ void CGtkForm::SetClientSize(int width, int height)
 {
     width = std::max(1, width);
     height = std::max(1, height);
-    if (gtk_window_get_resizable(GTK_WINDOW(m_pWindow)) != FALSE) {
-        gtk_window_resize(GTK_WINDOW(m_pWindow), width, height);
+    // A window GTK is told the user cannot resize takes the size its content asks for, which is
+    // 200 by 200 for a web view that asks for nothing, and later whatever the page last held: a
+    // fixed size is a resizable window whose least and largest sizes are the one size.
+    if (!m_settings.bResizable && !m_bFullScreen) {
+        GdkGeometry geometry{};
+        geometry.min_width = geometry.max_width = width;
+        geometry.min_height = geometry.max_height = height;
+        gtk_window_set_geometry_hints(
+            GTK_WINDOW(m_pWindow), nullptr, &geometry,
+            static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    }
+    gtk_window_resize(GTK_WINDOW(m_pWindow), width, height);
+}
+
+void CGtkForm::FreeSize()
+{
+    if (m_settings.bResizable) {
         return;
     }
-    // GTK sizes a window the user cannot resize by what its content asks for, and the web view
-    // asks for nothing, which GTK makes 200 by 200: the content asks for the form's size.
-    gtk_widget_set_size_request(m_pBox, width, height);
+    GdkGeometry geometry{};
+    gtk_window_set_geometry_hints(GTK_WINDOW(m_pWindow), nullptr, &geometry,
+                                  static_cast<GdkWindowHints>(0));
+    // At once, so that the window manager has them before a request that needs them.
+    if (GdkWindow* pGdkWindow = gtk_widget_get_window(m_pWindow)) {
+        gdk_window_set_geometry_hints(pGdkWindow, &geometry, static_cast<GdkWindowHints>(0));
+    }
 }
 
 std::wstring CGtkForm::getwindowState()

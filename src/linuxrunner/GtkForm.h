@@ -98,6 +98,8 @@ private:
     void Place(const SFormRect& wanted, bool bResize);
     // The window's inner size, exactly, whether or not the user may resize it.
     void SetClientSize(int width, int height);
+    // Drops a fixed size's hints while the window is full screen.
+    void FreeSize();
     void ChangeFullScreen(bool bOn, bool bTellPage);
     // Without a window manager that does it, the window covers its monitor itself.
     void CoverMonitor(bool bOn);
@@ -125,8 +127,9 @@ private:
     bool m_bConfigured = false;
     unsigned m_windowState = 0;
     bool m_bFullScreen = false;
-    // Where the window was before it covered its monitor without the window manager's help.
+    // Where the window was before it went full screen.
     SFormRect m_beforeFullScreen{};
+    // Full screen without the window manager's help.
     bool m_bCoveringMonitor = false;
     bool m_bDropsAccepted = true;
     bool m_bDragging = false;
