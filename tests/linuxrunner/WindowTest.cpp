@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace kiv::linuxhost::test {
 namespace {
@@ -221,25 +222,60 @@ TEST_F(WindowTest, MovieGoesFullScreenOnAClickAndEscapeRestoresTheWindow)
     End();
 }
 
-// The application's call takes the window and the movie's stage to full screen together, and
-// back.
-TEST_F(WindowTest, ApplicationsCallSwitchesTheWindowAndTheStage)
+class WindowManagerTest : public WindowTest, public ::testing::WithParamInterface<bool>
 {
+protected:
+    // A window manager on the test's display, which then does full screen itself; false where
+    // none is installed.
+    bool StartWindowManager()
+    {
+#ifdef KIV_TEST_WINDOW_MANAGER
+        Tool(std::string(KIV_TEST_WINDOW_MANAGER) + " --sm-disable >/dev/null 2>&1 &");
+        for (int i = 0; i < 200; ++i) {
+            if (Tool("xprop -root _NET_SUPPORTED").find("_NET_WM_STATE_FULLSCREEN") !=
+                std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+#endif
+        return false;
+    }
+};
+
+// The application's call takes the window and the movie's stage to full screen together, and
+// back: with a window manager, and on a bare display where the host covers the screen itself.
+TEST_P(WindowManagerTest, ApplicationsCallSwitchesTheWindowAndTheStage)
+{
+    const bool bManaged = GetParam();
+    if (bManaged && !StartWindowManager()) {
+        GTEST_SKIP() << "no window manager to run (openbox)";
+    }
     Run(WindowPackage(0, 100, 100), {"switch"});
     EXPECT_EQ(WaitForTitle("STAGE full 1024x768"), "STAGE full 1024x768");
     SGeometry geometry = Geometry();
+    EXPECT_EQ(geometry.x, 0) << geometry;
+    EXPECT_EQ(geometry.y, 0) << geometry;
     EXPECT_EQ(geometry.width, 1024) << geometry;
     EXPECT_EQ(geometry.height, 768) << geometry;
 
     Tool("xdotool mousemove 500 400 click 1");
     EXPECT_EQ(WaitForTitle("STAGE normal 100x100"), "STAGE normal 100x100");
     geometry = Geometry();
-    EXPECT_EQ(geometry.x, 40) << geometry;
-    EXPECT_EQ(geometry.y, 50) << geometry;
+    // A window manager puts its frame where the window was asked to go.
+    if (!bManaged) {
+        EXPECT_EQ(geometry.x, 40) << geometry;
+        EXPECT_EQ(geometry.y, 50) << geometry;
+    }
     EXPECT_EQ(geometry.width, 100) << geometry;
     EXPECT_EQ(geometry.height, 100) << geometry;
     End();
 }
+
+INSTANTIATE_TEST_SUITE_P(Display, WindowManagerTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "Managed" : "Bare");
+                         });
 
 } // namespace
 } // namespace kiv::linuxhost::test
