@@ -366,6 +366,8 @@ std::string BuildFormPage(const SFormPageSettings& settings)
         "allowScriptAccess:true",
         "allowNetworking:\"all\"",
         "openUrlMode:\"deny\"",
+        // The movie's own full screen (after a click, as in a browser); the form follows it.
+        "allowFullscreen:true",
         "logLevel:\"" + LogLevelFor(settings) + "\"",
     };
     if (settings.renderer != ERenderer::Auto) {

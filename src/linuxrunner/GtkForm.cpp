@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 #include <utility>
 #include <webkit2/webkit2.h>
 
@@ -182,6 +185,36 @@ gboolean OnLoadFailedSignal(WebKitWebView*, WebKitLoadEvent, gchar* pUri, GError
     return FALSE;
 }
 
+// The page's element goes full screen or leaves it (the movie's stage, the user's Escape). The
+// view's own handling, which does the same to the window, runs as well.
+gboolean OnEnterFullScreenSignal(WebKitWebView*, gpointer data)
+{
+    FormOf(data)->OnPageFullScreen(true);
+    return FALSE;
+}
+
+gboolean OnLeaveFullScreenSignal(WebKitWebView*, gpointer data)
+{
+    FormOf(data)->OnPageFullScreen(false);
+    return FALSE;
+}
+
+// Whether the window manager makes a window full screen when asked. A bare X server has no one
+// who would; a Wayland compositor always does.
+bool WindowManagerFullScreens(GtkWidget* pWindow)
+{
+#ifdef GDK_WINDOWING_X11
+    GdkScreen* pScreen = gtk_widget_get_screen(pWindow);
+    if (pScreen != nullptr && GDK_IS_X11_SCREEN(pScreen)) {
+        return gdk_x11_screen_supports_net_wm_hint(
+                   pScreen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN")) != FALSE;
+    }
+#else
+    (void)pWindow;
+#endif
+    return true;
+}
+
 void OnTitleSignal(WebKitWebView* pView, GParamSpec*, gpointer data)
 {
     const char* pTitle = webkit_web_view_get_title(pView);
@@ -220,11 +253,15 @@ CGtkForm::CGtkForm(const SGtkFormSettings& settings, WebKitWebContext* pContext,
     gtk_window_set_default_size(pWindow, settings.width, settings.height);
     gtk_window_move(pWindow, settings.x, settings.y);
     gtk_window_set_decorated(pWindow, settings.bDecorated ? TRUE : FALSE);
-    gtk_window_set_resizable(pWindow, settings.bResizable ? TRUE : FALSE);
+    // A fixed size is kept by the window's size hints (SetClientSize).
+    gtk_window_set_resizable(pWindow, TRUE);
     gtk_window_set_keep_above(pWindow, settings.bTopmost ? TRUE : FALSE);
 
     m_pBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(m_pWindow), m_pBox);
+    if (!settings.bResizable) {
+        SetClientSize(settings.width, settings.height);
+    }
     m_pContext = pContext;
 
     g_signal_connect(m_pWindow, "configure-event", G_CALLBACK(OnConfigureSignal), this);
@@ -268,6 +305,7 @@ void CGtkForm::MakeView()
         webkit_settings_set_hardware_acceleration_policy(pSettings,
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
+    webkit_settings_set_enable_fullscreen(pSettings, TRUE);
     gtk_box_pack_end(GTK_BOX(m_pBox), GTK_WIDGET(m_pView), TRUE, TRUE, 0);
     g_signal_connect(m_pView, "button-press-event", G_CALLBACK(OnButtonSignal), this);
     g_signal_connect(m_pView, "decide-policy", G_CALLBACK(OnDecidePolicySignal), this);
@@ -278,6 +316,8 @@ void CGtkForm::MakeView()
     g_signal_connect(m_pView, "web-process-terminated", G_CALLBACK(OnWebProcessTerminatedSignal),
                      this);
     g_signal_connect(m_pView, "load-failed", G_CALLBACK(OnLoadFailedSignal), this);
+    g_signal_connect(m_pView, "enter-fullscreen", G_CALLBACK(OnEnterFullScreenSignal), this);
+    g_signal_connect(m_pView, "leave-fullscreen", G_CALLBACK(OnLeaveFullScreenSignal), this);
     if (m_settings.bPrintPageTitles) {
         g_signal_connect(m_pView, "notify::title", G_CALLBACK(OnTitleSignal), this);
     }
@@ -353,11 +393,16 @@ void CGtkForm::OnConfigure(int x, int y, int width, int height)
 void CGtkForm::OnWindowState(unsigned newState)
 {
     const EWindowState before = State();
+    const unsigned changed = m_windowState ^ newState;
     m_windowState = newState;
-    m_bFullScreen = (newState & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     const EWindowState after = State();
     if (after != before && !m_bClosed) {
         m_rules.OnStateChanged(*this, after, Size());
+    }
+    // Only a change the window manager reports counts: other state news can come between a
+    // request and its answer.
+    if ((changed & GDK_WINDOW_STATE_FULLSCREEN) != 0) {
+        SetFullScreen((newState & GDK_WINDOW_STATE_FULLSCREEN) != 0);
     }
 }
 
@@ -377,7 +422,8 @@ bool CGtkForm::OnDelete()
 
 bool CGtkForm::OnKey(unsigned keyval)
 {
-    if (keyval == GDK_KEY_Escape && m_settings.bEscapeCloses && !m_bKeysTrapped) {
+    // In full screen Escape leaves it, as in a browser, and closes nothing.
+    if (keyval == GDK_KEY_Escape && m_settings.bEscapeCloses && !m_bKeysTrapped && !m_bFullScreen) {
         Apply(m_rules.OnEscapeKey(*this));
         return true;
     }
@@ -581,6 +627,10 @@ void CGtkForm::addMask(const std::wstring&, const std::wstring&, const std::wstr
 void CGtkForm::constraints(const std::wstring& strMaxWidth, const std::wstring& strMaxHeight,
                            const std::wstring& strMinWidth, const std::wstring& strMinHeight)
 {
+    // A form of a fixed size keeps it; its hints are that size.
+    if (!m_settings.bResizable) {
+        return;
+    }
     GdkGeometry geometry{};
     geometry.max_width = ToInt(strMaxWidth) > 0 ? ToInt(strMaxWidth) : G_MAXSHORT;
     geometry.max_height = ToInt(strMaxHeight) > 0 ? ToInt(strMaxHeight) : G_MAXSHORT;
@@ -665,13 +715,82 @@ void CGtkForm::show()
 
 void CGtkForm::showFullScreen(const std::wstring& strFlag)
 {
-    if (strFlag == L"true" && !m_bFullScreen) {
-        gtk_window_fullscreen(GTK_WINDOW(m_pWindow));
-        m_bFullScreen = true;
-    } else if (strFlag != L"true" && m_bFullScreen) {
-        gtk_window_unfullscreen(GTK_WINDOW(m_pWindow));
-        m_bFullScreen = false;
+    SetFullScreen(strFlag == L"true");
+}
+
+void CGtkForm::SetFullScreen(bool bOn)
+{
+    ChangeFullScreen(bOn, true);
+}
+
+void CGtkForm::OnPageFullScreen(bool bOn)
+{
+    // The page is on its way there already: it is not asked a second time.
+    ChangeFullScreen(bOn, false);
+}
+
+void CGtkForm::ChangeFullScreen(bool bOn, bool bTellPage)
+{
+    if (m_bClosed || bOn == m_bFullScreen) {
+        return;
     }
+    m_bFullScreen = bOn;
+    if (bOn) {
+        m_beforeFullScreen = {m_x, m_y, m_width, m_height};
+        // Window managers make no window of a fixed size full screen: for this while it has none.
+        FreeSize();
+    }
+    if (m_bCoveringMonitor || !WindowManagerFullScreens(m_pWindow)) {
+        CoverMonitor(bOn);
+    } else if (bOn) {
+        gtk_window_fullscreen(GTK_WINDOW(m_pWindow));
+    } else {
+        gtk_window_unfullscreen(GTK_WINDOW(m_pWindow));
+        SetClientSize(m_beforeFullScreen.width, m_beforeFullScreen.height);
+    }
+    // The movie's stage follows, so that its displayState and resize events tell the truth
+    // whoever started the change. The host's script counts as the user's gesture.
+    if (bTellPage && m_pView != nullptr) {
+        const std::string strScript =
+            std::string("window.kivPlayer&&window.kivPlayer.setFullscreen&&"
+                        "window.kivPlayer.setFullscreen(") +
+            (bOn ? "true" : "false") + ")";
+        webkit_web_view_evaluate_javascript(m_pView, strScript.c_str(),
+                                            static_cast<gssize>(strScript.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+    }
+}
+
+void CGtkForm::CoverMonitor(bool bOn)
+{
+    GtkWindow* pWindow = GTK_WINDOW(m_pWindow);
+    if (bOn) {
+        m_bCoveringMonitor = true;
+        GdkRectangle area{0, 0, 0, 0};
+        GdkDisplay* pDisplay = gtk_widget_get_display(m_pWindow);
+        GdkWindow* pGdkWindow = gtk_widget_get_window(m_pWindow);
+        GdkMonitor* pMonitor = pGdkWindow != nullptr
+                                   ? gdk_display_get_monitor_at_window(pDisplay, pGdkWindow)
+                                   : gdk_display_get_primary_monitor(pDisplay);
+        if (pMonitor == nullptr) {
+            pMonitor = gdk_display_get_monitor(pDisplay, 0);
+        }
+        if (pMonitor != nullptr) {
+            gdk_monitor_get_geometry(pMonitor, &area);
+        }
+        gtk_window_move(pWindow, area.x, area.y);
+        gtk_window_resize(pWindow, std::max(1, area.width), std::max(1, area.height));
+        if (pGdkWindow != nullptr) {
+            gdk_window_raise(pGdkWindow);
+        }
+        return;
+    }
+    if (!m_bCoveringMonitor) {
+        return;
+    }
+    m_bCoveringMonitor = false;
+    SetClientSize(m_beforeFullScreen.width, m_beforeFullScreen.height);
+    gtk_window_move(pWindow, m_beforeFullScreen.x, m_beforeFullScreen.y);
 }
 
 void CGtkForm::showInScreen(const std::wstring&) {}
@@ -770,10 +889,42 @@ void CGtkForm::Place(const SFormRect& wanted, bool bResize)
 {
     const SFormRect fitted = CProjector::GetSingleton().FitOnScreen(wanted);
     if (bResize) {
-        gtk_window_resize(GTK_WINDOW(m_pWindow), fitted.width, fitted.height);
+        SetClientSize(fitted.width, fitted.height);
     }
     if (!bResize || fitted.x != m_x || fitted.y != m_y) {
         gtk_window_move(GTK_WINDOW(m_pWindow), fitted.x, fitted.y);
+    }
+}
+
+void CGtkForm::SetClientSize(int width, int height)
+{
+    width = std::max(1, width);
+    height = std::max(1, height);
+    // A window GTK is told the user cannot resize takes the size its content asks for, which is
+    // 200 by 200 for a web view that asks for nothing, and later whatever the page last held: a
+    // fixed size is a resizable window whose least and largest sizes are the one size.
+    if (!m_settings.bResizable && !m_bFullScreen) {
+        GdkGeometry geometry{};
+        geometry.min_width = geometry.max_width = width;
+        geometry.min_height = geometry.max_height = height;
+        gtk_window_set_geometry_hints(
+            GTK_WINDOW(m_pWindow), nullptr, &geometry,
+            static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    }
+    gtk_window_resize(GTK_WINDOW(m_pWindow), width, height);
+}
+
+void CGtkForm::FreeSize()
+{
+    if (m_settings.bResizable) {
+        return;
+    }
+    GdkGeometry geometry{};
+    gtk_window_set_geometry_hints(GTK_WINDOW(m_pWindow), nullptr, &geometry,
+                                  static_cast<GdkWindowHints>(0));
+    // At once, so that the window manager has them before a request that needs them.
+    if (GdkWindow* pGdkWindow = gtk_widget_get_window(m_pWindow)) {
+        gdk_window_set_geometry_hints(pGdkWindow, &geometry, static_cast<GdkWindowHints>(0));
     }
 }
 

@@ -77,8 +77,14 @@ public:
     // a few times at most, so the form does not stay blank.
     void OnPlayerProcessEnded(const char* pReason);
     void OnPageLoadFailed(const char* pUri, const char* pMessage);
+    // The page's element enters or leaves full screen.
+    void OnPageFullScreen(bool bOn);
     // The web view and its player, on the window's first showing.
     void MakeView();
+    // Full screen on or off: the window and the movie's stage together. Every way in (the
+    // movie's stage, the form's and the application's calls, the window manager) ends here.
+    void SetFullScreen(bool bOn);
+    bool IsFullScreen() const { return m_bFullScreen; }
 
 #define KIV_FORM_SLOT KIV_FORM_SLOT_OVERRIDE
 #include "commandshandler/FormSlots.def"
@@ -95,6 +101,13 @@ private:
     SWindowSize Size() const;
     EWindowState State() const;
     void Place(const SFormRect& wanted, bool bResize);
+    // The window's inner size, exactly, whether or not the user may resize it.
+    void SetClientSize(int width, int height);
+    // Drops a fixed size's hints while the window is full screen.
+    void FreeSize();
+    void ChangeFullScreen(bool bOn, bool bTellPage);
+    // Without a window manager that does it, the window covers its monitor itself.
+    void CoverMonitor(bool bOn);
     void Push(const std::wstring& strCall);
     void StartFade(bool bIn);
     bool FadeStep();
@@ -119,6 +132,10 @@ private:
     bool m_bConfigured = false;
     unsigned m_windowState = 0;
     bool m_bFullScreen = false;
+    // Where the window was before it went full screen.
+    SFormRect m_beforeFullScreen{};
+    // Full screen without the window manager's help.
+    bool m_bCoveringMonitor = false;
     bool m_bDropsAccepted = true;
     bool m_bDragging = false;
     bool m_bClosed = false;

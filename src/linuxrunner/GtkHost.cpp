@@ -4,6 +4,8 @@
 #include "commandshandler/PlayerXml.h"
 #include "hostkit/FormEntry.h"
 #include "hostkit/HostKit.h"
+#include "linuxrunner/AppIdentity.h"
+#include "linuxrunner/DesktopIdentity.h"
 #include "linuxrunner/FormPage.h"
 #include "linuxrunner/GtkForm.h"
 #include "linuxrunner/WebBridge.h"
@@ -314,6 +316,7 @@ CCommandsHandlerForm* CGtkHost::CreateFormWindow(int id, CPackageForm& packageFo
     if (m_pKit == nullptr) {
         return nullptr;
     }
+    ClaimDesktopIdentity();
     const CProjector& projector = CProjector::GetSingleton();
 
     SServedMovie served;
@@ -376,11 +379,29 @@ CCommandsHandlerForm* CGtkHost::CreateFormWindow(int id, CPackageForm& packageFo
 
 void CGtkHost::SetResources(const std::wstring& strResources)
 {
+    m_strResourceFolder = strResources;
     std::filesystem::path resources = ToFsPath(strResources);
     if (!resources.has_filename()) {
         resources = resources.parent_path();
     }
     m_fsCommandFolder = resources.empty() ? resources : resources.parent_path() / "fscommand";
+}
+
+void CGtkHost::ClaimDesktopIdentity()
+{
+    if (m_bIdentityClaimed) {
+        return;
+    }
+    m_bIdentityClaimed = true;
+    const CPackage& package = CProjector::GetSingleton().GetPackage();
+    const std::string strFolder = ToFsPath(m_strResourceFolder).native();
+    const kiv::linuxhost::SAppIdentity identity =
+        kiv::linuxhost::AppIdentityFor(Utf8(package.m_strTitle), strFolder + "/kiv.dat");
+    GdkPixbuf* pIcon = kiv::linuxhost::LoadApplicationIcon(package, strFolder);
+    kiv::linuxhost::ApplyDesktopIdentity(identity, pIcon);
+    if (pIcon != nullptr) {
+        g_object_unref(pIcon);
+    }
 }
 
 CGtkForm* CGtkHost::FindForm(int id) const
@@ -594,7 +615,7 @@ std::string CGtkHost::RunFsCommand(int formId, const std::string& strForm,
     }
     case SFsCommand::EKind::FullScreen:
         if (pForm != nullptr && !pForm->IsClosed()) {
-            pForm->showFullScreen(command.bOn ? L"true" : L"false");
+            pForm->SetFullScreen(command.bOn);
         }
         return std::string();
     case SFsCommand::EKind::AllowScale:

@@ -71,6 +71,8 @@ private:
     void RunProgram(int formId, const std::string& strForm, const std::wstring& strName) const;
     // Answers a request for one of the run's movie files; false when the run has no such file.
     bool ServeMovie(WebKitURISchemeRequest* pRequest, const std::string& strFile) const;
+    // The application's name, class and icon on the desktop, once, before its first window.
+    void ClaimDesktopIdentity();
 
     const SLinuxOptions& m_options;
     std::function<void()> m_onMainGone;
@@ -82,6 +84,8 @@ private:
     kiv::linuxhost::SSystemFonts m_fonts;
     // Where the system draws with a GPU: the page is composited on it.
     bool m_bGpu = false;
+    std::wstring m_strResourceFolder;
+    bool m_bIdentityClaimed = false;
     std::map<int, SServedMovie> m_mMovies;
     std::map<int, CGtkForm*> m_mForms;
     // Forms whose movie's failure was already reported: once is enough, reloads included.
