@@ -6,9 +6,11 @@
 #include "hostkit/HostKit.h"
 #include "linuxrunner/FormPage.h"
 #include "linuxrunner/GtkForm.h"
+#include "linuxrunner/LocalFiles.h"
 #include "linuxrunner/WebBridge.h"
 #include "package/MovieCheck.h"
 #include "package/Package.h"
+#include "package/PackageBinary.h"
 #include "package/PackageEnums.h"
 #include "package/PackageForm.h"
 #include "projector/MoviePreparation.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <gio/gunixinputstream.h>
 #include <gtk/gtk.h>
 #include <memory>
 #include <utility>
@@ -72,11 +75,51 @@ void FinishWithText(WebKitURISchemeRequest* pRequest, std::string strText, const
     g_bytes_unref(pBytes);
 }
 
-void FinishNotFound(WebKitURISchemeRequest* pRequest)
+void FinishNotFound(WebKitURISchemeRequest* pRequest, const char* pWhy = "not found")
 {
-    GError* pError = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+    GError* pError = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, pWhy);
     webkit_uri_scheme_request_finish_error(pRequest, pError);
     g_error_free(pError);
+}
+
+// A file of the machine, read a piece at a time as the player takes it.
+void FinishWithFile(WebKitURISchemeRequest* pRequest, const kiv::linuxhost::SOpenedFile& file,
+                    const std::string& strName)
+{
+    GInputStream* pStream = g_unix_input_stream_new(file.fd, TRUE);
+    FinishWithStream(pRequest, pStream, static_cast<gint64>(file.size),
+                     kiv::linuxhost::ContentTypeFor(strName));
+    g_object_unref(pStream);
+}
+
+// A file the movie may not have is its ordinary failed load; one that is there but not served is
+// said on stderr too, since the movie only learns that the load failed.
+void FinishRefused(WebKitURISchemeRequest* pRequest, kiv::linuxhost::EOpenOutcome outcome,
+                   const std::string& strWhat, const std::string& strWhy)
+{
+    if (outcome == kiv::linuxhost::EOpenOutcome::Refused) {
+        std::fprintf(stderr, "linuxrunner: not served to the movie: %s: %s\n", strWhat.c_str(),
+                     strWhy.c_str());
+    }
+    FinishNotFound(pRequest, strWhy.c_str());
+}
+
+// The package's library file whose name, with either separator, is strName.
+const CPackageBinary* FindLibraryFile(const std::string& strName)
+{
+    const std::wstring strWide = CSysStringHelper::GetSingleton().FromUTF8(strName);
+    const CPackage& package = CProjector::GetSingleton().GetPackage();
+    if (const CPackageBinary* pFile = package.FindFile(strWide)) {
+        return pFile;
+    }
+    for (const auto& [strStored, pFile] : package.m_mFiles) {
+        std::wstring strSlashes = strStored;
+        std::replace(strSlashes.begin(), strSlashes.end(), L'\\', L'/');
+        if (strSlashes == strWide) {
+            return pFile;
+        }
+    }
+    return nullptr;
 }
 
 bool ReadBody(WebKitURISchemeRequest* pRequest, std::string& strBody)
@@ -416,10 +459,57 @@ void CGtkHost::Serve(WebKitURISchemeRequest* pRequest)
             return;
         }
         break;
+    case SSchemeTarget::EKind::File:
+        ServeBesideMovie(pRequest, target.strFile);
+        return;
+    case SSchemeTarget::EKind::Local: {
+        kiv::linuxhost::SOpenedFile file;
+        std::string strWhy;
+        const auto outcome = kiv::linuxhost::OpenRegularFile(target.strFile, file, strWhy);
+        if (outcome != kiv::linuxhost::EOpenOutcome::Opened) {
+            FinishRefused(pRequest, outcome, target.strFile, strWhy);
+            return;
+        }
+        FinishWithFile(pRequest, file, target.strFile);
+        return;
+    }
     case SSchemeTarget::EKind::Unknown:
+        if (!target.strRefused.empty()) {
+            FinishRefused(pRequest, kiv::linuxhost::EOpenOutcome::Refused,
+                          webkit_uri_scheme_request_get_path(pRequest), target.strRefused);
+            return;
+        }
         break;
     }
     FinishNotFound(pRequest);
+}
+
+void CGtkHost::ServeBesideMovie(WebKitURISchemeRequest* pRequest, const std::string& strName) const
+{
+    // The package's own copy first, so an application need not ship its files twice.
+    if (const CPackageBinary* pFile = FindLibraryFile(strName)) {
+        unsigned char* pData = nullptr;
+        int length = 0;
+        if (!pFile->UnPackDataAndDecrypt(&pData, length)) {
+            FinishNotFound(pRequest, "the library file holds no data");
+            return;
+        }
+        GBytes* pBytes = g_bytes_new_with_free_func(
+            pData, static_cast<gsize>(length),
+            [](gpointer p) { delete[] static_cast<unsigned char*>(p); }, pData);
+        FinishWithBytes(pRequest, pBytes, kiv::linuxhost::ContentTypeFor(strName));
+        g_bytes_unref(pBytes);
+        return;
+    }
+    kiv::linuxhost::SOpenedFile file;
+    std::string strWhy;
+    const auto outcome =
+        kiv::linuxhost::OpenFileBeneath(m_strApplicationFolder, strName, file, strWhy);
+    if (outcome != kiv::linuxhost::EOpenOutcome::Opened) {
+        FinishRefused(pRequest, outcome, strName, strWhy);
+        return;
+    }
+    FinishWithFile(pRequest, file, strName);
 }
 
 std::optional<std::string> CGtkHost::RunCall(std::string strBody) const

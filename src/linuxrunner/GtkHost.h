@@ -1,5 +1,6 @@
 // The Linux host: GTK windows with WebKit views, one per form, all served from the "kivapp:"
-// scheme (the page, the player's files, the movies and the bridge calls), never from files.
+// scheme (the page, the player's files, the movies, the files they ask for and the bridge
+// calls), never from file: URLs.
 #pragma once
 
 #include "hostkit/KitHost.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <webkit2/webkit2.h>
 
@@ -30,6 +32,11 @@ public:
 
     // Set before start-up.
     void SetKit(CHostKit& kit) { m_pKit = &kit; }
+    // Where the movies' relative URLs are answered from, after the package's library files.
+    void SetApplicationFolder(std::string strFolder)
+    {
+        m_strApplicationFolder = std::move(strFolder);
+    }
 
     CCommandsHandlerForm* CreateFormWindow(int id, CPackageForm& packageForm,
                                            const SPreparedMovie& movie) override;
@@ -57,6 +64,8 @@ private:
     std::optional<std::string> RunCall(std::string strBody) const;
     // Answers a request for one of the run's movie files; false when the run has no such file.
     bool ServeMovie(WebKitURISchemeRequest* pRequest, const std::string& strFile) const;
+    // A relative URL of a movie: the library file of that name, else the application's file.
+    void ServeBesideMovie(WebKitURISchemeRequest* pRequest, const std::string& strName) const;
 
     const SLinuxOptions& m_options;
     std::function<void()> m_onMainGone;
@@ -67,4 +76,5 @@ private:
     bool m_bSocketChannel = false;
     std::map<int, SServedMovie> m_mMovies;
     std::map<int, CGtkForm*> m_mForms;
+    std::string m_strApplicationFolder;
 };
