@@ -54,6 +54,15 @@ void FinishWithStream(WebKitURISchemeRequest* pRequest, GInputStream* pStream, g
 {
     WebKitURISchemeResponse* pResponse = webkit_uri_scheme_response_new(pStream, length);
     webkit_uri_scheme_response_set_content_type(pResponse, pType);
+    // What a web server sends: without headers the player's copy of the response has no type,
+    // and its code is compiled only after the whole file has been read.
+    SoupMessageHeaders* pHeaders = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(pHeaders, "Content-Type", pType);
+    if (length >= 0) {
+        soup_message_headers_set_content_length(pHeaders, length);
+    }
+    webkit_uri_scheme_response_set_http_headers(pResponse, pHeaders);
+    webkit_uri_scheme_response_set_status(pResponse, 200, "OK");
     webkit_uri_scheme_request_finish_with_response(pRequest, pResponse);
     g_object_unref(pResponse);
 }
