@@ -167,6 +167,13 @@ const char kBridgeScript[] = R"JS(
 })();
 )JS";
 
+// The player fetches no file: URL itself; those, absolute paths (what a relative URL is resolved
+// to first) and the reserved host's names go to the scheme's own places.
+const char kUrlRewriteRules[] = R"([[/^file:\/\/(?:localhost)?\/(.*)$/i,"kivapp://app/local/$1"],)"
+                                R"([/^http:\/\/kiv\/(.*)$/,"kivapp://app/files/$1"],)"
+                                R"([/^kivapp:\/\/app\/(?!files\/|movie\/|player\/|local\/)(.*)$/,)"
+                                R"("kivapp://app/local/$1"]])";
+
 void AppendJsonString(std::string& strOut, const std::wstring& strText)
 {
     // A JavaScript literal in the subset JSON also reads.
@@ -222,12 +229,7 @@ std::string BuildFormPage(const SFormPageSettings& settings)
         // Relative URLs are answered from beside the movie, as for a movie started from the
         // application's folder.
         std::string("base:\"") + kFilesBase + "\"",
-        // The player fetches no file: URL itself; those, absolute paths (what a relative URL is
-        // resolved to first) and the reserved host's names go to the scheme's own places.
-        R"(urlRewriteRules:[[/^file:\/\/(?:localhost)?\/(.*)$/i,"kivapp://app/local/$1"],)"
-        R"([/^http:\/\/kiv\/(.*)$/,"kivapp://app/files/$1"],)"
-        R"([/^kivapp:\/\/app\/(?!files\/|movie\/|player\/|local\/)(.*)$/,)"
-        R"("kivapp://app/local/$1"]])",
+        std::string("urlRewriteRules:") + kUrlRewriteRules,
     };
     if (!settings.bAnyRenderer) {
         vConfig.emplace_back("preferredRenderer:\"canvas\"");
