@@ -8,6 +8,7 @@
 #include "linuxrunner/GtkForm.h"
 #include "linuxrunner/LocalFiles.h"
 #include "linuxrunner/WebBridge.h"
+#include "package/BlobIo.h"
 #include "package/MovieCheck.h"
 #include "package/Package.h"
 #include "package/PackageBinary.h"
@@ -15,6 +16,7 @@
 #include "package/PackageForm.h"
 #include "projector/MoviePreparation.h"
 #include "projector/Projector.h"
+#include "system/FormatConstants.h"
 #include "system/SysStringHelper.h"
 
 #include <algorithm>
@@ -163,17 +165,39 @@ std::string RunFileName(int id, const char* pExtension)
     return std::to_string(id + 1) + pExtension;
 }
 
-// A Flash 9 movie read from the package a piece at a time, so serving it costs no copy of the
-// whole: the player's request takes as long as it likes, the runner holds one piece. The form is
-// looked up for every piece: a request still open at shutdown fails instead of reading freed
-// memory. Every read runs on the main thread, as the package does.
+// A Flash 9 movie (or a library file) read from the package a piece at a time, so serving it costs
+// no copy of the whole: the player's request takes as long as it likes, the runner holds one piece.
+// The form is looked up for every piece: a request still open at shutdown fails instead of reading
+// freed memory. Every read runs on the main thread, as the package does.
 struct SMovieStream
 {
     GInputStream parent;
     int formId;
     std::size_t offset;
     std::size_t length;
+    // Set for a library file instead of a form's movie; looked for in the package every piece.
+    const CPackageBinary* pLibraryFile;
 };
+
+bool IsLibraryFileStill(const CPackageBinary* pFile, std::size_t length)
+{
+    for (const auto& entry : CProjector::GetSingleton().GetPackage().m_mFiles) {
+        if (entry.second == pFile) {
+            return pFile->m_pData != nullptr && static_cast<std::size_t>(pFile->m_length) == length;
+        }
+    }
+    return false;
+}
+
+bool ReadLibraryRange(const SMovieStream& stream, unsigned char* pBuffer, std::size_t count)
+{
+    const CPackageBinary* pFile = stream.pLibraryFile;
+    return IsLibraryFileStill(pFile, stream.length) &&
+           kiv::package::UnscrambleRange(
+               pFile->m_pData, static_cast<std::uint32_t>(pFile->m_length),
+               static_cast<std::uint32_t>(stream.offset), static_cast<std::uint32_t>(count),
+               KIV_SCRAMBLE_BINARY, pFile->m_dataView.get(), pBuffer);
+}
 
 struct SMovieStreamClass
 {
@@ -185,6 +209,15 @@ gssize ReadMoviePiece(GInputStream* pStream, void* pBuffer, gsize count, GCancel
 {
     auto* pMovie = reinterpret_cast<SMovieStream*>(pStream);
     const std::size_t take = std::min<std::size_t>(count, pMovie->length - pMovie->offset);
+    if (pMovie->pLibraryFile != nullptr) {
+        if (take > 0 && !ReadLibraryRange(*pMovie, static_cast<unsigned char*>(pBuffer), take)) {
+            g_set_error_literal(ppError, G_IO_ERROR, G_IO_ERROR_FAILED,
+                                "the library file is no longer there");
+            return -1;
+        }
+        pMovie->offset += take;
+        return static_cast<gssize>(take);
+    }
     const CPackageForm* pForm = CProjector::GetSingleton().GetPackageForm(pMovie->formId);
     if (take > 0 &&
         (pForm == nullptr || static_cast<std::size_t>(pForm->m_swfLength) != pMovie->length ||
@@ -233,12 +266,14 @@ GType MovieStreamType()
     return type;
 }
 
-GInputStream* NewMovieStream(int formId, std::size_t length)
+GInputStream* NewMovieStream(int formId, std::size_t length,
+                             const CPackageBinary* pLibraryFile = nullptr)
 {
     auto* pMovie = static_cast<SMovieStream*>(g_object_new(MovieStreamType(), nullptr));
     pMovie->formId = formId;
     pMovie->offset = 0;
     pMovie->length = length;
+    pMovie->pLibraryFile = pLibraryFile;
     return G_INPUT_STREAM(pMovie);
 }
 
@@ -497,17 +532,12 @@ void CGtkHost::ServeBesideMovie(WebKitURISchemeRequest* pRequest, const std::str
 {
     // The package's own copy first, so an application need not ship its files twice.
     if (const CPackageBinary* pFile = FindLibraryFile(strName)) {
-        unsigned char* pData = nullptr;
-        int length = 0;
-        if (!pFile->UnPackDataAndDecrypt(&pData, length)) {
-            FinishNotFound(pRequest, "the library file holds no data");
-            return;
-        }
-        GBytes* pBytes = g_bytes_new_with_free_func(
-            pData, static_cast<gsize>(length),
-            [](gpointer p) { delete[] static_cast<unsigned char*>(p); }, pData);
-        FinishWithBytes(pRequest, pBytes, kiv::linuxhost::ContentTypeFor(strName));
-        g_bytes_unref(pBytes);
+        // Unscrambled a piece at a time as the player reads it, like a movie: no copy of the whole.
+        const auto length = static_cast<std::size_t>(std::max(pFile->m_length, 0));
+        GInputStream* pStream = NewMovieStream(-1, length, pFile);
+        FinishWithStream(pRequest, pStream, static_cast<gint64>(length),
+                         kiv::linuxhost::ContentTypeFor(strName));
+        g_object_unref(pStream);
         return;
     }
     kiv::linuxhost::SOpenedFile file;
