@@ -108,9 +108,14 @@ void FinishWithFile(WebKitURISchemeRequest* pRequest, const kiv::linuxhost::SOpe
 void FinishRefused(WebKitURISchemeRequest* pRequest, kiv::linuxhost::EOpenOutcome outcome,
                    const std::string& strWhat, const std::string& strWhy)
 {
-    if (outcome == kiv::linuxhost::EOpenOutcome::Refused) {
-        std::fprintf(stderr, "linuxrunner: not served to the movie: %s: %s\n", strWhat.c_str(),
-                     strWhy.c_str());
+    // A movie asking in a loop must not fill the log: the first ones tell the author enough.
+    constexpr int kMaxReported = 20;
+    static int reported = 0;
+    if (outcome == kiv::linuxhost::EOpenOutcome::Refused && reported < kMaxReported) {
+        ++reported;
+        std::fprintf(stderr, "linuxrunner: not served to the movie: %s: %s%s\n", strWhat.c_str(),
+                     strWhy.c_str(),
+                     reported == kMaxReported ? " (further refusals are not reported)" : "");
     }
     FinishNotFound(pRequest, strWhy.c_str());
 }
