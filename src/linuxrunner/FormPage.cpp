@@ -19,10 +19,10 @@ namespace {
 // text and is never run; anything else Function is asked for is the player's own code.
 //
 // Only the application's own movies may reach the host. What the player fetches goes through
-// the page's fetch: of the page's own scheme only movies and the player's files are served to
-// it (a movie cannot post a call or read a page), and a movie from anywhere else is refused, so
-// no code from the network plays inside a form. Other content from the network (text, data,
-// pictures, sound) loads as before.
+// the page's fetch: of the page's own scheme only movies, the player's files, the files beside
+// the movie and those the movies name by path are served to it (a movie cannot post a call or
+// read a page), and a movie from anywhere else is refused, so no code from the network plays
+// inside a form. Other content from the network (text, data, pictures, sound) loads as before.
 //
 // Host-to-movie calls wait until the movie has registered its callback, then go out in order.
 const char kBridgeScript[] = R"JS(
@@ -81,7 +81,7 @@ const char kBridgeScript[] = R"JS(
   window.Function = GuardedFunction;
 
   var nativeFetch = window.fetch ? window.fetch.bind(window) : null;
-  var servedToMovies = ["/movie/", "/player/", "/font/"];
+  var servedToMovies = ["/movie/", "/player/", "/font/", "/files/", "/local/"];
   function refused(why) {
     console.warn("kiv: " + why);
     return Promise.reject(new TypeError("kiv: " + why));
@@ -277,6 +277,14 @@ std::string InPageLiteral(const std::wstring& strText)
     return strLiteral;
 }
 
+// The player fetches no file: URL itself; those, absolute paths (what a relative URL is resolved
+// to first) and the reserved host's names go to the scheme's own places.
+const char kUrlRewriteRules[] =
+    R"([[/^file:\/\/(?:localhost)?\/(.*)$/i,"kivapp://app/local/$1"],)"
+    R"([/^http:\/\/kiv\/(.*)$/,"kivapp://app/files/$1"],)"
+    R"([/^kivapp:\/\/app\/(?!files\/|movie\/|player\/|local\/|font\/)(.*)$/,)"
+    R"("kivapp://app/local/$1"]])";
+
 void AppendJsonString(std::string& strOut, const std::wstring& strText)
 {
     // A JavaScript literal in the subset JSON also reads.
@@ -369,6 +377,10 @@ std::string BuildFormPage(const SFormPageSettings& settings)
         // The movie's own full screen (after a click, as in a browser); the form follows it.
         "allowFullscreen:true",
         "logLevel:\"" + LogLevelFor(settings) + "\"",
+        // Relative URLs are answered from beside the movie, as for a movie started from the
+        // application's folder.
+        std::string("base:\"") + kFilesBase + "\"",
+        std::string("urlRewriteRules:") + kUrlRewriteRules,
     };
     if (settings.renderer != ERenderer::Auto) {
         vConfig.emplace_back(std::string("preferredRenderer:\"") +

@@ -8,14 +8,18 @@
 #include "linuxrunner/DesktopIdentity.h"
 #include "linuxrunner/FormPage.h"
 #include "linuxrunner/GtkForm.h"
+#include "linuxrunner/LocalFiles.h"
 #include "linuxrunner/WebBridge.h"
+#include "package/BlobIo.h"
 #include "package/MovieCheck.h"
 #include "package/MovieStage.h"
 #include "package/Package.h"
+#include "package/PackageBinary.h"
 #include "package/PackageEnums.h"
 #include "package/PackageForm.h"
 #include "projector/MoviePreparation.h"
 #include "projector/Projector.h"
+#include "system/FormatConstants.h"
 #include "system/NativePath.h"
 #include "system/SysStringHelper.h"
 
@@ -24,6 +28,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
+#include <gio/gunixinputstream.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <memory>
@@ -66,6 +71,15 @@ void FinishWithStream(WebKitURISchemeRequest* pRequest, GInputStream* pStream, g
 {
     WebKitURISchemeResponse* pResponse = webkit_uri_scheme_response_new(pStream, length);
     webkit_uri_scheme_response_set_content_type(pResponse, pType);
+    // What a web server sends: without headers the player's copy of the response has no type,
+    // and its code is compiled only after the whole file has been read.
+    SoupMessageHeaders* pHeaders = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(pHeaders, "Content-Type", pType);
+    if (length >= 0) {
+        soup_message_headers_set_content_length(pHeaders, length);
+    }
+    webkit_uri_scheme_response_set_http_headers(pResponse, pHeaders);
+    webkit_uri_scheme_response_set_status(pResponse, 200, "OK");
     webkit_uri_scheme_request_finish_with_response(pRequest, pResponse);
     g_object_unref(pResponse);
 }
@@ -87,11 +101,56 @@ void FinishWithText(WebKitURISchemeRequest* pRequest, std::string strText, const
     g_bytes_unref(pBytes);
 }
 
-void FinishNotFound(WebKitURISchemeRequest* pRequest)
+void FinishNotFound(WebKitURISchemeRequest* pRequest, const char* pWhy = "not found")
 {
-    GError* pError = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+    GError* pError = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, pWhy);
     webkit_uri_scheme_request_finish_error(pRequest, pError);
     g_error_free(pError);
+}
+
+// A file of the machine, read a piece at a time as the player takes it.
+void FinishWithFile(WebKitURISchemeRequest* pRequest, const kiv::linuxhost::SOpenedFile& file,
+                    const std::string& strName)
+{
+    GInputStream* pStream = g_unix_input_stream_new(file.fd, TRUE);
+    FinishWithStream(pRequest, pStream, static_cast<gint64>(file.size),
+                     kiv::linuxhost::ContentTypeFor(strName));
+    g_object_unref(pStream);
+}
+
+// A file the movie may not have is its ordinary failed load; one that is there but not served is
+// said on stderr too, since the movie only learns that the load failed.
+void FinishRefused(WebKitURISchemeRequest* pRequest, kiv::linuxhost::EOpenOutcome outcome,
+                   const std::string& strWhat, const std::string& strWhy)
+{
+    // A movie asking in a loop must not fill the log: the first ones tell the author enough.
+    constexpr int kMaxReported = 20;
+    static int reported = 0;
+    if (outcome == kiv::linuxhost::EOpenOutcome::Refused && reported < kMaxReported) {
+        ++reported;
+        std::fprintf(stderr, "linuxrunner: not served to the movie: %s: %s%s\n", strWhat.c_str(),
+                     strWhy.c_str(),
+                     reported == kMaxReported ? " (further refusals are not reported)" : "");
+    }
+    FinishNotFound(pRequest, strWhy.c_str());
+}
+
+// The package's library file whose name, with either separator, is strName.
+const CPackageBinary* FindLibraryFile(const std::string& strName)
+{
+    const std::wstring strWide = CSysStringHelper::GetSingleton().FromUTF8(strName);
+    const CPackage& package = CProjector::GetSingleton().GetPackage();
+    if (const CPackageBinary* pFile = package.FindFile(strWide)) {
+        return pFile;
+    }
+    for (const auto& [strStored, pFile] : package.m_mFiles) {
+        std::wstring strSlashes = strStored;
+        std::replace(strSlashes.begin(), strSlashes.end(), L'\\', L'/');
+        if (strSlashes == strWide) {
+            return pFile;
+        }
+    }
+    return nullptr;
 }
 
 bool ReadBody(WebKitURISchemeRequest* pRequest, std::string& strBody)
@@ -147,17 +206,39 @@ std::string RunFileName(int id, const char* pExtension)
     return std::to_string(id + 1) + pExtension;
 }
 
-// A Flash 9 movie read from the package a piece at a time, so serving it costs no copy of the
-// whole: the player's request takes as long as it likes, the runner holds one piece. The form is
-// looked up for every piece: a request still open at shutdown fails instead of reading freed
-// memory. Every read runs on the main thread, as the package does.
+// A Flash 9 movie (or a library file) read from the package a piece at a time, so serving it costs
+// no copy of the whole: the player's request takes as long as it likes, the runner holds one piece.
+// The form is looked up for every piece: a request still open at shutdown fails instead of reading
+// freed memory. Every read runs on the main thread, as the package does.
 struct SMovieStream
 {
     GInputStream parent;
     int formId;
     std::size_t offset;
     std::size_t length;
+    // Set for a library file instead of a form's movie; looked for in the package every piece.
+    const CPackageBinary* pLibraryFile;
 };
+
+bool IsLibraryFileStill(const CPackageBinary* pFile, std::size_t length)
+{
+    for (const auto& entry : CProjector::GetSingleton().GetPackage().m_mFiles) {
+        if (entry.second == pFile) {
+            return pFile->m_pData != nullptr && static_cast<std::size_t>(pFile->m_length) == length;
+        }
+    }
+    return false;
+}
+
+bool ReadLibraryRange(const SMovieStream& stream, unsigned char* pBuffer, std::size_t count)
+{
+    const CPackageBinary* pFile = stream.pLibraryFile;
+    return IsLibraryFileStill(pFile, stream.length) &&
+           kiv::package::UnscrambleRange(
+               pFile->m_pData, static_cast<std::uint32_t>(pFile->m_length),
+               static_cast<std::uint32_t>(stream.offset), static_cast<std::uint32_t>(count),
+               KIV_SCRAMBLE_BINARY, pFile->m_dataView.get(), pBuffer);
+}
 
 struct SMovieStreamClass
 {
@@ -169,6 +250,15 @@ gssize ReadMoviePiece(GInputStream* pStream, void* pBuffer, gsize count, GCancel
 {
     auto* pMovie = reinterpret_cast<SMovieStream*>(pStream);
     const std::size_t take = std::min<std::size_t>(count, pMovie->length - pMovie->offset);
+    if (pMovie->pLibraryFile != nullptr) {
+        if (take > 0 && !ReadLibraryRange(*pMovie, static_cast<unsigned char*>(pBuffer), take)) {
+            g_set_error_literal(ppError, G_IO_ERROR, G_IO_ERROR_FAILED,
+                                "the library file is no longer there");
+            return -1;
+        }
+        pMovie->offset += take;
+        return static_cast<gssize>(take);
+    }
     const CPackageForm* pForm = CProjector::GetSingleton().GetPackageForm(pMovie->formId);
     if (take > 0 &&
         (pForm == nullptr || static_cast<std::size_t>(pForm->m_swfLength) != pMovie->length ||
@@ -217,12 +307,14 @@ GType MovieStreamType()
     return type;
 }
 
-GInputStream* NewMovieStream(int formId, std::size_t length)
+GInputStream* NewMovieStream(int formId, std::size_t length,
+                             const CPackageBinary* pLibraryFile = nullptr)
 {
     auto* pMovie = static_cast<SMovieStream*>(g_object_new(MovieStreamType(), nullptr));
     pMovie->formId = formId;
     pMovie->offset = 0;
     pMovie->length = length;
+    pMovie->pLibraryFile = pLibraryFile;
     return G_INPUT_STREAM(pMovie);
 }
 
@@ -504,10 +596,52 @@ void CGtkHost::Serve(WebKitURISchemeRequest* pRequest)
             return;
         }
         break;
+    case SSchemeTarget::EKind::File:
+        ServeBesideMovie(pRequest, target.strFile);
+        return;
+    case SSchemeTarget::EKind::Local: {
+        kiv::linuxhost::SOpenedFile file;
+        std::string strWhy;
+        const auto outcome = kiv::linuxhost::OpenRegularFile(target.strFile, file, strWhy);
+        if (outcome != kiv::linuxhost::EOpenOutcome::Opened) {
+            FinishRefused(pRequest, outcome, target.strFile, strWhy);
+            return;
+        }
+        FinishWithFile(pRequest, file, target.strFile);
+        return;
+    }
     case SSchemeTarget::EKind::Unknown:
+        if (!target.strRefused.empty()) {
+            FinishRefused(pRequest, kiv::linuxhost::EOpenOutcome::Refused,
+                          webkit_uri_scheme_request_get_path(pRequest), target.strRefused);
+            return;
+        }
         break;
     }
     FinishNotFound(pRequest);
+}
+
+void CGtkHost::ServeBesideMovie(WebKitURISchemeRequest* pRequest, const std::string& strName) const
+{
+    // The package's own copy first, so an application need not ship its files twice.
+    if (const CPackageBinary* pFile = FindLibraryFile(strName)) {
+        // Unscrambled a piece at a time as the player reads it, like a movie: no copy of the whole.
+        const auto length = static_cast<std::size_t>(std::max(pFile->m_length, 0));
+        GInputStream* pStream = NewMovieStream(-1, length, pFile);
+        FinishWithStream(pRequest, pStream, static_cast<gint64>(length),
+                         kiv::linuxhost::ContentTypeFor(strName));
+        g_object_unref(pStream);
+        return;
+    }
+    kiv::linuxhost::SOpenedFile file;
+    std::string strWhy;
+    const auto outcome =
+        kiv::linuxhost::OpenFileBeneath(m_strApplicationFolder, strName, file, strWhy);
+    if (outcome != kiv::linuxhost::EOpenOutcome::Opened) {
+        FinishRefused(pRequest, outcome, strName, strWhy);
+        return;
+    }
+    FinishWithFile(pRequest, file, strName);
 }
 
 std::optional<std::string> CGtkHost::RunCall(std::string strBody)

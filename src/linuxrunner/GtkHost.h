@@ -1,5 +1,6 @@
 // The Linux host: GTK windows with WebKit views, one per form, all served from the "kivapp:"
-// scheme (the page, the player's files, the movies and the bridge calls), never from files.
+// scheme (the page, the player's files, the movies, the files they ask for and the bridge
+// calls), never from file: URLs.
 #pragma once
 
 #include "hostkit/KitHost.h"
@@ -15,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 #include <webkit2/webkit2.h>
 
@@ -36,6 +38,11 @@ public:
     void SetKit(CHostKit& kit) { m_pKit = &kit; }
     // The folder holding kiv.dat; programs for fscommand exec lie in "fscommand" beside it.
     void SetResources(const std::wstring& strResources);
+    // Where the movies' relative URLs are answered from, after the package's library files.
+    void SetApplicationFolder(std::string strFolder)
+    {
+        m_strApplicationFolder = std::move(strFolder);
+    }
 
     CCommandsHandlerForm* CreateFormWindow(int id, CPackageForm& packageForm,
                                            const SPreparedMovie& movie) override;
@@ -73,6 +80,8 @@ private:
     bool ServeMovie(WebKitURISchemeRequest* pRequest, const std::string& strFile) const;
     // The application's name, class and icon on the desktop, once, before its first window.
     void ClaimDesktopIdentity();
+    // A relative URL of a movie: the library file of that name, else the application's file.
+    void ServeBesideMovie(WebKitURISchemeRequest* pRequest, const std::string& strName) const;
 
     const SLinuxOptions& m_options;
     std::function<void()> m_onMainGone;
@@ -91,4 +100,5 @@ private:
     // Forms whose movie's failure was already reported: once is enough, reloads included.
     std::set<int> m_sFailedForms;
     std::filesystem::path m_fsCommandFolder;
+    std::string m_strApplicationFolder;
 };

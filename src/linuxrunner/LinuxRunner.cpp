@@ -8,6 +8,7 @@
 #include "linuxrunner/GtkForm.h"
 #include "linuxrunner/GtkHost.h"
 #include "linuxrunner/LinuxServices.h"
+#include "linuxrunner/LocalFiles.h"
 #include "projector/Projector.h"
 #include "system/NativePath.h"
 #include "system/SysStringHelper.h"
@@ -96,6 +97,8 @@ public:
         m_constants.SetScreenSize(width, height);
         m_host.SetKit(m_kit);
         m_host.SetResources(strResources);
+        m_host.SetApplicationFolder(
+            kiv::linuxhost::ApplicationFolderOf(ToFsPath(strResources).native()));
         if (options.bTrace) {
             m_kit.GetDispatcher().SetTraceSink(&m_traceSink);
         }

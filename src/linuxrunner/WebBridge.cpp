@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -34,7 +35,77 @@ bool EndsWith(const std::string& strText, const std::string& strEnd)
            strText.compare(strText.size() - strEnd.size(), strEnd.size(), strEnd) == 0;
 }
 
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The parts between any of pSeparators after the escapes are undone: an escaped separator
+// separates too, so no part can hide one.
+bool SplitUrlPath(const std::string& strEscaped, const char* pSeparators,
+                  std::vector<std::string>& vParts, std::string& strError)
+{
+    std::string strPart;
+    const auto endPart = [&]() {
+        if (strPart.empty() || strPart == "." || strPart == "..") {
+            strError = strPart.empty() ? "an empty part in the name"
+                                       : "a \"" + strPart + "\" part in the name";
+            return false;
+        }
+        vParts.push_back(std::move(strPart));
+        strPart.clear();
+        return true;
+    };
+    for (std::size_t i = 0; i < strEscaped.size(); ++i) {
+        char c = strEscaped[i];
+        if (c == '%') {
+            const int high = i + 2 < strEscaped.size() ? HexValue(strEscaped[i + 1]) : -1;
+            const int low = high >= 0 ? HexValue(strEscaped[i + 2]) : -1;
+            if (low < 0) {
+                strError = "a malformed escape in the name";
+                return false;
+            }
+            c = static_cast<char>(high * 16 + low);
+            i += 2;
+        }
+        if (c == '\0') {
+            strError = "a NUL in the name";
+            return false;
+        }
+        if (std::strchr(pSeparators, c) != nullptr) {
+            if (!endPart()) {
+                return false;
+            }
+        } else {
+            strPart += c;
+        }
+    }
+    return endPart();
+}
+
 } // namespace
+
+bool FileNameFromUrlPath(const std::string& strEscaped, std::string& strName, std::string& strError)
+{
+    std::vector<std::string> vParts;
+    if (!SplitUrlPath(strEscaped, "/\\", vParts, strError)) {
+        return false;
+    }
+    strName.clear();
+    for (const std::string& strPart : vParts) {
+        strName += (strName.empty() ? "" : "/") + strPart;
+    }
+    return true;
+}
 
 namespace {
 
@@ -342,6 +413,27 @@ SSchemeTarget ClassifySchemePath(const std::string& strPath)
         target.fontIndex = std::stoi(strRest);
         return target;
     }
+    static const std::string kFiles = "/files/";
+    static const std::string kLocal = "/local/";
+    if (strPath.compare(0, kFiles.size(), kFiles) == 0) {
+        if (FileNameFromUrlPath(strPath.substr(kFiles.size()), target.strFile, target.strRefused)) {
+            target.kind = SSchemeTarget::EKind::File;
+        } else {
+            target.strFile.clear();
+        }
+        return target;
+    }
+    if (strPath.compare(0, kLocal.size(), kLocal) == 0) {
+        // Any file of the machine may be named, but only by one spelling of its path.
+        std::vector<std::string> vParts;
+        if (SplitUrlPath(strPath.substr(kLocal.size()), "/", vParts, target.strRefused)) {
+            target.kind = SSchemeTarget::EKind::Local;
+            for (const std::string& strPart : vParts) {
+                target.strFile += "/" + strPart;
+            }
+        }
+        return target;
+    }
     if (strPath.compare(0, kForm.size(), kForm) == 0) {
         std::string strRest = strPath.substr(kForm.size());
         if (EndsWith(strRest, "/")) {
@@ -389,6 +481,24 @@ const char* ContentTypeFor(const std::string& strFile)
     }
     if (EndsWith(strFile, ".map") || EndsWith(strFile, ".json")) {
         return "application/json";
+    }
+    if (EndsWith(strFile, ".png")) {
+        return "image/png";
+    }
+    if (EndsWith(strFile, ".jpg") || EndsWith(strFile, ".jpeg")) {
+        return "image/jpeg";
+    }
+    if (EndsWith(strFile, ".gif")) {
+        return "image/gif";
+    }
+    if (EndsWith(strFile, ".xml")) {
+        return "text/xml";
+    }
+    if (EndsWith(strFile, ".txt")) {
+        return "text/plain";
+    }
+    if (EndsWith(strFile, ".mp3")) {
+        return "audio/mpeg";
     }
     return "application/octet-stream";
 }

@@ -47,15 +47,30 @@ struct SSchemeTarget
         Movie,   // /movie/FILE  a movie by its prepared file name
         Call,    // /call  a bridge call (POST)
         Font,    // /font/INDEX  a device font, by its place in the host's own list
+        File,    // /files/NAME  a file beside the movie: a library file, else the app's folder
+        Local,   // /local/PATH  a file of the machine by its absolute path
     };
     EKind kind = EKind::Unknown;
     int formId = -1;
     int fontIndex = -1;
+    // File: the name below the application's folder, its parts joined with '/'. Local: the
+    // absolute path. Both with the URL's escapes undone.
     std::string strFile;
+    // Why a File or Local request names nothing that may be served (kind Unknown then).
+    std::string strRefused;
 };
 
 // strPath is the URI's path (without scheme, host or query).
 SSchemeTarget ClassifySchemePath(const std::string& strPath);
+
+// Where the movies' relative URLs resolve: the application's folder as the scheme serves it.
+inline constexpr char kFilesBase[] = "kivapp://app/files/";
+
+// A name below a folder from the escaped rest of a URL path: escapes undone, split at '/' and
+// '\\', rejoined with '/'. False, with the reason, for an empty name, an empty, "." or ".." part,
+// a NUL or a malformed escape.
+bool FileNameFromUrlPath(const std::string& strEscaped, std::string& strName,
+                         std::string& strError);
 
 // Content type by file name: wasm must be "application/wasm" for streaming compilation.
 const char* ContentTypeFor(const std::string& strFile);

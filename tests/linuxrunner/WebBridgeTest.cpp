@@ -137,6 +137,59 @@ TEST(WebBridgeTest, TheSchemeServesOnlyWhatItNames)
     EXPECT_STREQ(ContentTypeFor("1.swf"), "application/x-shockwave-flash");
 }
 
+// A file beside the movie is named below the application's folder only, however the name is
+// spelt; a file by path is named by one spelling of an absolute path.
+TEST(WebBridgeTest, FileNamesStayBelowTheirFolder)
+{
+    using EKind = SSchemeTarget::EKind;
+    const struct
+    {
+        const char* path;
+        EKind kind;
+        const char* file;
+        const char* refused;
+    } cases[] = {
+        {"/files/data.xml", EKind::File, "data.xml", ""},
+        {"/files/pics/red%20one.png", EKind::File, "pics/red one.png", ""},
+        {"/files/pics%5Cred.png", EKind::File, "pics/red.png", ""},
+        {"/files/pics\\red.png", EKind::File, "pics/red.png", ""},
+        {"/files/%C3%BC.txt", EKind::File, "\xC3\xBC.txt", ""},
+        {"/files/..%5Coutside.txt", EKind::Unknown, "", "a \"..\" part in the name"},
+        {"/files/a/%2E%2E/%2E%2E/b", EKind::Unknown, "", "a \"..\" part in the name"},
+        {"/files/a%2F..%2Fb", EKind::Unknown, "", "a \"..\" part in the name"},
+        {"/files/./a", EKind::Unknown, "", "a \".\" part in the name"},
+        {"/files//etc/passwd", EKind::Unknown, "", "an empty part in the name"},
+        {"/files/a//b", EKind::Unknown, "", "an empty part in the name"},
+        {"/files/", EKind::Unknown, "", "an empty part in the name"},
+        {"/files/a%00b", EKind::Unknown, "", "a NUL in the name"},
+        {"/files/a%2", EKind::Unknown, "", "a malformed escape in the name"},
+        {"/files/a%zz", EKind::Unknown, "", "a malformed escape in the name"},
+        {"/local/tmp/x%20y.png", EKind::Local, "/tmp/x y.png", ""},
+        {"/local/tmp/a\\b", EKind::Local, "/tmp/a\\b", ""},
+        {"/local/tmp/../etc/passwd", EKind::Unknown, "", "a \"..\" part in the name"},
+        {"/local/", EKind::Unknown, "", "an empty part in the name"},
+        {"/filesx", EKind::Unknown, "", ""},
+    };
+    for (const auto& c : cases) {
+        const SSchemeTarget target = ClassifySchemePath(c.path);
+        EXPECT_EQ(target.kind, c.kind) << c.path;
+        EXPECT_EQ(target.strFile, c.file) << c.path;
+        EXPECT_EQ(target.strRefused, c.refused) << c.path;
+    }
+    EXPECT_STREQ(ContentTypeFor("a.png"), "image/png");
+}
+
+// Relative URLs resolve beside the movie, and file: URLs and absolute paths reach the scheme's
+// file places, which the page's fetch lets through.
+TEST(WebBridgeTest, ThePageGivesTheMoviesTheirFolder)
+{
+    SFormPageSettings settings;
+    const std::string strPage = BuildFormPage(settings);
+    EXPECT_NE(strPage.find("base:\"kivapp://app/files/\""), std::string::npos);
+    EXPECT_NE(strPage.find("\"kivapp://app/local/$1\""), std::string::npos);
+    EXPECT_NE(strPage.find("\"/files/\", \"/local/\""), std::string::npos);
+}
+
 TEST(WebBridgeTest, ThePageCarriesTheMovieAndItsFlashVars)
 {
     SFormPageSettings settings;
