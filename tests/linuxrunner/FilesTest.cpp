@@ -114,16 +114,6 @@ TEST_F(FilesTest, RelativeUrlsReadTheLibraryThenTheApplicationsFolderAndNoFurthe
 Bytes Flash8XmlMovie()
 {
     avm1::CActionAssembler a;
-    const auto callApp = [](avm1::CActionAssembler& f, const std::string& strMethod, int argc) {
-        f.Push({argc, "_global"});
-        f.GetVariable();
-        f.Push({"kiv"});
-        f.GetMember();
-        f.Push({"Application"});
-        f.GetMember();
-        f.Push({strMethod});
-        f.CallMethod();
-    };
     a.Push({"_root"});
     a.GetVariable();
     a.Push({"x", 0, "XML"});
@@ -138,7 +128,7 @@ Bytes Flash8XmlMovie()
         f.Push({"F8 ", "src"});
         f.GetVariable();
         f.Add2();
-        callApp(f, "settitle", 1);
+        CallApplication(f, "settitle", 1);
         f.Pop();
     });
     a.SetMember();
@@ -150,17 +140,7 @@ Bytes Flash8XmlMovie()
     a.CallMethod();
     a.Pop();
     a.Stop();
-    avm1::MovieSettings settings;
-    settings.width = 200;
-    settings.height = 150;
-    settings.background = 0x00AA44;
-    avm1::CAvm1Movie movie(settings);
-    movie.DoAction(a);
-    movie.ShowFrame();
-    Bytes out;
-    std::string strError;
-    EXPECT_TRUE(movie.Finish(out, strError)) << strError;
-    return out;
+    return Flash8MovieOf(a);
 }
 
 TEST_F(FilesTest, AFlash8MovieReadsAFileBesideIt)

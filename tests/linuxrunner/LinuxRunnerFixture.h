@@ -68,6 +68,36 @@ inline std::string Capture(const std::string& strCommand)
     return strOut;
 }
 
+// Calls _global.kiv.Application.METHOD with the ARGC arguments already on the stack (last first),
+// as a Flash 8 movie behind the loader does; the result is left on the stack.
+inline void CallApplication(avm1::CActionAssembler& a, const std::string& strMethod, int argc)
+{
+    a.Push({argc, "_global"});
+    a.GetVariable();
+    a.Push({"kiv"});
+    a.GetMember();
+    a.Push({"Application"});
+    a.GetMember();
+    a.Push({strMethod});
+    a.CallMethod();
+}
+
+// A one-frame Flash 8 movie of 200 by 150 pixels running the actions.
+inline Bytes Flash8MovieOf(const avm1::CActionAssembler& a, unsigned background = 0x00AA44)
+{
+    avm1::MovieSettings settings;
+    settings.width = 200;
+    settings.height = 150;
+    settings.background = background;
+    avm1::CAvm1Movie movie(settings);
+    movie.DoAction(a);
+    movie.ShowFrame();
+    Bytes out;
+    std::string strError;
+    EXPECT_TRUE(movie.Finish(out, strError)) << strError;
+    return out;
+}
+
 // An X server of the test's own, on a display number it picks itself.
 class CVirtualDisplay
 {

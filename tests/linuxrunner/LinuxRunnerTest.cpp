@@ -515,17 +515,6 @@ TEST_F(LinuxRunnerTest, TheBridgeSocketAnswersNoOneButTheRunnersWebProcesses)
 Bytes Flash8Movie()
 {
     using avm1::CActionAssembler;
-    const auto callApp = [](CActionAssembler& a, const std::string& strMethod, int argc) {
-        // The arguments are on the stack already (last first).
-        a.Push({argc, "_global"});
-        a.GetVariable();
-        a.Push({"kiv"});
-        a.GetMember();
-        a.Push({"Application"});
-        a.GetMember();
-        a.Push({strMethod});
-        a.CallMethod();
-    };
     CActionAssembler a;
     // _root.onAppTimer7 = function (count) { settitle("F8 TIMER " + count); exit(); }
     a.Push({"_root"});
@@ -535,17 +524,17 @@ Bytes Flash8Movie()
         f.Push({"F8 TIMER ", "count"});
         f.GetVariable();
         f.Add2();
-        callApp(f, "settitle", 1);
+        CallApplication(f, "settitle", 1);
         f.Pop();
-        callApp(f, "exit", 0);
+        CallApplication(f, "exit", 0);
         f.Pop();
     });
     a.SetMember();
     // settitle("F8 " + getGlobalVar("plain"))
     a.Push({"F8 ", "plain"});
-    callApp(a, "getGlobalVar", 1);
+    CallApplication(a, "getGlobalVar", 1);
     a.Add2();
-    callApp(a, "settitle", 1);
+    CallApplication(a, "settitle", 1);
     a.Pop();
     // kiv.__call("kiv.Application.Timer.start", ["7", "50", "false"])
     a.Push({"false", "50", "7", 3});
@@ -559,17 +548,7 @@ Bytes Flash8Movie()
     a.Pop();
     a.Stop();
 
-    avm1::MovieSettings settings;
-    settings.width = 200;
-    settings.height = 150;
-    settings.background = 0x00AA44;
-    avm1::CAvm1Movie movie(settings);
-    movie.DoAction(a);
-    movie.ShowFrame();
-    Bytes out;
-    std::string strError;
-    EXPECT_TRUE(movie.Finish(out, strError)) << strError;
-    return out;
+    return Flash8MovieOf(a);
 }
 
 TEST_F(LinuxRunnerTest, AFlash8MovieBehindTheLoaderCallsAndReceivesAnEvent)

@@ -273,17 +273,7 @@ Bytes TracingFlash8Movie()
     a.Trace();
     a.GetURL("FSCommand:quit", "");
     a.Stop();
-    avm1::MovieSettings settings;
-    settings.width = 200;
-    settings.height = 150;
-    settings.background = 0x00AA44;
-    avm1::CAvm1Movie movie(settings);
-    movie.DoAction(a);
-    movie.ShowFrame();
-    Bytes out;
-    std::string strError;
-    EXPECT_TRUE(movie.Finish(out, strError)) << strError;
-    return out;
+    return Flash8MovieOf(a);
 }
 
 TEST_F(MovieVoiceTest, AFlash8MoviesTraceAndQuitArriveToo)
