@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <webkit2/webkit2.h>
 
@@ -30,6 +31,8 @@ public:
 
     // Set before start-up.
     void SetKit(CHostKit& kit) { m_pKit = &kit; }
+    // The package file; with its title it names the folder the application's storage is in.
+    void SetPackagePath(std::string strPath) { m_strPackagePath = std::move(strPath); }
 
     CCommandsHandlerForm* CreateFormWindow(int id, CPackageForm& packageForm,
                                            const SPreparedMovie& movie) override;
@@ -45,6 +48,12 @@ public:
     CGtkForm* FindForm(int id) const;
 
 private:
+    // Made with the first form, once the package (its title) is known: the context takes its
+    // storage folder when it is made.
+    WebKitWebContext* Context();
+    // The live view a new form's view shares its web process with, or null.
+    WebKitWebView* ViewToShare() const;
+
     struct SServedMovie
     {
         bool bFlash8 = false;
@@ -62,6 +71,7 @@ private:
     std::function<void()> m_onMainGone;
     std::function<void()> m_wake;
     CHostKit* m_pKit = nullptr;
+    std::string m_strPackagePath;
     WebKitWebContext* m_pContext = nullptr;
     kiv::linuxhost::CBridgeSocket m_socket;
     bool m_bSocketChannel = false;

@@ -95,6 +95,7 @@ public:
         m_host.GetScreenSize(width, height);
         m_constants.SetScreenSize(width, height);
         m_host.SetKit(m_kit);
+        m_host.SetPackagePath((ToFsPath(strResources) / "kiv.dat").string());
         if (options.bTrace) {
             m_kit.GetDispatcher().SetTraceSink(&m_traceSink);
         }
