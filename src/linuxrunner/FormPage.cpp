@@ -301,10 +301,16 @@ const char kPlayerCodeScript[] = R"JS(
         if (!module) {
           return compile(response, imports);
         }
-        if (response.body) {
-          response.body.cancel().catch(function () {});
-        }
-        return fromModule(module, imports);
+        // A module that does not take this page's imports is compiled afresh.
+        return fromModule(module, imports).then(function (result) {
+          if (response.body) {
+            response.body.cancel().catch(function () {});
+          }
+          return result;
+        }, function () {
+          modules.delete(url);
+          return compile(response, imports);
+        });
       });
     });
   };

@@ -131,6 +131,18 @@ async function load(page, url = wasmUrl) {
   check("a page alone compiles", compiles, 1);
   check("its module is its own", c.module.compiledBy, wasmUrl);
 
+  // A module offered that does not instantiate in this page is not kept: the page compiles.
+  channels.length = 0;
+  compiles = 0;
+  const broken = newPage(true);
+  broken.WebAssembly.instantiate = (module, imports) => module.broken
+    ? Promise.reject(new Error("link error")) : Promise.resolve({ module, imports });
+  new Channel("kiv-player-code").postMessage(
+    { kind: "have", url: wasmUrl, module: { compiledBy: wasmUrl, broken: true } });
+  const d = await load(broken);
+  check("a module that does not link is compiled again", compiles, 1);
+  check("the page's own module", d.module.broken, undefined);
+
   if (failures.length === 0) {
     console.log("ok");
   } else {
