@@ -167,156 +167,6 @@ const char kBridgeScript[] = R"JS(
 })();
 )JS";
 
-// The player's compiled code, handed between the pages of one web process: compiling it costs
-// each page about a second, and neither WebKit's cache nor the page's storage keeps it. A page
-// that compiles it says so on a channel of the application's origin and offers the result; a
-// page that shares its process (kivAsk) asks for it and waits for a page that has it or is
-// compiling it, a bounded time, before compiling it itself. Only a WebAssembly.Module is taken
-// from the channel, and only for the file the player asked for.
-const char kPlayerCodeScript[] = R"JS(
-(function (ask) {
-  "use strict";
-  var wasm = window.WebAssembly;
-  if (typeof BroadcastChannel !== "function" || !wasm ||
-      typeof wasm.instantiateStreaming !== "function" ||
-      typeof wasm.compileStreaming !== "function") {
-    return;
-  }
-  var nativeInstantiateStreaming = wasm.instantiateStreaming;
-  var nativeCompileStreaming = wasm.compileStreaming;
-  var channel = new BroadcastChannel("kiv-player-code");
-  var modules = new Map();
-  var compiling = new Set();
-  var busyElsewhere = new Set();
-  var waiters = [];
-  // Without word from another page the page compiles after this long; once one says it is
-  // compiling, it waits this much longer for the result.
-  var quietWait = 1500;
-  var busyWait = 15000;
-
-  function isModule(value) {
-    try {
-      wasm.Module.exports(value);
-      return true;
-    } catch (e) {
-      return false;
-    }
-  }
-  function post(message) {
-    try {
-      channel.postMessage(message);
-    } catch (e) {
-    }
-  }
-  function changed() {
-    var waiting = waiters;
-    waiters = [];
-    for (var i = 0; i < waiting.length; i++) {
-      waiting[i]();
-    }
-  }
-  channel.onmessage = function (event) {
-    var message = event.data;
-    if (!message || typeof message !== "object" || typeof message.kind !== "string") {
-      return;
-    }
-    if (message.kind === "want") {
-      modules.forEach(function (module, url) {
-        post({kind: "have", url: url, module: module});
-      });
-      compiling.forEach(function (url) {
-        post({kind: "busy", url: url});
-      });
-    } else if (typeof message.url !== "string") {
-      return;
-    } else if (message.kind === "busy") {
-      busyElsewhere.add(message.url);
-      changed();
-    } else if (message.kind === "gone") {
-      busyElsewhere.delete(message.url);
-      changed();
-    } else if (message.kind === "have" && isModule(message.module)) {
-      if (!modules.has(message.url)) {
-        modules.set(message.url, message.module);
-      }
-      changed();
-    }
-  };
-  window.addEventListener("pagehide", function () {
-    compiling.forEach(function (url) {
-      post({kind: "gone", url: url});
-    });
-  });
-  if (ask) {
-    post({kind: "want"});
-  }
-
-  function obtain(url) {
-    var started = Date.now();
-    return new Promise(function (resolve) {
-      var timer = null;
-      function look() {
-        if (timer !== null) {
-          clearTimeout(timer);
-          timer = null;
-        }
-        var limit = started + (busyElsewhere.has(url) ? quietWait + busyWait : quietWait);
-        if (modules.has(url) || !ask || Date.now() >= limit) {
-          resolve(modules.get(url) || null);
-          return;
-        }
-        waiters.push(look);
-        timer = setTimeout(look, limit - Date.now());
-      }
-      look();
-    });
-  }
-  function fromModule(module, imports) {
-    return wasm.instantiate(module, imports).then(function (instance) {
-      return {module: module, instance: instance};
-    });
-  }
-  function compile(response, imports) {
-    var url = response.url;
-    compiling.add(url);
-    post({kind: "busy", url: url});
-    return nativeCompileStreaming.call(wasm, response).then(function (module) {
-      compiling.delete(url);
-      modules.set(url, module);
-      post({kind: "have", url: url, module: module});
-      return fromModule(module, imports);
-    }, function (error) {
-      compiling.delete(url);
-      post({kind: "gone", url: url});
-      throw error;
-    });
-  }
-  wasm.instantiateStreaming = function (source, imports) {
-    return Promise.resolve(source).then(function (response) {
-      var url = response && typeof response.url === "string" ? response.url : "";
-      if (!url || !response.ok) {
-        return nativeInstantiateStreaming.call(wasm, response, imports);
-      }
-      return obtain(url).then(function (module) {
-        if (!module) {
-          return compile(response, imports);
-        }
-        // A module that does not take this page's imports is compiled afresh.
-        return fromModule(module, imports).then(function (result) {
-          if (response.body) {
-            response.body.cancel().catch(function () {});
-          }
-          return result;
-        }, function () {
-          modules.delete(url);
-          return compile(response, imports);
-        });
-      });
-    });
-  };
-})
-)JS";
-
 void AppendJsonString(std::string& strOut, const std::wstring& strText)
 {
     // A JavaScript literal in the subset JSON also reads.
@@ -328,11 +178,6 @@ void AppendJsonString(std::string& strOut, const std::wstring& strText)
 const char* FormBridgeScript()
 {
     return kBridgeScript;
-}
-
-const char* PlayerCodeScript()
-{
-    return kPlayerCodeScript;
 }
 
 std::string CssColourFromBgr(unsigned long bgr)
@@ -399,9 +244,6 @@ std::string BuildFormPage(const SFormPageSettings& settings)
         strPage += settings.bNativeChannel ? "<script>window.kivUseNative=true;</script>\n" : "";
         strPage += "<script>";
         strPage += kBridgeScript;
-        strPage += "</script>\n<script>";
-        strPage += kPlayerCodeScript;
-        strPage += settings.bSharedProcess ? "(true);" : "(false);";
         strPage += "</script>\n";
     }
     strPage += "<script src=\"/player/ruffle.js\"></script>\n";

@@ -26,9 +26,6 @@ struct SFormPageSettings
     bool bNativeChannel = false;
     // Bare page: the player and the movie without the bridge (benchmarks compare against it).
     bool bBare = false;
-    // The page shares its web process with other forms' pages, which may hand it the player's
-    // compiled code.
-    bool bSharedProcess = false;
 };
 
 // The page as UTF-8 HTML.
@@ -36,9 +33,6 @@ std::string BuildFormPage(const SFormPageSettings& settings);
 
 // The page's half of the bridge, a script that runs before the player's.
 const char* FormBridgeScript();
-// The script that hands the player's compiled code between pages: a function expression, called
-// with whether the page may ask other pages of its process for the code.
-const char* PlayerCodeScript();
 
 // "#RRGGBB" from the package's 0x00BBGGRR colour.
 std::string CssColourFromBgr(unsigned long bgr);

@@ -262,7 +262,6 @@ void CGtkForm::MakeView()
         return;
     }
     WebKitWebView* pShared = m_settings.viewToShare ? m_settings.viewToShare() : nullptr;
-    m_bSharesProcess = pShared != nullptr;
     // A related view takes the other's context: it may not be given one of its own as well.
     m_pView = pShared != nullptr
                   ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", pShared,

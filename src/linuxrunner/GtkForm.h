@@ -57,8 +57,6 @@ public:
     GtkWidget* GetWindow() const { return m_pWindow; }
     WebKitWebView* GetView() const { return m_pView; }
     bool IsClosed() const { return m_bClosed; }
-    // The view joined another form's web process when it was made.
-    bool SharesProcess() const { return m_bSharesProcess; }
     void StopPlayback() override;
     void EndRun() override { CloseMain(); }
     // The form's fade-out (if it fades) then close; for the main form the end of the run.
@@ -122,7 +120,6 @@ private:
     bool m_bDropsAccepted = true;
     bool m_bDragging = false;
     bool m_bClosed = false;
-    bool m_bSharesProcess = false;
     int m_playerRestarts = 0;
     // Fades: the current level and the target, 0..255; the source that steps them.
     int m_currentAlpha = 255;

@@ -455,8 +455,6 @@ void CGtkHost::Serve(WebKitURISchemeRequest* pRequest)
         page.strLogLevel = m_options.strLogLevel;
         page.bBare = m_options.bBarePages;
         page.bNativeChannel = m_bSocketChannel;
-        const CGtkForm* pForm = FindForm(target.formId);
-        page.bSharedProcess = pForm != nullptr && pForm->SharesProcess();
         // A movie that is not behind the loader learns its form id from its FlashVars.
         page.vFlashVars.emplace_back(L"kivFormId", CSysStringHelper::GetSingleton().FromUTF8(
                                                        kiv::projector::FormIdText(target.formId)));

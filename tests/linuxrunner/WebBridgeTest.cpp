@@ -160,63 +160,30 @@ namespace {
 
 // The page's bridge script runs in a real JavaScript engine, with a stand-in page, and meets what
 // the player does with a movie's calls and loads (page/bridge-harness.js says what it checks).
-#ifdef KIV_NODE
-// Runs a page script in Node with a harness of page/ that drives it; the harness's output.
-std::string RunInNode(const char* pHarness, const std::string& strScript, int& status)
-{
-    char pattern[] = "/tmp/kivpagescriptXXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0) {
-        status = -1;
-        return "no temporary file";
-    }
-    const bool bWritten =
-        write(fd, strScript.data(), strScript.size()) == static_cast<ssize_t>(strScript.size());
-    close(fd);
-    const std::string strCommand =
-        std::string("'") + KIV_NODE + "' '" + pHarness + "' '" + pattern + "' 2>&1";
-    std::string strOut;
-    FILE* pPipe = bWritten ? popen(strCommand.c_str(), "r") : nullptr;
-    if (pPipe == nullptr) {
-        unlink(pattern);
-        status = -1;
-        return "node did not start";
-    }
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pPipe)) > 0) {
-        strOut.append(buffer, got);
-    }
-    status = pclose(pPipe);
-    unlink(pattern);
-    return strOut;
-}
-#endif
-
-// The page's bridge script runs in a real JavaScript engine, with a stand-in page, and meets what
-// the player does with a movie's calls and loads (page/bridge-harness.js says what it checks).
 TEST(FormBridgeScriptTest, NamesAreNeverRunAndOnlyTheApplicationsMoviesLoad)
 {
 #ifndef KIV_NODE
     GTEST_SKIP() << "no node to run the page's script";
 #else
-    int status = 0;
-    const std::string strOut = RunInNode(KIV_PAGE_HARNESS, FormBridgeScript(), status);
-    EXPECT_EQ(status, 0) << strOut;
-    EXPECT_EQ(strOut, "ok\n");
-#endif
-}
-
-// Pages of one process hand the player's compiled code on: one compiles, the others take its
-// module; a page alone compiles after a bounded wait; only a module is taken from the channel
-// (page/player-code-harness.js says what it checks).
-TEST(FormBridgeScriptTest, OnePageOfAProcessCompilesThePlayerAndTheOthersTakeItsCode)
-{
-#ifndef KIV_NODE
-    GTEST_SKIP() << "no node to run the page's script";
-#else
-    int status = 0;
-    const std::string strOut = RunInNode(KIV_CODE_HARNESS, PlayerCodeScript(), status);
+    char pattern[] = "/tmp/kivpagescriptXXXXXX";
+    const int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    const std::string strScript = FormBridgeScript();
+    ASSERT_EQ(write(fd, strScript.data(), strScript.size()),
+              static_cast<ssize_t>(strScript.size()));
+    close(fd);
+    const std::string strCommand =
+        std::string("'") + KIV_NODE + "' '" + KIV_PAGE_HARNESS + "' '" + pattern + "' 2>&1";
+    std::string strOut;
+    FILE* pPipe = popen(strCommand.c_str(), "r");
+    ASSERT_NE(pPipe, nullptr);
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pPipe)) > 0) {
+        strOut.append(buffer, got);
+    }
+    const int status = pclose(pPipe);
+    unlink(pattern);
     EXPECT_EQ(status, 0) << strOut;
     EXPECT_EQ(strOut, "ok\n");
 #endif
