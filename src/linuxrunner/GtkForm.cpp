@@ -290,14 +290,20 @@ CGtkForm::CGtkForm(const SGtkFormSettings& settings, WebKitWebContext* pContext,
     }
 }
 
-// A web view costs a web process of its own: a form that starts hidden gets it when it is first
-// shown, so that invisible forms cost nothing until then.
+// A web view costs a page and its player: a form that starts hidden gets it when it is first
+// shown, so that invisible forms cost nothing until then. It joins the web process of a view that
+// is already playing, so an application's forms cost one process between them.
 void CGtkForm::MakeView()
 {
     if (m_pView != nullptr || m_bClosed) {
         return;
     }
-    m_pView = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(m_pContext));
+    WebKitWebView* pShared = m_settings.viewToShare ? m_settings.viewToShare() : nullptr;
+    // A related view takes the other's context: it may not be given one of its own as well.
+    m_pView = pShared != nullptr
+                  ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", pShared,
+                                                 static_cast<char*>(nullptr)))
+                  : WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(m_pContext));
     WebKitSettings* pSettings = webkit_web_view_get_settings(m_pView);
     webkit_settings_set_enable_developer_extras(pSettings, FALSE);
     webkit_settings_set_javascript_can_access_clipboard(pSettings, FALSE);

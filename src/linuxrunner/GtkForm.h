@@ -42,6 +42,9 @@ struct SGtkFormSettings
     bool bPrintPageTitles = false;
     // Where the page comes from.
     std::string strPageUri;
+    // A live view of the application's whose web process the form's view joins; null for a
+    // process of its own.
+    std::function<WebKitWebView*()> viewToShare;
 };
 
 class CGtkForm : public CKitForm

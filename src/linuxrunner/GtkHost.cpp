@@ -5,6 +5,7 @@
 #include "hostkit/FormEntry.h"
 #include "hostkit/HostKit.h"
 #include "linuxrunner/AppIdentity.h"
+#include "linuxrunner/AppStorage.h"
 #include "linuxrunner/DesktopIdentity.h"
 #include "linuxrunner/FormPage.h"
 #include "linuxrunner/GtkForm.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <filesystem>
 #include <gio/gunixinputstream.h>
@@ -330,6 +332,40 @@ GBytes* MappedFile(const std::string& strPath)
     return pBytes;
 }
 
+// The application's own storage folder keeps its SharedObjects (the player's local storage)
+// from one run to the next; everything else a browser would keep is dropped as the run starts,
+// so that what stays is what an ephemeral context would have kept, plus the SharedObjects.
+// Without a folder the run still plays, and forgets its SharedObjects at the end.
+WebKitWebContext* NewStorageContext(const std::string& strPackagePath)
+{
+    const CPackage& package = CProjector::GetSingleton().GetPackage();
+    const kiv::linuxhost::SAppIdentity identity =
+        kiv::linuxhost::AppIdentityFor(Utf8(package.m_strTitle), strPackagePath);
+    const std::string strFolder = kiv::linuxhost::AppStorageFolder(
+        std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), identity.strKey);
+    std::string strWhy;
+    if (!kiv::linuxhost::MakePrivateFolder(strFolder, strWhy)) {
+        std::fprintf(stderr, "linuxrunner: SharedObjects are not kept after this run: %s\n",
+                     strWhy.c_str());
+        return webkit_web_context_new_ephemeral();
+    }
+    const std::string strCache = strFolder + "/cache";
+    WebKitWebsiteDataManager* pData =
+        webkit_website_data_manager_new("base-data-directory", strFolder.c_str(),
+                                        "base-cache-directory", strCache.c_str(), nullptr);
+    webkit_website_data_manager_set_itp_enabled(pData, FALSE);
+    webkit_website_data_manager_set_persistent_credential_storage_enabled(pData, FALSE);
+    const auto kept = static_cast<unsigned>(WEBKIT_WEBSITE_DATA_LOCAL_STORAGE) |
+                      static_cast<unsigned>(WEBKIT_WEBSITE_DATA_INDEXEDDB_DATABASES);
+    webkit_website_data_manager_clear(
+        pData,
+        static_cast<WebKitWebsiteDataTypes>(static_cast<unsigned>(WEBKIT_WEBSITE_DATA_ALL) & ~kept),
+        0, nullptr, nullptr, nullptr);
+    WebKitWebContext* pContext = webkit_web_context_new_with_website_data_manager(pData);
+    g_object_unref(pData);
+    return pContext;
+}
+
 } // namespace
 
 CGtkHost::CGtkHost(const SLinuxOptions& options, std::function<void()> onMainGone,
@@ -337,12 +373,26 @@ CGtkHost::CGtkHost(const SLinuxOptions& options, std::function<void()> onMainGon
     : m_options(options), m_onMainGone(std::move(onMainGone)), m_wake(std::move(wake)),
       m_socket([this](std::string&& strBody) { return RunCall(std::move(strBody)).value_or(""); },
                kiv::linuxhost::IsWebProcessOfOurs)
+{}
+
+CGtkHost::~CGtkHost()
 {
-    // Nothing of a run stays in the user's caches: the context keeps its data in memory.
-    m_pContext = webkit_web_context_new_ephemeral();
+    m_socket.Stop();
+    if (m_pContext != nullptr) {
+        g_object_unref(m_pContext);
+    }
+}
+
+WebKitWebContext* CGtkHost::Context()
+{
+    if (m_pContext != nullptr) {
+        return m_pContext;
+    }
+    m_pContext = NewStorageContext(m_strPackagePath);
     // The player's text handling fails without a language it knows (under C.UTF-8 for one).
     const gchar* const languages[] = {"en-US", "en", nullptr};
     webkit_web_context_set_preferred_languages(m_pContext, languages);
+    // No cache of what the forms load, in memory or on disk: the package is its own cache.
     webkit_web_context_set_cache_model(m_pContext, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     m_fonts = kiv::linuxhost::ChooseSystemFonts();
     m_bGpu = HasGpu();
@@ -352,22 +402,17 @@ CGtkHost::CGtkHost(const SLinuxOptions& options, std::function<void()> onMainGon
     webkit_security_manager_register_uri_scheme_as_cors_enabled(pSecurity, kScheme);
     // The fast channel: the web processes load our extension, which calls over a local socket.
     // Without the extension the page falls back to synchronous requests.
-    if (options.bSocketChannel && !options.strWebExtensions.empty() &&
-        g_file_test((options.strWebExtensions + "/libkivbridge.so").c_str(), G_FILE_TEST_EXISTS) !=
-            FALSE &&
+    if (m_options.bSocketChannel && !m_options.strWebExtensions.empty() &&
+        g_file_test((m_options.strWebExtensions + "/libkivbridge.so").c_str(),
+                    G_FILE_TEST_EXISTS) != FALSE &&
         m_socket.Start()) {
         m_bSocketChannel = true;
         webkit_web_context_set_web_extensions_directory(m_pContext,
-                                                        options.strWebExtensions.c_str());
+                                                        m_options.strWebExtensions.c_str());
         webkit_web_context_set_web_extensions_initialization_user_data(
             m_pContext, g_variant_new_string(m_socket.GetName().c_str()));
     }
-}
-
-CGtkHost::~CGtkHost()
-{
-    m_socket.Stop();
-    g_object_unref(m_pContext);
+    return m_pContext;
 }
 
 void CGtkHost::WakeLoop()
@@ -458,8 +503,10 @@ CCommandsHandlerForm* CGtkHost::CreateFormWindow(int id, CPackageForm& packageFo
     settings.strPageUri = std::string(kOrigin) + "/form/" + std::to_string(id) + "/";
 
     settings.bPrintPageTitles = m_options.bPageTitles;
+    WebKitWebContext* pContext = Context();
     settings.bGpuCompositing = m_bGpu;
-    auto* pForm = new CGtkForm(settings, m_pContext, m_pKit->Rules(), m_onMainGone);
+    settings.viewToShare = [this] { return ViewToShare(); };
+    auto* pForm = new CGtkForm(settings, pContext, m_pKit->Rules(), m_onMainGone);
     pForm->SetName(packageForm.m_strName);
     pForm->SetFlash9(!movie.bFlash8);
     // A Flash 9 movie takes its events from the library's callback; it need never collect.
@@ -488,12 +535,25 @@ void CGtkHost::ClaimDesktopIdentity()
     const CPackage& package = CProjector::GetSingleton().GetPackage();
     const std::string strFolder = ToFsPath(m_strResourceFolder).native();
     const kiv::linuxhost::SAppIdentity identity =
-        kiv::linuxhost::AppIdentityFor(Utf8(package.m_strTitle), strFolder + "/kiv.dat");
+        kiv::linuxhost::AppIdentityFor(Utf8(package.m_strTitle), m_strPackagePath);
     GdkPixbuf* pIcon = kiv::linuxhost::LoadApplicationIcon(package, strFolder);
     kiv::linuxhost::ApplyDesktopIdentity(identity, pIcon);
     if (pIcon != nullptr) {
         g_object_unref(pIcon);
     }
+}
+
+// One web process plays every form: a form's view costs a page, not a process. The first form's
+// view is the usual one to share; any other open form's does as well, and with none open the
+// view starts a process of its own.
+WebKitWebView* CGtkHost::ViewToShare() const
+{
+    for (const auto& [id, pForm] : m_mForms) {
+        if (!pForm->IsClosed() && pForm->GetView() != nullptr) {
+            return pForm->GetView();
+        }
+    }
+    return nullptr;
 }
 
 CGtkForm* CGtkHost::FindForm(int id) const

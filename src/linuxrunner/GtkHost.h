@@ -43,6 +43,8 @@ public:
     {
         m_strApplicationFolder = std::move(strFolder);
     }
+    // The package file; with its title it names the folder the application's storage is in.
+    void SetPackagePath(std::string strPath) { m_strPackagePath = std::move(strPath); }
 
     CCommandsHandlerForm* CreateFormWindow(int id, CPackageForm& packageForm,
                                            const SPreparedMovie& movie) override;
@@ -58,6 +60,12 @@ public:
     CGtkForm* FindForm(int id) const;
 
 private:
+    // Made with the first form, once the package (its title) is known: the context takes its
+    // storage folder when it is made.
+    WebKitWebContext* Context();
+    // The live view a new form's view shares its web process with, or null.
+    WebKitWebView* ViewToShare() const;
+
     struct SServedMovie
     {
         bool bFlash8 = false;
@@ -87,6 +95,7 @@ private:
     std::function<void()> m_onMainGone;
     std::function<void()> m_wake;
     CHostKit* m_pKit = nullptr;
+    std::string m_strPackagePath;
     WebKitWebContext* m_pContext = nullptr;
     kiv::linuxhost::CBridgeSocket m_socket;
     bool m_bSocketChannel = false;

@@ -99,6 +99,7 @@ public:
         m_host.SetResources(strResources);
         m_host.SetApplicationFolder(
             kiv::linuxhost::ApplicationFolderOf(ToFsPath(strResources).native()));
+        m_host.SetPackagePath((ToFsPath(strResources) / "kiv.dat").string());
         if (options.bTrace) {
             m_kit.GetDispatcher().SetTraceSink(&m_traceSink);
         }

@@ -212,6 +212,8 @@ protected:
             {"TMPDIR", (m_root / "tmp").string()},
             {"HOME", (m_root / "home").string()},
             {"XDG_RUNTIME_DIR", (m_root / "home").string()},
+            // What an application keeps between runs stays in the test's root.
+            {"XDG_DATA_HOME", (m_root / "data").string()},
             {"NO_AT_BRIDGE", "1"},
             {"LC_ALL", m_strLocale}};
         // A failed start-up would wait on its message box; only the test of that box wants it.

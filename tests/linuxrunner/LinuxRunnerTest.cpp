@@ -281,7 +281,7 @@ TEST_F(LinuxRunnerTest, AFormWhoseWebProcessDiesIsLoadedAgain)
     EXPECT_EQ(Finish(), 0);
 }
 
-// A form that starts hidden costs no web process until it is first shown; then its movie plays,
+// A form that starts hidden costs no page until it is first shown; then its movie plays,
 // in a window its package's 30000 x 30000 could not make larger than the 1024 x 768 screen.
 TEST_F(LinuxRunnerTest, AHiddenFormGetsItsPlayerWhenFirstShown)
 {
@@ -301,7 +301,8 @@ TEST_F(LinuxRunnerTest, AHiddenFormGetsItsPlayerWhenFirstShown)
     // The main movie shows form 1 when its window moves.
     Tool("xdotool windowmove " + strMain + " 60 70");
     EXPECT_EQ(NextTitle(), "SHOWN 000001");
-    EXPECT_EQ(WebProcessesOf(runner).size(), 2u);
+    // Its page joins the main form's web process.
+    EXPECT_EQ(WebProcessesOf(runner).size(), 1u);
     const std::string strHidden = Tool("xdotool search --name '^hidden$'");
     ASSERT_FALSE(strHidden.empty());
     const std::string strGeometry = Tool("xdotool getwindowgeometry " + strHidden);
