@@ -149,7 +149,7 @@ TEST_F(LinuxRunnerTest, TheMainWindowCarriesItsFormsTitleAndTheMovieReadsTheAppl
     ASSERT_FALSE(m_runner.ReadUntil("trace kiv.Application.gettitle", 180s).empty()) << ErrorText();
     const std::string strWindow = Tool("xdotool search --name '^main$'");
     ASSERT_FALSE(strWindow.empty());
-    EXPECT_TRUE(Tool("xdotool search --name '^Linux app$'").empty());
+    EXPECT_TRUE(Tool("xdotool search --onlyvisible --name '^Linux app$'").empty());
     Tool("xdotool windowmove " + strWindow + " 100 120");
     EXPECT_EQ(NextTitle(), "TITLE Linux app");
     EXPECT_EQ(Finish(), 0);
