@@ -299,19 +299,24 @@ void CGtkForm::MakeView()
         return;
     }
     WebKitWebView* pShared = m_settings.viewToShare ? m_settings.viewToShare() : nullptr;
-    // A related view takes the other's context: it may not be given one of its own as well.
-    m_pView = pShared != nullptr
-                  ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", pShared,
-                                                 static_cast<char*>(nullptr)))
-                  : WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(m_pContext));
-    WebKitSettings* pSettings = webkit_web_view_get_settings(m_pView);
+    // The view is made with its settings: a page of a shared web process that starts under one
+    // compositing policy and is switched to another crashes the process (WebKitGTK 2.50).
+    WebKitSettings* pSettings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(pSettings, FALSE);
     webkit_settings_set_javascript_can_access_clipboard(pSettings, FALSE);
+    webkit_settings_set_enable_fullscreen(pSettings, TRUE);
     if (!m_settings.bGpuCompositing) {
         webkit_settings_set_hardware_acceleration_policy(pSettings,
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
-    webkit_settings_set_enable_fullscreen(pSettings, TRUE);
+    // A related view takes the other's context: it may not be given one of its own as well.
+    m_pView =
+        pShared != nullptr
+            ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", pShared,
+                                           "settings", pSettings, static_cast<char*>(nullptr)))
+            : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_pContext,
+                                           "settings", pSettings, static_cast<char*>(nullptr)));
+    g_object_unref(pSettings);
     gtk_box_pack_end(GTK_BOX(m_pBox), GTK_WIDGET(m_pView), TRUE, TRUE, 0);
     g_signal_connect(m_pView, "button-press-event", G_CALLBACK(OnButtonSignal), this);
     g_signal_connect(m_pView, "decide-policy", G_CALLBACK(OnDecidePolicySignal), this);
