@@ -53,7 +53,7 @@ std::string FolderName(const std::string& strPath)
         }
         strFolder.resize(slash);
         const std::size_t start = strFolder.find_last_of('/');
-        const std::string strName = strFolder.substr(start == std::string::npos ? 0 : start + 1);
+        std::string strName = strFolder.substr(start == std::string::npos ? 0 : start + 1);
         if (strName != "Resources" && !strName.empty()) {
             return strName;
         }
