@@ -219,54 +219,13 @@ TEST_F(LinuxRunnerTest, QuitEndsTheRunWhileAMessageBoxIsOpen)
     EXPECT_EQ(LeftInTemp(), std::vector<std::string>());
 }
 
-// The processes the runner's web views play in: its descendants of that name (a sandbox may
-// stand between), found through /proc.
-std::vector<pid_t> WebProcessesOf(pid_t runner)
-{
-    std::map<pid_t, pid_t> parents;
-    std::map<pid_t, std::string> names;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string strName = entry.path().filename().string();
-        if (strName.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream stat(entry.path() / "stat");
-        std::string strStat((std::istreambuf_iterator<char>(stat)),
-                            std::istreambuf_iterator<char>());
-        // "pid (comm) state ppid ...": the name may hold spaces, so read from its last ')'.
-        const std::size_t open = strStat.find('(');
-        const std::size_t close = strStat.rfind(')');
-        char state = 0;
-        int ppid = 0;
-        if (open != std::string::npos && close != std::string::npos && close > open &&
-            std::sscanf(strStat.c_str() + close + 1, " %c %d", &state, &ppid) == 2) {
-            const auto pid = static_cast<pid_t>(std::stoi(strName));
-            parents[pid] = static_cast<pid_t>(ppid);
-            names[pid] = strStat.substr(open + 1, close - open - 1);
-        }
-    }
-    std::vector<pid_t> vFound;
-    for (const auto& [pid, strComm] : names) {
-        if (strComm.rfind("WebKitWebProces", 0) != 0) {
-            continue;
-        }
-        for (pid_t up = parents[pid]; up > 1; up = parents.count(up) ? parents[up] : 0) {
-            if (up == runner) {
-                vFound.push_back(pid);
-                break;
-            }
-        }
-    }
-    return vFound;
-}
-
 // A web process that dies under the movie (a crash, say) does not leave the form blank: the
 // runner says so on stderr and loads the form again, and the movie is served as before.
 TEST_F(LinuxRunnerTest, AFormWhoseWebProcessDiesIsLoadedAgain)
 {
     Run(Package({Form("main", BridgeMovie())}), {"exithandler"});
     ASSERT_EQ(NextTitle(), "READY");
-    const std::vector<pid_t> vWeb = WebProcessesOf(static_cast<pid_t>(m_runner.GetProcess()));
+    const std::vector<pid_t> vWeb = ProcessesOf(static_cast<pid_t>(m_runner.GetProcess()), true);
     ASSERT_FALSE(vWeb.empty());
     for (const pid_t pid : vWeb) {
         kill(pid, SIGKILL);
@@ -295,14 +254,14 @@ TEST_F(LinuxRunnerTest, AHiddenFormGetsItsPlayerWhenFirstShown)
     Run(Package({Form("main", BridgeMovie()), hidden}), {"hidden"});
     ASSERT_EQ(NextTitle(), "READY");
     const auto runner = static_cast<pid_t>(m_runner.GetProcess());
-    EXPECT_EQ(WebProcessesOf(runner).size(), 1u);
+    EXPECT_EQ(ProcessesOf(runner, true).size(), 1u);
     const std::string strMain = Tool("xdotool search --name '^READY$'");
     ASSERT_FALSE(strMain.empty());
     // The main movie shows form 1 when its window moves.
     Tool("xdotool windowmove " + strMain + " 60 70");
     EXPECT_EQ(NextTitle(), "SHOWN 000001");
     // Its page joins the main form's web process.
-    EXPECT_EQ(WebProcessesOf(runner).size(), 1u);
+    EXPECT_EQ(ProcessesOf(runner, true).size(), 1u);
     const std::string strHidden = Tool("xdotool search --name '^hidden$'");
     ASSERT_FALSE(strHidden.empty());
     const std::string strGeometry = Tool("xdotool getwindowgeometry " + strHidden);

@@ -14,53 +14,6 @@
 namespace kiv::linuxhost::test {
 namespace {
 
-// The pid and parent of every process, from /proc.
-std::map<pid_t, std::pair<pid_t, std::string>> Processes()
-{
-    std::map<pid_t, std::pair<pid_t, std::string>> processes;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string strName = entry.path().filename().string();
-        if (strName.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream stat(entry.path() / "stat");
-        const std::string strStat((std::istreambuf_iterator<char>(stat)),
-                                  std::istreambuf_iterator<char>());
-        // "pid (comm) state ppid ...": the name may hold spaces, so read from its last ')'.
-        const std::size_t open = strStat.find('(');
-        const std::size_t close = strStat.rfind(')');
-        char state = 0;
-        int ppid = 0;
-        if (open != std::string::npos && close != std::string::npos && close > open &&
-            std::sscanf(strStat.c_str() + close + 1, " %c %d", &state, &ppid) == 2) {
-            processes[static_cast<pid_t>(std::stoi(strName))] = {
-                static_cast<pid_t>(ppid), strStat.substr(open + 1, close - open - 1)};
-        }
-    }
-    return processes;
-}
-
-// The processes below the runner; only the web processes when bWebOnly.
-std::vector<pid_t> ProcessesOf(pid_t runner, bool bWebOnly)
-{
-    const auto processes = Processes();
-    std::vector<pid_t> vFound;
-    for (const auto& [pid, about] : processes) {
-        if (bWebOnly && about.second.rfind("WebKitWebProces", 0) != 0) {
-            continue;
-        }
-        for (pid_t up = about.first; up > 1;) {
-            if (up == runner) {
-                vFound.push_back(pid);
-                break;
-            }
-            const auto parent = processes.find(up);
-            up = parent != processes.end() ? parent->second.first : 0;
-        }
-    }
-    return vFound;
-}
-
 // Proportional set size in kB, as the kernel sums it for the process.
 long long PssOf(pid_t pid)
 {

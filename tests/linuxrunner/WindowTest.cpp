@@ -95,6 +95,16 @@ protected:
         return strIds.substr(0, strIds.find('\n'));
     }
 
+    // The window's place and size as the X server has them.
+    void ExpectGeometry(int x, int y, int width, int height) const
+    {
+        const SGeometry geometry = Geometry();
+        EXPECT_EQ(geometry.x, x) << geometry;
+        EXPECT_EQ(geometry.y, y) << geometry;
+        EXPECT_EQ(geometry.width, width) << geometry;
+        EXPECT_EQ(geometry.height, height) << geometry;
+    }
+
     SGeometry Geometry() const
     {
         SGeometry geometry;
@@ -206,19 +216,11 @@ TEST_F(WindowTest, MovieGoesFullScreenOnAClickAndEscapeRestoresTheWindow)
     ASSERT_EQ(WaitForTitle("STAGE normal 100x100"), "STAGE normal 100x100");
     Tool("xdotool mousemove 90 100 click 1");
     EXPECT_EQ(WaitForTitle("STAGE full 1024x768"), "STAGE full 1024x768");
-    SGeometry geometry = Geometry();
-    EXPECT_EQ(geometry.x, 0) << geometry;
-    EXPECT_EQ(geometry.y, 0) << geometry;
-    EXPECT_EQ(geometry.width, 1024) << geometry;
-    EXPECT_EQ(geometry.height, 768) << geometry;
+    ExpectGeometry(0, 0, 1024, 768);
 
     Tool("xdotool key Escape");
     EXPECT_EQ(WaitForTitle("STAGE normal 100x100"), "STAGE normal 100x100");
-    geometry = Geometry();
-    EXPECT_EQ(geometry.x, 40) << geometry;
-    EXPECT_EQ(geometry.y, 50) << geometry;
-    EXPECT_EQ(geometry.width, 100) << geometry;
-    EXPECT_EQ(geometry.height, 100) << geometry;
+    ExpectGeometry(40, 50, 100, 100);
     End();
 }
 
@@ -253,15 +255,11 @@ TEST_P(WindowManagerTest, ApplicationsCallSwitchesTheWindowAndTheStage)
     }
     Run(WindowPackage(0, 100, 100), {"switch"});
     EXPECT_EQ(WaitForTitle("STAGE full 1024x768"), "STAGE full 1024x768");
-    SGeometry geometry = Geometry();
-    EXPECT_EQ(geometry.x, 0) << geometry;
-    EXPECT_EQ(geometry.y, 0) << geometry;
-    EXPECT_EQ(geometry.width, 1024) << geometry;
-    EXPECT_EQ(geometry.height, 768) << geometry;
+    ExpectGeometry(0, 0, 1024, 768);
 
     Tool("xdotool mousemove 500 400 click 1");
     EXPECT_EQ(WaitForTitle("STAGE normal 100x100"), "STAGE normal 100x100");
-    geometry = Geometry();
+    const SGeometry geometry = Geometry();
     // A window manager puts its frame where the window was asked to go.
     if (!bManaged) {
         EXPECT_EQ(geometry.x, 40) << geometry;
